@@ -1,0 +1,45 @@
+#include "PlatformStart.h"
+
+#include "Platform.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool displayAvailable()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+} // namespace
+
+bool startPlatform(sRunOptions& options)
+{
+    Platform::sDeviceInfo device;
+    if (!Platform::findDevicePreset(options.device, device)) {
+        Platform::log("(EE) unknown device %s", options.device.c_str());
+        return false;
+    }
+    if (!options.headlessForced)
+        options.headless = !displayAvailable();
+
+    Platform::setHeadless(options.headless);
+    if (!options.bundleDir.empty())
+        Platform::setResourcePath(options.bundleDir);
+    if (!options.documentsDir.empty())
+        Platform::setDocumentsPath(options.documentsDir);
+    Platform::setDevice(device);
+    if (options.seeded)
+        std::srand(options.seed);
+
+    Platform::log("(II) brickguard: bundle %s", Platform::getResourcePath().c_str());
+    Platform::log("(II) brickguard: bundle id %s", Platform::getBundleId().c_str());
+    Platform::log("(II) brickguard: documents %s", Platform::getDocumentsPath().c_str());
+    Platform::log("(II) brickguard: device %s, %dx%d pixels, scale %g, %s", device.name.c_str(),
+                  device.modeWidth, device.modeHeight, static_cast<double>(device.scale),
+                  options.headless ? "headless" : "windowed");
+    Platform::detectDevice();
+    return true;
+}

@@ -1,0 +1,122 @@
+#include "cCommandLine.h"
+
+#include "Platform.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+const char* commandLineUsage()
+{
+    return "usage: brickguard [options]\n"
+           "  --bundle DIR        installed data: packs and property lists\n"
+           "  --documents DIR     the writable folder\n"
+           "  --device NAME       iphone4, iphone5 (default), iphone6plus, ipad, ipad-retina\n"
+           "  --headless          no window\n"
+           "  --frames N          stop after N frames\n"
+           "  --screenshot FILE   write the last frame as PNG\n"
+           "  --script FILE       feed timed input from FILE\n"
+           "  --fixed-dt SECONDS  run every frame with this time step\n"
+           "  --seed N            seed every random generator\n";
+}
+
+namespace {
+
+bool parseInt(const std::string& text, long long lo, long long hi, long long& out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+bool parseSeconds(const std::string& text, double& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v) || v <= 0 || v > 1)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+bool parseCommandLine(const std::vector<std::string>& args, sRunOptions& options, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--headless") {
+            options.headless = options.headlessForced = true;
+        } else if (arg == "--bundle") {
+            if (!value(options.bundleDir))
+                return false;
+        } else if (arg == "--documents") {
+            if (!value(options.documentsDir))
+                return false;
+        } else if (arg == "--device") {
+            if (!value(v))
+                return false;
+            Platform::sDeviceInfo device;
+            if (!Platform::findDevicePreset(v, device)) {
+                error = "unknown device " + v;
+                return false;
+            }
+            options.device = v;
+        } else if (arg == "--frames") {
+            long long n = 0;
+            if (!value(v))
+                return false;
+            if (!parseInt(v, 0, 1LL << 31, n)) {
+                error = "--frames takes a count of frames";
+                return false;
+            }
+            options.frames = static_cast<int>(n);
+        } else if (arg == "--screenshot") {
+            if (!value(options.screenshot))
+                return false;
+        } else if (arg == "--script") {
+            if (!value(options.script))
+                return false;
+        } else if (arg == "--fixed-dt") {
+            if (!value(v))
+                return false;
+            if (!parseSeconds(v, options.fixedDt)) {
+                error = "--fixed-dt takes seconds above 0 and at most 1";
+                return false;
+            }
+        } else if (arg == "--seed") {
+            long long n = 0;
+            if (!value(v))
+                return false;
+            if (!parseInt(v, 0, 0xFFFFFFFFLL, n)) {
+                error = "--seed takes a number from 0 to 4294967295";
+                return false;
+            }
+            options.seeded = true;
+            options.seed = static_cast<uint32_t>(n);
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    return true;
+}

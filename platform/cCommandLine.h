@@ -1,0 +1,27 @@
+#pragma once
+// The options every run of the program takes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sRunOptions {
+    std::string bundleDir;       // --bundle DIR; empty: the bundle the build produced
+    std::string documentsDir;    // --documents DIR; empty: $XDG_DATA_HOME/<bundle id>/Documents
+    std::string device = "iphone5";
+    bool headless = false;       // --headless, or no display available
+    bool headlessForced = false; // --headless was given
+    int frames = -1;             // --frames N; -1 runs until quit
+    std::string screenshot;      // --screenshot FILE.png: the last frame
+    std::string script;          // --script FILE: timed platform input
+    double fixedDt = 0;          // --fixed-dt SECONDS; 0 uses the real clock
+    bool seeded = false;
+    uint32_t seed = 0;           // --seed N
+    bool help = false;
+};
+
+// Parses argv; on a bad option answers false with the reason in error.
+bool parseCommandLine(const std::vector<std::string>& args, sRunOptions& options, std::string& error);
+
+// The text --help prints.
+const char* commandLineUsage();
