@@ -1,0 +1,123 @@
+#pragma once
+// The XML document and node. A document is the node of its root element.
+// Read from a file through the file manager (XML text, or the binary form
+// when the first byte is ">"), or from a text buffer in memory.
+
+#include "cResource.h"
+#include "iXML.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine {
+
+class cXMLTextParser;
+class cXMLBinaryReader;
+
+class cXML : public iXML, public cResource {
+public:
+    // One open level of a text parse: the tag of the last child element
+    // started at that level and its position in the current run of
+    // consecutive same-tag siblings (1 for the first).
+    struct SiblingInfo {
+        cString tag;
+        int position = 0;
+    };
+
+    // Deepest element nesting accepted from text, binary data and copies.
+    static constexpr size_t kMaxDepth = 256;
+    // Longest attribute value or text of the binary form, in UTF-16 units.
+    static constexpr uint32_t kMaxBinaryUnits = 65536;
+
+    // An empty node.
+    cXML();
+    // The document of that file. Copy references ("copy", "remove") are
+    // resolved only for documents loaded by name.
+    explicit cXML(const cString& name);
+    // A document parsed from XML text in memory; "copy" and "remove" are
+    // plain attributes here.
+    cXML(const char* buffer, int length);
+    // Deletes the children, then the node.
+    ~cXML() override;
+
+    // A document read from data in the binary form (leading ">" included);
+    // on bad data it holds what was read and isLoaded answers false.
+    static std::unique_ptr<cXML> fromBinary(const uint8_t* data, size_t size);
+
+    // ---- resource ----
+    eResourceType getType() const override { return RT_XML; }
+    // release is counted like every resource's: a document shared by two
+    // holders through the resource manager survives the first release.
+
+    // ---- iXML ----
+    bool getNode(const cString& tag, cString& out) const override;
+    bool getNode(const cString& tag, cWString& out) const override;
+    bool getNode(const cString& tag, int& out) const override;
+    bool getNode(const cString& tag, long& out) const override;
+    bool getNode(const cString& tag, unsigned long& out) const override;
+    bool getNode(const cString& tag, float& out) const override;
+    bool getNode(const cString& tag, double& out) const override;
+    bool getNode(const cString& tag, long long& out) const override;
+    bool getNode(const cString& tag, cVector2& out) const override;
+    bool getNode(const cString& tag, cColor& out) const override;
+    bool getNode(const cString& tag, bool& out) const override;
+
+    bool getChild(size_t index, iXML*& out, cString* tag = nullptr) const override;
+    bool getChild(const cString& tag, iXML*& out) const override;
+    size_t getChildren(const cString& tag, ChildList& out) const override;
+    size_t getDescendants(const cString& tag, ChildList& out) const override;
+    size_t getChildrenWhere(const cString& tag, const Attributes& filter, ChildList& out) const override;
+    Children::const_iterator childrenBegin() const override { return m_children.begin(); }
+    Children::const_iterator childrenEnd() const override { return m_children.end(); }
+
+    cString getTextA() const override;
+    cWString getText() const override { return m_text; }
+    float toFloat() const override;
+    double toDouble() const override;
+    int toInt() const override;
+    unsigned int toUInt() const override;
+    long toLong() const override;
+    unsigned long toULong() const override;
+    long long toLongLong() const override;
+    cVector2 toVector2() const override;
+    cColor toColor() const override;
+    bool toBool() const override;
+
+    const cWString& getAttribute(const cString& name) const override;
+    const cWString& getAttribute(const char* name) const override;
+    Attributes::const_iterator getAttribute(size_t index) const override;
+    Attributes::const_iterator attributesBegin() const override { return m_attributes.begin(); }
+    Attributes::const_iterator attributesEnd() const override { return m_attributes.end(); }
+    size_t getChildCount(const cString& tag) const override { return m_children.count(tag); }
+    size_t getChildCount() const override { return m_children.size(); }
+    const Attributes& getAttributes() const override { return m_attributes; }
+    size_t getAttributeCount() const override { return m_attributes.size(); }
+    size_t size() const override { return m_children.size(); }
+    void dump() const override;
+    bool isLoaded() const override { return m_loaded; }
+    const cString& getTag() const override { return m_tag; }
+
+private:
+    friend class cXMLTextParser;
+    friend class cXMLBinaryReader;
+
+    void loadFile(const cString& name);
+    // Text parse of the whole buffer; false (last-error text set) on failure.
+    bool parseText(const char* data, size_t size, bool allowReferences);
+    // Binary form, leading ">" included; false (last-error text set) on failure.
+    bool readBinary(const uint8_t* data, size_t size);
+
+    // Adds a child it then owns, after the children that have its tag.
+    void addChild(cXML* child);
+    void deleteChildren();
+    void dumpAt(int depth) const;
+
+    Attributes m_attributes;
+    Children m_children;
+    cWString m_text;
+    cString m_tag;
+    bool m_merge = false;
+    bool m_loaded = true;
+};
+
+} // namespace Engine

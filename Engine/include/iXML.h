@@ -1,0 +1,87 @@
+#pragma once
+// A node of an XML document; the document itself is the node of its root
+// element. Children are kept by tag (byte order), same-tag children in
+// document order; attribute values and text are wide.
+
+#include "cColor.h"
+#include "cString.h"
+#include "cVector2.h"
+
+#include <map>
+#include <vector>
+
+namespace Engine {
+
+class iXML {
+public:
+    using Attributes = std::map<cString, cWString>;
+    using Children = std::multimap<cString, iXML*>;
+    using ChildList = std::vector<iXML*>;
+
+    virtual bool isValid() const { return true; }
+    virtual ~iXML() = default;
+
+    // First child with the tag: its text; false (output untouched) without one.
+    virtual bool getNode(const cString& tag, cString& out) const = 0;
+    virtual bool getNode(const cString& tag, cWString& out) const = 0;
+    virtual bool getNode(const cString& tag, int& out) const = 0;
+    virtual bool getNode(const cString& tag, long& out) const = 0;
+    virtual bool getNode(const cString& tag, unsigned long& out) const = 0;
+    virtual bool getNode(const cString& tag, float& out) const = 0;
+    virtual bool getNode(const cString& tag, double& out) const = 0;
+    virtual bool getNode(const cString& tag, long long& out) const = 0;
+    virtual bool getNode(const cString& tag, cVector2& out) const = 0;
+    virtual bool getNode(const cString& tag, cColor& out) const = 0;
+    virtual bool getNode(const cString& tag, bool& out) const = 0;
+
+    virtual bool getChild(size_t index, iXML*& out, cString* tag = nullptr) const = 0;
+    virtual bool getChild(const cString& tag, iXML*& out) const = 0;
+    virtual size_t getChildren(const cString& tag, ChildList& out) const = 0;
+    virtual size_t getDescendants(const cString& tag, ChildList& out) const = 0;
+    virtual size_t getChildrenWhere(const cString& tag, const Attributes& filter, ChildList& out) const = 0;
+    virtual Children::const_iterator childrenBegin() const = 0;
+    virtual Children::const_iterator childrenEnd() const = 0;
+
+    virtual cString getTextA() const = 0;
+    virtual cWString getText() const = 0;
+    virtual float toFloat() const = 0;
+    virtual double toDouble() const = 0;
+    virtual int toInt() const = 0;
+    virtual unsigned int toUInt() const = 0;
+    virtual long toLong() const = 0;
+    virtual unsigned long toULong() const = 0;
+    virtual long long toLongLong() const = 0;
+    virtual cVector2 toVector2() const = 0;
+    virtual cColor toColor() const = 0;
+    virtual bool toBool() const = 0;
+
+    virtual const cWString& getAttribute(const cString& name) const = 0;
+    virtual const cWString& getAttribute(const char* name) const = 0;
+    virtual Attributes::const_iterator getAttribute(size_t index) const = 0;
+    virtual Attributes::const_iterator attributesBegin() const = 0;
+    virtual Attributes::const_iterator attributesEnd() const = 0;
+    virtual size_t getChildCount(const cString& tag) const = 0;
+    virtual size_t getChildCount() const = 0;
+    virtual const Attributes& getAttributes() const = 0;
+    virtual size_t getAttributeCount() const = 0;
+    virtual size_t size() const = 0;
+    // Writes the tree (attributes and tags, no texts) to the log.
+    virtual void dump() const = 0;
+    // Whether the document was opened and parsed without error.
+    virtual bool isLoaded() const = 0;
+    // The element's own tag (empty for a document read in binary form).
+    virtual const cString& getTag() const = 0;
+};
+
+// The engine's last-error text, one process-wide string.
+cString& getLastError();
+
+// The writers create the file through the file manager (truncating it),
+// write, close it and answer the number of bytes written (0 without a file).
+// The bytes of the text.
+size_t writeTextFile(const cString& name, const cString& text);
+// The byte order mark FF FE, then the text as UTF-16 little-endian;
+// characters above U+FFFF become surrogate pairs.
+size_t writeUtf16File(const cString& name, const cWString& text);
+
+} // namespace Engine

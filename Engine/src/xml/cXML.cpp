@@ -1,0 +1,446 @@
+// The XML node: accessors, conversions, the file loader and the log dump.
+
+#include "cXML.h"
+
+#include "Conversions.h"
+#include "Platform.h"
+#include "iFileManager.h"
+#include "xml/XMLInternal.h"
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+#include <locale>
+#include <sstream>
+#include <vector>
+
+namespace Engine {
+
+cString& getLastError()
+{
+    static cString lastError;
+    return lastError;
+}
+
+// ---- shared helpers -------------------------------------------------------------
+
+namespace xml {
+
+sLoadContext& loadContext()
+{
+    static thread_local sLoadContext context;
+    return context;
+}
+
+cString normalizeName(const cString& name)
+{
+    cString out(name);
+    out.toLower();
+    replaceTokens(out, '\\', '/');
+    return out;
+}
+
+cBuildScope::cBuildScope(const cString& name)
+{
+    loadContext().building.push_back(normalizeName(name));
+}
+
+cBuildScope::~cBuildScope()
+{
+    sLoadContext& context = loadContext();
+    context.building.pop_back();
+    if (context.building.empty()) {
+        // Moved out first: deleting a document must not touch the map it sits in.
+        auto direct = std::move(context.direct);
+        context.direct.clear();
+    }
+}
+
+void appendUtf8Units(cWString& out, const char* text, size_t size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + size;
+    const size_t start = out.size();
+    out.resize(start + size);  // never more units than bytes
+    wchar_t* o = &out[start];
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = static_cast<wchar_t>(c);
+            ++p;
+            continue;
+        }
+        unsigned length;
+        uint32_t value;
+        if (c < 0xE0) {
+            length = 2;
+            value = c & 0x1F;
+        } else if (c < 0xF0) {
+            length = 3;
+            value = c & 0x0F;
+        } else {
+            length = 4;
+            value = c & 0x07;
+        }
+        if (static_cast<size_t>(end - p) < length)
+            break;
+        for (unsigned k = 1; k < length; ++k)
+            value = (value << 6) | (p[k] & 0x3Fu);
+        p += length;
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            *o++ = static_cast<wchar_t>(0xD800 + (value >> 10));
+            *o++ = static_cast<wchar_t>(0xDC00 + (value & 0x3FF));
+        } else {
+            *o++ = static_cast<wchar_t>(value);
+        }
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+}
+
+void narrowUtf8Name(const char* text, cString& out)
+{
+    out.clear();
+    const char* p = text;
+    while (*p && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    if (!*p) {
+        out.assign(text, static_cast<size_t>(p - text));
+        return;
+    }
+    cWString units;
+    appendUtf8Units(units, text, std::char_traits<char>::length(text));
+    out = narrowUnits(units.data(), units.size());
+}
+
+cString narrowUnits(const wchar_t* text, size_t size)
+{
+    cString out(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        out[i] = static_cast<char>(static_cast<uint32_t>(text[i]) & 0xFF);
+    return out;
+}
+
+} // namespace xml
+
+// ---- construction -----------------------------------------------------------------
+
+cXML::cXML() = default;
+
+cXML::cXML(const cString& name) : cResource(name)
+{
+    xml::cBuildScope scope(name);
+    loadFile(name);
+}
+
+cXML::cXML(const char* buffer, int length)
+{
+    const size_t size = (buffer && length > 0) ? static_cast<size_t>(length) : 0;
+    m_loaded = parseText(buffer, size, false);
+}
+
+cXML::~cXML()
+{
+    deleteChildren();
+}
+
+std::unique_ptr<cXML> cXML::fromBinary(const uint8_t* data, size_t size)
+{
+    auto document = std::make_unique<cXML>();
+    document->m_loaded = document->readBinary(data, size);
+    return document;
+}
+
+void cXML::deleteChildren()
+{
+    for (auto& child : m_children)
+        delete child.second;
+    m_children.clear();
+}
+
+void cXML::addChild(cXML* child)
+{
+    // Children mostly arrive in runs of one tag or in tag order: then the end
+    // is the place, and the hint saves the search.
+    if (m_children.empty() || !(child->m_tag < m_children.rbegin()->first))
+        m_children.emplace_hint(m_children.end(), child->m_tag, child);
+    else
+        m_children.emplace(child->m_tag, child);
+}
+
+void cXML::loadFile(const cString& name)
+{
+    const cString cannotOpen = "Cannot open file. Filename: " + name;
+    cString openError;
+    FilePtr file;
+    try {
+        if (iFileManager::m_this)
+            file.reset(iFileManager::m_this->open(name));
+    } catch (const std::string& error) {
+        openError = error;
+    } catch (const char* error) {
+        openError = error ? error : "";
+    } catch (const std::exception& error) {
+        openError = error.what();
+    }
+    if (!file) {
+        Platform::logString(cannotOpen);
+        getLastError() = openError.empty() ? cannotOpen : openError;
+        m_loaded = false;
+        return;
+    }
+
+    getLastError().clear();
+    const uint32_t size = file->getSize();
+    if (size == 0) {
+        file->close();
+        return;
+    }
+    std::vector<char> data(size);
+    const size_t got = file->read(data.data(), size);
+    file->close();
+    file.reset();
+
+    if (got != size) {
+        getLastError() = "Read " + cString(static_cast<long>(got)) + " of " +
+                         cString(static_cast<long>(size)) + " bytes";
+        m_loaded = false;
+    } else if (data[0] == '>') {
+        m_loaded = readBinary(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    } else {
+        m_loaded = parseText(data.data(), data.size(), true);
+    }
+    if (!m_loaded)
+        Platform::log("(EE) XML error: %s.", (getLastError() + ", filename: " + name).c_str());
+}
+
+// ---- children -----------------------------------------------------------------------
+
+namespace {
+
+const cXML* firstChild(const iXML::Children& children, const cString& tag)
+{
+    const auto it = children.find(tag);
+    return it == children.end() ? nullptr : static_cast<const cXML*>(it->second);
+}
+
+template <class Value>
+bool convertedNode(const iXML::Children& children, const cString& tag, Value& out,
+                   Value (cXML::*convert)() const)
+{
+    const cXML* child = firstChild(children, tag);
+    if (!child)
+        return false;
+    out = (child->*convert)();
+    return true;
+}
+
+template <class Value>
+Value converted(const cWString& text)
+{
+    Value value{};
+    value << text;
+    return value;
+}
+
+} // namespace
+
+bool cXML::getNode(const cString& tag, cString& out) const
+{
+    const cXML* child = firstChild(m_children, tag);
+    if (!child)
+        return false;
+    out = cString(child->m_text);
+    return true;
+}
+
+bool cXML::getNode(const cString& tag, cWString& out) const
+{
+    const cXML* child = firstChild(m_children, tag);
+    if (!child)
+        return false;
+    out = child->m_text;
+    return true;
+}
+
+bool cXML::getNode(const cString& tag, int& out) const
+{
+    return convertedNode(m_children, tag, out, &cXML::toInt);
+}
+
+bool cXML::getNode(const cString& tag, long& out) const
+{
+    return convertedNode(m_children, tag, out, &cXML::toLong);
+}
+
+bool cXML::getNode(const cString& tag, unsigned long& out) const
+{
+    return convertedNode(m_children, tag, out, &cXML::toULong);
+}
+
+bool cXML::getNode(const cString& tag, float& out) const
+{
+    return convertedNode(m_children, tag, out, &cXML::toFloat);
+}
+
+bool cXML::getNode(const cString& tag, double& out) const
+{
+    return convertedNode(m_children, tag, out, &cXML::toDouble);
+}
+
+bool cXML::getNode(const cString& tag, long long& out) const
+{
+    return convertedNode(m_children, tag, out, &cXML::toLongLong);
+}
+
+bool cXML::getNode(const cString& tag, cVector2& out) const
+{
+    return convertedNode(m_children, tag, out, &cXML::toVector2);
+}
+
+bool cXML::getNode(const cString& tag, cColor& out) const
+{
+    return convertedNode(m_children, tag, out, &cXML::toColor);
+}
+
+bool cXML::getNode(const cString& tag, bool& out) const
+{
+    return convertedNode(m_children, tag, out, &cXML::toBool);
+}
+
+bool cXML::getChild(size_t index, iXML*& out, cString* tag) const
+{
+    if (index >= m_children.size())
+        return false;
+    auto it = m_children.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(index));
+    out = it->second;
+    if (tag)
+        *tag = it->first;
+    return true;
+}
+
+bool cXML::getChild(const cString& tag, iXML*& out) const
+{
+    const auto it = m_children.find(tag);
+    if (it == m_children.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+size_t cXML::getChildren(const cString& tag, ChildList& out) const
+{
+    const auto range = m_children.equal_range(tag);
+    size_t count = 0;
+    for (auto it = range.first; it != range.second; ++it, ++count)
+        out.push_back(it->second);
+    return count;
+}
+
+size_t cXML::getDescendants(const cString& tag, ChildList& out) const
+{
+    getChildren(tag, out);
+    for (const auto& child : m_children)
+        child.second->getDescendants(tag, out);
+    return out.size();
+}
+
+size_t cXML::getChildrenWhere(const cString& tag, const Attributes& filter, ChildList& out) const
+{
+    const auto range = m_children.equal_range(tag);
+    for (auto it = range.first; it != range.second; ++it) {
+        const Attributes& attributes = it->second->getAttributes();
+        const bool matches = std::all_of(filter.begin(), filter.end(), [&](const auto& wanted) {
+            const auto found = attributes.find(wanted.first);
+            return found != attributes.end() && found->second == wanted.second;
+        });
+        if (matches)
+            out.push_back(it->second);
+    }
+    return 0;
+}
+
+// ---- text conversions ------------------------------------------------------------------
+
+cString cXML::getTextA() const
+{
+    std::vector<char> buffer(m_text.size() + 1);
+    toANSI(m_text.c_str(), buffer.data(), buffer.size());
+    return cString(buffer.data());
+}
+
+float cXML::toFloat() const { return converted<float>(m_text); }
+double cXML::toDouble() const { return converted<double>(m_text); }
+int cXML::toInt() const { return converted<int>(m_text); }
+unsigned int cXML::toUInt() const { return converted<unsigned int>(m_text); }
+long cXML::toLong() const { return converted<long>(m_text); }
+unsigned long cXML::toULong() const { return converted<unsigned long>(m_text); }
+long long cXML::toLongLong() const { return converted<long long>(m_text); }
+cVector2 cXML::toVector2() const { return converted<cVector2>(m_text); }
+bool cXML::toBool() const { return converted<bool>(m_text); }
+
+cColor cXML::toColor() const
+{
+    cColor color(0, 0, 0, 0);
+    std::wistringstream in(m_text);
+    in.imbue(std::locale::classic());
+    unsigned long long value = 0;
+    if (in >> std::hex >> value)
+        color.fromARGB(static_cast<uint32_t>(value));
+    return color;
+}
+
+// ---- attributes ----------------------------------------------------------------------------
+
+const cWString& cXML::getAttribute(const cString& name) const
+{
+    const auto it = m_attributes.find(name);
+    return it == m_attributes.end() ? cWString::emptyStr() : it->second;
+}
+
+const cWString& cXML::getAttribute(const char* name) const
+{
+    if (!name)
+        return cWString::emptyStr();
+    return getAttribute(cString(name));
+}
+
+iXML::Attributes::const_iterator cXML::getAttribute(size_t index) const
+{
+    if (index >= m_attributes.size())
+        return m_attributes.end();
+    auto it = m_attributes.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(index));
+    return it;
+}
+
+// ---- dump ------------------------------------------------------------------------------------
+
+void cXML::dump() const
+{
+    dumpAt(0);
+}
+
+void cXML::dumpAt(int depth) const
+{
+    if (depth == 0) {
+        Platform::log("Total tags=%d  attributes=%d", static_cast<int>(m_children.size()),
+                      static_cast<int>(m_attributes.size()));
+        Platform::log("<?xml version='1.0' encoding='utf-8'?><root");
+    }
+    for (const auto& attribute : m_attributes)
+        Platform::log("%s='%s'", attribute.first.c_str(), cString(attribute.second).c_str());
+    Platform::log(">");
+    for (const auto& child : m_children) {
+        Platform::log("<%s ", child.first.c_str());
+        static_cast<const cXML*>(child.second)->dumpAt(depth + 1);
+        Platform::log("</%s>", child.first.c_str());
+    }
+    if (depth == 0) {
+        Platform::log("</root>");
+        Platform::log("- End of xml dump -------------");
+    }
+}
+
+} // namespace Engine
