@@ -138,6 +138,23 @@ uint32_t getClockMilliseconds();
 using ClockSource = std::function<uint32_t()>;
 void setClockSource(ClockSource source);   // an empty source restores the system clock
 
+// ---- main-thread queue and run-loop timers ----------------------------------
+
+// Platform callbacks (HTTP completions, store results, ...) are posted from any
+// thread and run on the main thread between frames, never inside one.
+using MainTask = std::function<void()>;
+void postToMainThread(MainTask task);
+// Runs the tasks posted so far and the timers that are due (the run loop calls
+// it between ticks). Tasks posted while it runs wait for the next call.
+// Answers how many tasks and timers ran.
+int runMainThreadTasks();
+// A timer firing after intervalMs on the platform clock, again every intervalMs
+// when repeating. Answers an id for cancelRunLoopTimer.
+int addRunLoopTimer(uint32_t intervalMs, bool repeating, MainTask task);
+void cancelRunLoopTimer(int id);
+// Drops every queued task and timer (tests, shut-down).
+void clearMainThreadTasks();
+
 // ---- pasteboard, URL, notifications -------------------------------------------
 
 void copyToPasteboard(const cString& text);
