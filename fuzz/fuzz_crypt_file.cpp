@@ -1,6 +1,7 @@
 // A loose file of the writable folder is outside input: read it through the
 // scrambled container in random pieces, then write it back and read it again.
 
+#include "FuzzFolders.h"
 #include "file/cCryptFile.h"
 #include "file/cRealFile.h"
 
@@ -19,12 +20,6 @@ using Engine::iFile;
 namespace {
 
 std::string s_root;
-
-void removeRoot()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(s_root, ec);
-}
 
 void check(bool condition)
 {
@@ -48,11 +43,7 @@ std::unique_ptr<cCryptFile> open(const std::string& path, int disposition)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-crypt-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    s_root = pattern;
-    std::atexit(removeRoot);
+    s_root = fuzz::makeTempFolders("fuzz-crypt");
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // A pack of the writable folder is outside input: mount the bytes as a pack,
 // then open and read every entry.
 
+#include "FuzzFolders.h"
 #include "Platform.h"
 #include "file/cFileManager.h"
 
@@ -15,12 +16,6 @@
 namespace {
 
 std::string s_root;
-
-void removeRoot()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(s_root, ec);
-}
 
 void readEntry(Engine::iFile& file)
 {
@@ -39,15 +34,7 @@ void readEntry(Engine::iFile& file)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-pack-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    s_root = pattern;
-    std::filesystem::create_directories(s_root + "/bundle");
-    std::filesystem::create_directories(s_root + "/documents");
-    Platform::setResourcePath(s_root + "/bundle");
-    Platform::setDocumentsPath(s_root + "/documents");
-    std::atexit(removeRoot);
+    s_root = fuzz::makeTempFolders("fuzz-pack");
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // them. The profile loads them, saves, and a second profile object must read
 // back exactly the values the first one held.
 
+#include "FuzzFolders.h"
 #include "Platform.h"
 #include "cProfile.h"
 #include "file/cFileManager.h"
@@ -30,20 +31,6 @@ const char* const kIndex = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                            "</Profiles>";
 const char* const kBackup = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                             "<props>\n<p n=\"coins\" v=\"1\" t=\"Int\" />\n</props>";
-
-void removeRoot()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(s_root, ec);
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(content.data(), 1, content.size(), out);
-        std::fclose(out);
-    }
-}
 
 template <class T>
 bool sameValue(const T& a, const T& b)
@@ -97,14 +84,7 @@ struct sSnapshot {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-profile-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    s_root = pattern;
-    std::filesystem::create_directories(s_root + "/bundle");
-    Platform::setResourcePath(s_root + "/bundle");
-    Platform::setDocumentsPath(s_root + "/documents");
-    std::atexit(removeRoot);
+    s_root = fuzz::makeTempFolders("fuzz-profile");
     return 0;
 }
 
@@ -116,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::error_code ec;
     std::filesystem::remove_all(documents, ec);
     std::filesystem::create_directories(documents, ec);
-    writeFile(documents + "00000001.xml", input.substr(0, zero));
-    writeFile(documents + "00000001.xml.backup", kBackup);
-    writeFile(documents + "profiles.xml", zero == std::string::npos ? std::string(kIndex) : input.substr(zero + 1));
+    fuzz::writeFile(documents + "00000001.xml", input.substr(0, zero));
+    fuzz::writeFile(documents + "00000001.xml.backup", kBackup);
+    fuzz::writeFile(documents + "profiles.xml", zero == std::string::npos ? std::string(kIndex) : input.substr(zero + 1));
 
     Engine::cFileManager files("", "pack");
     Engine::cResourceManager resources;

@@ -3,6 +3,7 @@
 // atlas table and the one atlas map "maps/m.xml"; then every name of the
 // tables is resolved.
 
+#include "FuzzFolders.h"
 #include "Platform.h"
 #include "file/cFileManager.h"
 #include "resource/cResourceManager.h"
@@ -18,33 +19,12 @@ namespace {
 
 std::string s_root;
 
-void removeRoot()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(s_root, ec);
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(content.data(), 1, content.size(), out);
-        std::fclose(out);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-restables-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    s_root = pattern;
-    std::filesystem::create_directories(s_root + "/bundle");
+    s_root = fuzz::makeTempFolders("fuzz-restables");
     std::filesystem::create_directories(s_root + "/documents/maps");
-    Platform::setResourcePath(s_root + "/bundle");
-    Platform::setDocumentsPath(s_root + "/documents");
-    std::atexit(removeRoot);
     return 0;
 }
 
@@ -57,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string atlases = first == std::string::npos ? "" : input.substr(first + 1, second - first - 1);
     const std::string map = second == std::string::npos ? "" : input.substr(second + 1);
     const std::string documents = s_root + "/documents/";
-    writeFile(documents + "textures.xml", textures);
-    writeFile(documents + "atlases.xml", atlases);
-    writeFile(documents + "maps/m.xml", map);
+    fuzz::writeFile(documents + "textures.xml", textures);
+    fuzz::writeFile(documents + "atlases.xml", atlases);
+    fuzz::writeFile(documents + "maps/m.xml", map);
     try {
         Engine::cFileManager files("", "pack");
         Engine::cResourceManager manager;

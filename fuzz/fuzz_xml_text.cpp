@@ -5,6 +5,7 @@
 
 #include "cXML.h"
 
+#include "FuzzFolders.h"
 #include "Platform.h"
 #include "file/cFileManager.h"
 
@@ -67,30 +68,15 @@ void readEverything(const Engine::iXML& node)
 // that copy references may name).
 class FileFixture {
 public:
-    FileFixture()
+    FileFixture() : m_root(fuzz::makeTempFolders("fuzz-xml"))
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-xml-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_root = pattern;
-        std::filesystem::create_directories(m_root + "/bundle");
-        std::filesystem::create_directories(m_root + "/documents");
-        Platform::setResourcePath(m_root + "/bundle");
-        Platform::setDocumentsPath(m_root + "/documents");
         write("input.xml", "");
         write("other.xml", "<o a=\"1\"><list><e k=\"v\"><i/><i/></e><e/></list><x/></o>");
         m_files = std::make_unique<Engine::cFileManager>(m_root + "/bundle", "pack");
     }
-    ~FileFixture()
-    {
-        m_files.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
     void write(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream out(m_root + "/documents/" + name, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        fuzz::writeFile(m_root + "/documents/" + name, bytes);
     }
 
 private:
