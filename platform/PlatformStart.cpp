@@ -40,6 +40,5 @@ bool startPlatform(sRunOptions& options)
     Platform::log("(II) brickguard: device %s, %dx%d pixels, scale %g, %s", device.name.c_str(),
                   device.modeWidth, device.modeHeight, static_cast<double>(device.scale),
                   options.headless ? "headless" : "windowed");
-    Platform::detectDevice();
     return true;
 }

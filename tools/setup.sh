@@ -13,6 +13,7 @@ packages=(
   libmng-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libminizip-dev
   libexpat1-dev rapidjson-dev libssl-dev libcurl4-openssl-dev libplist-dev
   libfreetype-dev fonts-dejavu-core
+  xvfb xauth
 )
 
 missing=()

@@ -96,6 +96,8 @@ public:
     static cString readCurrentUser(bool* parsed, bool* fileExists, const bool& backup);
 
 private:
+    // Steps of the construction that read or create the current user's profile.
+    void loadCurrentUser();
     void createNewProfile();
     void loadPropertyFile();
     void readIndex(const iXML& root);

@@ -3,6 +3,8 @@
 
 #include "cProfile.h"
 
+#include "cAchievementsSystem.h"
+
 #include "Conversions.h"
 #include "EngineAssert.h"
 #include "Platform.h"
@@ -300,9 +302,15 @@ cProfile::cProfile(const char* userName) : m_userName(userName ? userName : "")
 {
     if (g_profile_changed_callback)
         g_profile_changed_callback();
-    if (m_userName.empty())
-        return;
+    if (!m_userName.empty())
+        loadCurrentUser();
+    // The progress kept in this profile goes to the other achievement back-ends.
+    if (g_achievements_system)
+        g_achievements_system->sync();
+}
 
+void cProfile::loadCurrentUser()
+{
     iFileManager* files = iFileManager::m_this;
     const cString index = getProfilesPath() + kIndexName;
     if (files && files->existsOnDisk(files->getCommonPath() + index)) {

@@ -1,4 +1,5 @@
 #include "Platform.h"
+#include "helpers/cChartboostGlue.h"
 
 #include <algorithm>
 
@@ -99,6 +100,8 @@ void detectDevice()
         s_iPad2 = hw == "iPad2,1" || hw == "iPad2,2" || hw == "iPad2,3";
     }
     s_iPad = device.model.compare(0, 4, "iPad") == 0;
+
+    initChartboost();
 }
 
 float getOSVersion()

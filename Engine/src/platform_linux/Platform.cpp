@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include "EngineAssert.h"
+#include "helpers/cChartboostGlue.h"
 #include "helpers/cLogManager.h"
 
 #include <cerrno>
@@ -170,9 +171,9 @@ void beginTapSlop(float radius)
 
 // ---- advertising -------------------------------------------------------------
 
-bool showInterstitial(const cString&)
+bool showInterstitial(const cString& location)
 {
-    return false;
+    return showChartboostInterstitial(location.c_str());
 }
 
 // ---- alerts ------------------------------------------------------------------

@@ -264,7 +264,8 @@ void cResourceManager::registerResource(const cString& lowerName, iResource* res
     m_reverse[resource] = lowerName;
 }
 
-iResource* cResourceManager::request(const cString& lowerName, eCreatorKind kind, bool* created)
+iResource* cResourceManager::request(const cString& lowerName, eCreatorKind kind, bool* created,
+                                     const cString* createName)
 {
     if (created)
         *created = false;
@@ -279,7 +280,7 @@ iResource* cResourceManager::request(const cString& lowerName, eCreatorKind kind
         Platform::log("(EE) RES_MGR: no loader for '%s'", lowerName.c_str());
         return nullptr;
     }
-    iResource* resource = creator.create(lowerName);
+    iResource* resource = creator.create(createName ? *createName : lowerName);
     if (!resource)
         return nullptr;
     registerResource(lowerName, resource);
@@ -371,7 +372,10 @@ iResource* cResourceManager::requestTexture(const cString& name)
     bool throughAtlas = false;
     if (!resolveTextureFile(name, file, throughAtlas))
         return nullptr;
-    iResource* texture = request(file, isWebName(file) ? CK_WEB_TEXTURE : CK_TEXTURE);
+    // A URL is registered lower-cased but requested exactly as given.
+    const bool web = isWebName(file);
+    const bool asGiven = web && file == lowered(name);
+    iResource* texture = request(file, web ? CK_WEB_TEXTURE : CK_TEXTURE, nullptr, asGiven ? &name : nullptr);
     if (!texture)
         return nullptr;
     m_tracked.insert(texture);

@@ -79,7 +79,9 @@ private:
 
     // The typed lookup: the registered resource of that type (one more use)
     // or a new one from the kind's creator; null without a creator.
-    iResource* request(const cString& lowerName, eCreatorKind kind, bool* created = nullptr);
+    // createName: the name handed to the creator when it is not the key (web URLs keep their case).
+    iResource* request(const cString& lowerName, eCreatorKind kind, bool* created = nullptr,
+                       const cString* createName = nullptr);
     iResource* requestTexture(const cString& name);
     iResource* requestXML(const cString& name);
     iResource* requestOfType(iResource::eResourceType type, const cString& name);

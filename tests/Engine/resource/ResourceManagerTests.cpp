@@ -246,6 +246,27 @@ TEST_F(ResourceManagerTest, ManagerDeletesWhatIsStillRegistered)
 
 // ---- typed lookup ---------------------------------------------------------------
 
+TEST_F(ResourceManagerTest, WebTextureIsKeyedLowerCasedButCreatedWithTheUrlAsGiven)
+{
+    start(false);
+    std::vector<std::string> created;
+    iResourceManager::sCreator creator;
+    creator.create = [&created](const cString& name) -> iResource* {
+        created.push_back(name);
+        return new StubTexture(name);
+    };
+    creator.toClass = [](iResource* r) -> void* { return static_cast<StubTexture*>(r); };
+    manager->setCreator(iResourceManager::CK_WEB_TEXTURE, creator);
+
+    const std::string url = "https://Example.com/Avatars/Player7.PNG?size=Large";
+    StubTexture* first = texture(url);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(created, std::vector<std::string> {url});
+    EXPECT_TRUE(isLoaded("https://example.com/avatars/player7.png?size=large"));
+    EXPECT_EQ(texture("https://example.com/avatars/player7.png?size=large"), first) << "one texture per URL";
+    EXPECT_EQ(created.size(), 1u);
+}
+
 TEST_F(ResourceManagerTest, XmlDocumentIsLoadedOnceAndShared)
 {
     shipped("ui/layout.xml", "<layout><button id=\"2\"/></layout>");

@@ -1,0 +1,63 @@
+#pragma once
+// The engine's HTTP client. Every request is sent at once; its completion
+// runs later on the main thread, between frames, with the caller's tag, the
+// response body and the caller's user data. Any failure (no connection,
+// time-out, a status other than 2xx, a refused request) reaches the caller
+// as an empty body.
+
+#include "cString.h"
+
+#include <rapidjson/document.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+using HttpBody = std::vector<uint8_t>;
+using HttpCompletion = std::function<void(const int& tag, const HttpBody& body, void* userData)>;
+// Header name to value; headers are added in the map's iteration order.
+using HttpHeaders = std::unordered_map<std::string, std::string>;
+
+class iHttpTransport {
+public:
+    // Deleting a transport cancels its pending requests: none of their
+    // completions runs afterwards, not even one already queued.
+    virtual ~iHttpTransport() = default;
+
+    // Nothing to do: the transport progresses from the main-thread queue.
+    virtual void update() = 0;
+
+    // POST of an application/x-www-form-urlencoded body. The variable part
+    // is a list of UTF-8 C strings, key, value, key, value, ..., ended by a
+    // null key or a null value. Time-out 30 seconds.
+    virtual bool postForm(const cString& url, int tag, HttpCompletion completion, void* userData, ...) = 0;
+    // POST of a body sent unchanged. Time-out 30 seconds.
+    virtual bool postData(const cString& url, int tag, const HttpHeaders& headers, const cString& body,
+                          HttpCompletion completion, void* userData) = 0;
+    // GET of the URL unchanged. Time-out 60 seconds.
+    virtual bool get(const cString& url, int tag, HttpCompletion completion, void* userData) = 0;
+    // GET of url + "?" + the percent-escaped query text. Time-out 30 seconds.
+    virtual bool getWithParams(const cString& url, int tag, const HttpHeaders& headers, const cString& query,
+                               HttpCompletion completion, void* userData) = 0;
+    // PUT of a body sent unchanged. Time-out 30 seconds.
+    virtual bool put(const cString& url, int tag, const HttpHeaders& headers, const cString& body,
+                     HttpCompletion completion, void* userData) = 0;
+};
+
+// Bodies larger than this are refused (an empty body to the caller).
+constexpr size_t kDefaultMaxHttpResponseBytes = 32u * 1024u * 1024u;
+
+// A new transport for its caller.
+std::unique_ptr<iHttpTransport> createHttpTransport(size_t maxResponseBytes = kDefaultMaxHttpResponseBytes);
+
+// Parses a body into the document. false (with a log line) on a parse error
+// or when the root is an object with a member "errorCode".
+bool parseJsonResponse(const HttpBody& body, rapidjson::Document& document);
+
+} // namespace Engine

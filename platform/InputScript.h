@@ -1,0 +1,62 @@
+#pragma once
+// Timed platform input for reproducible runs (--script FILE). One event a
+// line, "FRAME verb arguments":
+//   FRAME down X Y [TOUCH]     FRAME move X Y [TOUCH]     FRAME up X Y [TOUCH]
+//   FRAME key CODE             (a number, or escape / backspace / return)
+//   FRAME text UTF8            FRAME lifecycle resign|background|foreground|active
+//   FRAME screenshot FILE.png  FRAME quit
+// FRAME counts display-link ticks from 0; X and Y are framebuffer pixels; a
+// touch without TOUCH is the mouse. '#' starts a comment. A script is outside
+// input: a bad line is refused with a log line naming it and the rest runs.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct sScriptEvent {
+    enum eKind { Down, Move, Up, Key, Text, Lifecycle, Screenshot, Quit };
+    enum eLifecycle { Resign, Background, Foreground, Active };
+    enum eNamedKey { NoName, Escape, Backspace, Return };
+
+    int frame = 0;
+    eKind kind = Quit;
+    float x = 0;
+    float y = 0;
+    int touch = -1;                 // -1: the mouse
+    uint32_t key = 0;               // Key with namedKey == NoName: the engine key code
+    eNamedKey namedKey = NoName;
+    eLifecycle lifecycle = Resign;
+    std::string text;               // Text: UTF-8; Screenshot: the file name
+    int line = 0;                   // line in the script, for log lines
+};
+
+class cInputScript {
+public:
+    static constexpr int kMaxFrame = 0x7FFFFFFF;
+    static constexpr float kMaxCoordinate = 65535.0f;
+    static constexpr int kMaxTouch = 1023;
+    static constexpr uint32_t kMaxKey = 0xFFFF;
+    static constexpr size_t kMaxTextChars = 4094;
+    static constexpr size_t kMaxLineBytes = 16384;
+    static constexpr size_t kMaxFileBytes = 16u * 1024u * 1024u;
+
+    // Reads a script file. False (with a log line) when it cannot be read or is
+    // too large; bad lines only are refused.
+    bool load(const std::string& path);
+    // Parses script text; name is used in log lines. Answers the lines refused.
+    int parse(const std::string& text, const std::string& name);
+
+    // Removes and returns the events of that frame, in file order.
+    std::vector<sScriptEvent> take(int frame);
+    bool empty() const { return m_events.empty(); }
+    size_t size() const;
+    int refusedLines() const { return m_refused; }
+
+    // One line without its comment; false with the reason when it is refused.
+    static bool parseLine(const std::string& line, sScriptEvent& out, std::string& reason);
+
+private:
+    std::map<int, std::vector<sScriptEvent>> m_events;
+    int m_refused = 0;
+};

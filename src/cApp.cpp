@@ -1,0 +1,52 @@
+#include "cApp.h"
+
+#include "Platform.h"
+#include "iGraphics.h"
+#include "iInput.h"
+#include "iLogic.h"
+
+#include <GLES/gl.h>
+
+bool cApp::onInit(void*)
+{
+    Engine::iLogic* logic = Engine::iLogic::m_this;
+    if (!logic) {
+        Platform::log("(EE) cApp::onInit: no logic loop");
+        return false;
+    }
+    logic->setRenderCallback(onRender);
+    logic->setUpdateCallback(onUpdate);
+    logic->setPauseCallback(onPause);
+    return true;
+}
+
+bool cApp::onShutdown(void*)
+{
+    if (Engine::iLogic* logic = Engine::iLogic::m_this)
+        logic->setStopped(true);
+    return true;
+}
+
+void cApp::onRender()
+{
+    // An empty scene: the device's end of scene clears the frame to the game's
+    // colour and draws the developer overlay.
+    if (Engine::iGraphics* graphics = Engine::iGraphics::m_this) {
+        graphics->setBackColor(Engine::cColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]));
+        graphics->beginScene();
+        graphics->endScene();
+        return;
+    }
+    glClearColor(kClearColor[0], kClearColor[1], kClearColor[2], kClearColor[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void cApp::onUpdate(float) {}
+
+void cApp::onPause(bool paused)
+{
+    Platform::log("onPause %d", paused ? 1 : 0);
+    if (paused)
+        if (Engine::iInput* input = Engine::iInput::m_this)
+            input->clearTouches();
+}

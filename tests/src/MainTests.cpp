@@ -1,0 +1,275 @@
+// The brickguard program itself: a headless run with its start-up lines, the
+// last frame as PNG and the quit sequence; SIGTERM; a scripted run; a run in
+// a window on Xvfb.
+
+#include "cApp.h"
+#include "platform/FrameCapture.h"
+#include "platform/XvfbServer.h"
+#include "support/TempFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string programPath()
+{
+    return (fs::path(BRICKGUARD_BUNDLE_DIR).parent_path() / "brickguard").string();
+}
+
+// One run of the program with its output in a file.
+class Program {
+public:
+    Program(const std::vector<std::string>& args, const std::string& logPath,
+            const std::map<std::string, std::string>& env = {})
+        : m_logPath(logPath)
+    {
+        std::vector<std::string> argStore{programPath()};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argStore)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::map<std::string, std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const size_t eq = entry.find('=');
+            if (eq != std::string::npos)
+                environment[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        for (const auto& entry : env)
+            environment[entry.first] = entry.second;
+        std::vector<std::string> envStore;
+        for (const auto& entry : environment)
+            envStore.push_back(entry.first + "=" + entry.second);
+        std::vector<char*> envp;
+        for (auto& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~Program()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return m_pid > 0; }
+    void signal(int number) const { kill(m_pid, number); }
+
+    // The exit code, or -1 on a timeout (the program is killed) or a signal.
+    int wait(std::chrono::seconds timeout = std::chrono::seconds(60))
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    bool waitForLine(const std::string& fragment, std::chrono::seconds timeout = std::chrono::seconds(30)) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (log().find(fragment) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string log() const { return readWholeFile(m_logPath); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_logPath;
+};
+
+// The fragments appear in the text in this order.
+::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& fragments)
+{
+    size_t at = 0;
+    for (const std::string& fragment : fragments) {
+        const size_t found = text.find(fragment, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << fragment << "\" missing or out of order in:\n" << text;
+        at = found + fragment.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const std::vector<std::string> kQuitSequence = {"(II) lifecycle: resign active", "onPause 1",
+                                                "(II) lifecycle: enter background",
+                                                "Engine process did enter background!", "(II) lifecycle: terminate",
+                                                "Engine process terminate!"};
+
+// The frame is the game's clear colour everywhere.
+void expectClearedFrame(const std::string& path, int width, int height)
+{
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(readPng(path, w, h, rgba)) << path;
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    const uint8_t expected[3] = {static_cast<uint8_t>(cApp::kClearColor[0] * 255 + 0.5f),
+                                 static_cast<uint8_t>(cApp::kClearColor[1] * 255 + 0.5f),
+                                 static_cast<uint8_t>(cApp::kClearColor[2] * 255 + 0.5f)};
+    size_t wrong = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(rgba[i + static_cast<size_t>(c)] - expected[c]) > 1)
+                ++wrong;
+    EXPECT_EQ(wrong, 0u) << "pixels differ from the clear colour";
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fs::exists(programPath())) << "build the brickguard target first"; }
+
+    std::vector<std::string> baseArgs() const { return {"--documents", m_folders.documents()}; }
+
+    TempFolders m_folders;
+};
+
+TEST_F(ProgramTest, AHeadlessRunStartsDrawsAndQuitsInOrder)
+{
+    const std::string shot = m_folders.root() + "/f.png";
+    auto args = baseArgs();
+    args.insert(args.end(), {"--headless", "--frames", "120", "--screenshot", shot});
+    Program program(args, m_folders.root() + "/run.log");
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(), 0) << program.log();
+
+    std::vector<std::string> expected = {"(II) brickguard: bundle",
+                                         "(II) brickguard: device iphone5, 640x1136 pixels, scale 2, headless",
+                                         "BEGIN didFinishLaunchingWithOptions",
+                                         "(II) window: 1136x640, headless",
+                                         "END didFinishLaunchingWithOptions",
+                                         "(II) lifecycle: become active",
+                                         "Use retina pack",
+                                         "(II) engine: services started",
+                                         "onPause 0",
+                                         "(II) run loop: quit (end of --frames) after 120 frames",
+                                         "(II) screenshot " + shot};
+    expected.insert(expected.end(), kQuitSequence.begin(), kQuitSequence.end());
+    const std::string log = program.log();
+    EXPECT_TRUE(inOrder(log, expected));
+    // The quit sequence comes once, at the end.
+    EXPECT_EQ(log.find("(II) lifecycle: resign active"), log.rfind("(II) lifecycle: resign active"));
+    EXPECT_EQ(log.find("Engine process terminate!"), log.rfind("Engine process terminate!"));
+    EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+    expectClearedFrame(shot, 1136, 640);
+}
+
+TEST_F(ProgramTest, ConstantsInTheWritableFolderSwitchTheDeveloperOverlayOn)
+{
+    // A loose file of the writable folder wins over the pack's copy.
+    m_folders.writeDocumentsFile("brickguard/sys/constants.xml",
+                                 "<constants><game app_directory=\"brickguard\" profiles=\"profiles\"/>"
+                                 "<graphics width=\"1024\" height=\"768\" show_fps=\"1\"/></constants>");
+    const std::string shot = m_folders.root() + "/o.png";
+    auto args = baseArgs();
+    args.insert(args.end(), {"--headless", "--frames", "30", "--screenshot", shot});
+    Program program(args, m_folders.root() + "/run.log");
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(), 0) << program.log();
+    EXPECT_TRUE(inOrder(program.log(), {"(II) Developer mode has been enabled", "(II) screenshot " + shot}));
+
+    // The overlay's line stands in the top-left corner: light glyph pixels on
+    // its dark band; the rest of the frame is the clear colour.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(readPng(shot, w, h, rgba)) << shot;
+    auto light = [&](int x0, int y0, int x1, int y1) {
+        size_t n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+                if (p[0] > 180 && p[1] > 180 && p[2] > 180)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(light(0, 0, 120, 14), 20u) << "no overlay text in the corner";
+    EXPECT_EQ(light(0, h / 2, w, h), 0u) << "overlay pixels outside its lines";
+}
+
+TEST_F(ProgramTest, SigtermRunsTheQuitSequence)
+{
+    auto args = baseArgs();
+    args.push_back("--headless");
+    Program program(args, m_folders.root() + "/run.log");
+    ASSERT_TRUE(program.waitForLine("(II) engine: services started")) << program.log();
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.wait(), 0) << program.log();
+    std::vector<std::string> expected = {"(II) run loop: quit (SIGTERM)"};
+    expected.insert(expected.end(), kQuitSequence.begin(), kQuitSequence.end());
+    EXPECT_TRUE(inOrder(program.log(), expected));
+}
+
+TEST_F(ProgramTest, AScriptedRunRefusesBadLinesAndQuitsWhereItSays)
+{
+    const std::string shot = m_folders.root() + "/frame3.png";
+    const std::string script = writeWholeFile(m_folders.root() + "/run.txt", "# a tap, a screenshot, quit\n"
+                                                                             "0 down 100 100\n"
+                                                                             "1 up 100 100\n"
+                                                                             "2 press the button\n"
+                                                                             "3 screenshot " +
+                                                                                 shot + "\n5 quit\n");
+    auto args = baseArgs();
+    args.insert(args.end(), {"--headless", "--script", script, "--fixed-dt", "0.016", "--seed", "7", "--device",
+                             "ipad"});
+    Program program(args, m_folders.root() + "/run.log");
+    EXPECT_EQ(program.wait(), 0) << program.log();
+    EXPECT_TRUE(inOrder(program.log(), {"(EE) script " + script + ":4: refused: unknown event 'press'",
+                                        "(II) window: 1024x768, headless", "Use retina pack",
+                                        "(II) screenshot " + shot, "(II) run loop: quit (script quit) after 5 frames",
+                                        "Engine process terminate!"}));
+    expectClearedFrame(shot, 1024, 768);
+}
+
+TEST_F(ProgramTest, InAWindowOnXvfbTheRunIsLandscapeAtTheDeviceSize)
+{
+    if (!xvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
+    XvfbServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    const std::string shot = m_folders.root() + "/window.png";
+    auto args = baseArgs();
+    args.insert(args.end(), {"--frames", "30", "--screenshot", shot});
+    Program program(args, m_folders.root() + "/run.log", {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
+    EXPECT_EQ(program.wait(), 0) << program.log();
+    std::vector<std::string> expected = {"windowed", "(II) window: 1136x640, on the desktop",
+                                         "(II) engine: services started",
+                                         "(II) run loop: quit (end of --frames) after 30 frames"};
+    expected.insert(expected.end(), kQuitSequence.begin(), kQuitSequence.end());
+    EXPECT_TRUE(inOrder(program.log(), expected));
+    expectClearedFrame(shot, 1136, 640);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// A small HTTP/1.1 server for tests, listening on 127.0.0.1 on a port of its
+// own. It records the exact bytes of every request it reads and answers with
+// scripted responses (status, headers, body), optionally after a delay, or
+// closes the connection without an answer, or holds it open until the
+// server stops. Every connection is closed after its answer.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class LocalHttpServer {
+public:
+    struct Request {
+        std::string raw;      // the request line, headers and body as received
+        std::string method;
+        std::string target;   // path and query, as sent
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+
+        // The value of the first header of that name (any case); empty when absent.
+        std::string header(const std::string& name) const;
+        bool hasHeader(const std::string& name) const;
+    };
+
+    struct Response {
+        int status = 200;
+        std::string reason = "OK";
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        int delayMs = 0;                  // wait this long before answering
+        bool closeWithoutAnswer = false;  // read the request, then close
+        bool hold = false;                // read the request, never answer
+
+        static Response ok(std::string body);
+        static Response withStatus(int code, std::string reason, std::string body = std::string());
+    };
+
+    LocalHttpServer();
+    ~LocalHttpServer();
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    uint16_t port() const { return m_port; }
+    // "http://127.0.0.1:PORT" followed by the path.
+    std::string url(const std::string& path = "/") const;
+
+    // Answers for the coming requests, in order; once they are used up every
+    // request gets the default answer (200, empty body, unless set).
+    void enqueue(Response response);
+    void setDefaultResponse(Response response);
+
+    std::vector<Request> requests() const;
+    size_t requestCount() const;
+    // Waits until at least count requests were read; false after timeoutMs.
+    // It blocks the calling thread: a client driven from the main-thread
+    // queue (the engine's HTTP transport) needs a loop that drains the queue
+    // and polls requestCount() instead.
+    bool waitForRequests(size_t count, int timeoutMs) const;
+
+    // Closes every connection and the listening socket (the destructor does it too).
+    void stop();
+
+    // A port of 127.0.0.1 on which nothing listens right now.
+    static uint16_t closedPort();
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+    bool readRequest(int fd, Request& request);
+    // Sleeps up to ms, or until stop; false when stopping.
+    bool pause(int ms);
+    Response nextResponse();
+
+    int m_listen = -1;
+    int m_wake[2] = {-1, -1};
+    uint16_t m_port = 0;
+    bool m_stopped = false;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<Request> m_requests;
+    std::deque<Response> m_script;
+    Response m_default;
+
+    std::thread m_acceptor;
+    std::mutex m_workersMutex;
+    std::vector<std::thread> m_workers;
+};
