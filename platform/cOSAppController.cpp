@@ -677,6 +677,8 @@ cApplication::~cApplication()
 
 bool cApplication::launch()
 {
+    // Before anything slow starts: a SIGTERM during the launch also runs the quit sequence.
+    cRunLoop::installSignalHandlers();
     if (!m_options.headless) {
         // The shell handles SIGINT and SIGTERM itself (the quit sequence);
         // on X11 the GL ES context goes through EGL.

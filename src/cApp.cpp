@@ -4,6 +4,7 @@
 #include "iGraphics.h"
 #include "iInput.h"
 #include "iLogic.h"
+#include "sound/cSoundManager.h"
 
 #include <GLES/gl.h>
 
@@ -17,6 +18,9 @@ bool cApp::onInit(void*)
     logic->setRenderCallback(onRender);
     logic->setUpdateCallback(onUpdate);
     logic->setPauseCallback(onPause);
+    // The menu music, when sound is on and a device exists.
+    if (Engine::cSoundManager* sound = Engine::cSoundManager::m_this)
+        sound->playMusic("menu");
     return true;
 }
 
@@ -49,4 +53,6 @@ void cApp::onPause(bool paused)
     if (paused)
         if (Engine::iInput* input = Engine::iInput::m_this)
             input->clearTouches();
+    if (Engine::cSoundManager* sound = Engine::cSoundManager::m_this)
+        sound->setPaused(paused);
 }

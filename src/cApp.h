@@ -9,7 +9,8 @@ public:
 
     // The start record's initialise callback: called once after the engine's
     // services were built, before the first frame. Registers the render,
-    // update and pause callbacks with the logic loop; answers true.
+    // update and pause callbacks with the logic loop, starts the menu music;
+    // answers true.
     static bool onInit(void* userData);
     // The start record's shut-down callback: stops the logic loop; answers true.
     static bool onShutdown(void* userData);
@@ -18,6 +19,7 @@ public:
     static void onRender();
     // The game's per-frame logic, given the scaled frame time in seconds.
     static void onUpdate(float frameTime);
-    // Logs "onPause %d"; pausing drops the input service's touches.
+    // Logs "onPause %d"; pausing drops the input service's touches; the
+    // sounds pause and resume with the game.
     static void onPause(bool paused);
 };

@@ -21,19 +21,6 @@ const char* const cGameSoundManager::kFileName = "game/soundmanager.xml";
 
 namespace {
 
-cSoundResource* requestVariant(const cString& name)
-{
-    iResourceManager* resources = iResourceManager::m_this;
-    if (!resources)
-        return nullptr;
-    try {
-        return resources->getSound(name);
-    } catch (const char* error) {
-        Platform::log("(WW) Sound file '%s': %s", name.c_str(), error);
-        return nullptr;
-    }
-}
-
 // The resource is still registered (it was not deleted behind our back).
 bool isRegistered(const cSoundResource* resource)
 {
@@ -60,9 +47,9 @@ cGameSound::cGameSound(const Engine::iXML& element)
     m_timeout << element.getAttribute("timeout");
     m_maxCount << element.getAttribute("max_count");
 
-    m_variants.push_back(requestVariant(cString(element.getAttribute("filename"))));
+    m_variants.push_back(Engine::requestSound(cString(element.getAttribute("filename"))));
     for (auto it = element.childrenBegin(); it != element.childrenEnd(); ++it)
-        m_variants.push_back(requestVariant(cString(it->second->getAttribute("filename"))));
+        m_variants.push_back(Engine::requestSound(cString(it->second->getAttribute("filename"))));
 }
 
 cGameSound::~cGameSound()

@@ -11,10 +11,6 @@
 
 namespace Engine {
 
-namespace {
-
-// The sound resource of a name, or null (a name registered as another kind
-// of resource is logged and refused).
 cSoundResource* requestSound(const cString& name)
 {
     iResourceManager* resources = iResourceManager::m_this;
@@ -27,6 +23,8 @@ cSoundResource* requestSound(const cString& name)
         return nullptr;
     }
 }
+
+namespace {
 
 // A music name stays inside the bundle folder.
 bool isSafeMusicName(const cString& name)

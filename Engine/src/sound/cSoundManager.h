@@ -21,6 +21,10 @@ namespace Engine {
 
 class cMusicPlayer;
 
+// The sound resource of a name through the resource manager, or null (a name
+// registered as another kind of resource is logged and refused).
+cSoundResource* requestSound(const cString& name);
+
 class cSoundManager : public cSingleton<cSoundManager> {
 public:
     static constexpr size_t kMaxSources = 24;
