@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -659,11 +661,12 @@ TEST_F(ResourceManagerTest, MalformedOutsideTablesDoNotStopTheManager)
 
 TEST_F(ResourceManagerTest, ShippedTablesLoadCleanly)
 {
-    for (const char* name : {"textures.xml", "atlases.xml"}) {
-        const std::string content = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/" + name);
-        ASSERT_FALSE(content.empty()) << name;
-        shipped(name, content);
-    }
+    // The whole shipped pack: the tables and every file they name.
+    const std::filesystem::path root = std::filesystem::path(BRICKGUARD_SOURCE_DIR) / "data" / "pack";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && entry.path().filename() != "constants.xml")
+            shipped(std::filesystem::relative(entry.path(), root).generic_string(), readWholeFile(entry.path().string()));
+    ASSERT_FALSE(readWholeFile((root / "atlases.xml").string()).empty());
     start();
     EXPECT_FALSE(log.contains("textures.xml not found!"));
     EXPECT_FALSE(log.contains("skipped")) << log.text();

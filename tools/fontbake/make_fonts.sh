@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Bakes the game's fonts (DejaVu Sans, package fonts-dejavu-core, at 16 and
+# 32 pixels: ASCII and the Latin-1 letters 192-255) into data/pack/fonts/.
+# Usage: tools/fontbake/make_fonts.sh BUILD_DIR (a configured build folder).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:?usage: make_fonts.sh BUILD_DIR}
+cmake --build "$build" --target brickguard_fontbake
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+mkdir -p data/pack/fonts
+for size in 16 32; do
+    "$build/tools/fontbake/brickguard_fontbake" "$font" "$size" \
+        "data/pack/fonts/sans$size.fnt" "data/pack/fonts/sans$size.png"
+done
