@@ -45,7 +45,14 @@ void cApp::onRender()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void cApp::onUpdate(float) {}
+cExplodingManager* cApp::m_particles = nullptr;
+cGame* cApp::m_game = nullptr;
+
+void cApp::onUpdate(float)
+{
+    refreshTouches();
+    m_backRequest = false;
+}
 
 void cApp::onPause(bool paused)
 {

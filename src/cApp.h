@@ -1,6 +1,17 @@
 #pragma once
 // The game shell's callbacks handed to the engine through the start record
-// and registered with the logic loop at start-up.
+// and registered with the logic loop at start-up, the application globals and
+// the per-frame touch cache the widgets poll.
+
+#include "cVector2.h"
+
+#include <map>
+
+class cExplodingManager;
+class cGame;
+namespace Engine {
+class cView;
+}
 
 class cApp {
 public:
@@ -22,4 +33,39 @@ public:
     // Logs "onPause %d"; pausing drops the input service's touches; the
     // sounds pause and resume with the game.
     static void onPause(bool paused);
+
+    // Touch polling over the per-frame cache (i is an index of an active touch
+    // of the input service, not a finger identity).
+    struct sFingerState {
+        bool down = false;
+        bool changed = false;
+    };
+    static int getTouchCount();
+    // The raw state of pointer i; creates its cache entry on first use.
+    static bool pollTouch(unsigned int i, Engine::cVector2* point = nullptr);
+    // pollTouch and not consumed.
+    static bool isTouchDown(unsigned int i, Engine::cVector2* point = nullptr);
+    // Whether pointer i's down state changed at the start of this frame.
+    static bool isTouchChanged(unsigned int i);
+    static bool isTouchConsumed(unsigned int i);
+    // Pointers 9 and above share one flag.
+    static void consumeTouch(unsigned int i);
+    static float getTapDistance();
+    // Frame start: clears the consumed flags and refreshes every cached pointer.
+    static void refreshTouches();
+    // Key and character handlers: the back codes set the back request.
+    static void onKey(unsigned int key, Engine::cView* view);
+    static void onChar(wchar_t character, Engine::cView* view);
+
+    static std::map<unsigned int, sFingerState> m_fingers;
+    static bool m_touchConsumed[10];
+    static float m_tapDistance;
+    // Set by the back key, turned into a right-button press by a dialog and
+    // cleared at the end of every update.
+    static bool m_backRequest;
+
+    // The particle manager (null until created) and the level screen (null
+    // until the screens exist).
+    static cExplodingManager* m_particles;
+    static cGame* m_game;
 };
