@@ -47,6 +47,7 @@ void cApp::onRender()
 
 cExplodingManager* cApp::m_particles = nullptr;
 cGame* cApp::m_game = nullptr;
+cGameState* cApp::m_gameState = nullptr;
 
 void cApp::onUpdate(float)
 {

@@ -9,6 +9,7 @@
 
 class cExplodingManager;
 class cGame;
+class cGameState;
 namespace Engine {
 class cView;
 }
@@ -68,4 +69,6 @@ public:
     // until the screens exist).
     static cExplodingManager* m_particles;
     static cGame* m_game;
+    // The player's state (null until created).
+    static cGameState* m_gameState;
 };

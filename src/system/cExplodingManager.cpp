@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+float particleTimeScale = 1.0f;
+
 // Without effect files no name has a definition: spawn and createEmitter
 // answer null, which every caller tests for.
 

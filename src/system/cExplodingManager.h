@@ -8,6 +8,10 @@
 
 class cEmitter;
 
+// Every emitter step is multiplied by it; the level sets it during its own
+// update and back to 1 afterwards.
+extern float particleTimeScale;
+
 class cExplodingManager {
 public:
     cExplodingManager() = default;
