@@ -1,11 +1,17 @@
 #pragma once
 // The depth-ordered widget list: draws from the lowest to the highest depth
 // and hands the single touch pointer to the topmost visible widget under it.
+//
+// Widgets unlinked (removeObject, deleteObject, clear) while the list is being
+// walked (processInput, draw, the broadcast operations) leave the list at once
+// and are never called again in that walk; the ones deleted are deleted when
+// the outermost walk ends, so a widget may remove itself from a callback.
 
 #include "cRect.h"
 #include "cVector2.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class guiObject;
@@ -20,6 +26,7 @@ public:
     guiManager& operator=(const guiManager&) = delete;
 
     // Takes ownership; a depth of exactly 0 becomes the next insertion depth.
+    // A null widget or one already in the list is refused with a log line.
     void addObject(guiObject* object);
     guiObject* getObject(int id);
     // Unlinks without deleting (null when no widget has that id).
@@ -33,7 +40,8 @@ public:
     void setOffset(const Engine::cVector2& offset);
     void onShow();
     void onHide();
-    // Drops the pointer state and the capture; every widget's own reset.
+    // Drops the pointer state and the capture and un-hovers every widget; the
+    // widgets' own reset is not called (it would strip a button's looks).
     void reset();
     void reloadTextures();
     // Only touches inside the rectangle reach the widgets; null: no clip.
@@ -46,6 +54,16 @@ public:
     const std::vector<guiObject*>& getObjects() const { return m_objects; }
 
 private:
+    // Calls fn on a snapshot of the list, skipping widgets unlinked meanwhile.
+    void walk(const std::function<void(guiObject*)>& fn);
+    void beginWalk() { ++m_walking; }
+    void endWalk();
+    bool isUnlinked(const guiObject* object) const;
+    // Takes the widget out of the list and drops the capture it held.
+    void unlink(std::vector<guiObject*>::iterator at);
+    void dispose(guiObject* object);
+    std::vector<guiObject*>::iterator find(int id);
+
     bool m_prevDown = false;
     guiObject* m_captured = nullptr;
     Engine::cVector2 m_lastTouch;
@@ -53,4 +71,10 @@ private:
     bool m_clip = false;
     int m_depthCounter = 0;
     std::vector<guiObject*> m_objects;
+
+    // Depth of nested walks; widgets unlinked during them and the ones to
+    // delete once the outermost walk ends.
+    int m_walking = 0;
+    std::vector<guiObject*> m_unlinked;
+    std::vector<guiObject*> m_doomed;
 };

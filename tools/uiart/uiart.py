@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Writes the dialog art of the game's pack: one RGBA atlas and its map.
+
+    python3 tools/uiart/uiart.py [DATA_DIR]     (default: data/ beside tools/)
+
+Writes DATA_DIR/pack/atlases/dialog.png and DATA_DIR/pack/atlases/dialog_map.xml.
+Only the standard library is used and the same run always writes the same bytes.
+"""
+
+import os
+import struct
+import sys
+import zlib
+
+WIDTH, HEIGHT = 256, 128
+
+# name: (x, y, width, height) in the atlas
+REGIONS = {
+    "dialog/panel": (0, 0, 48, 48),            # nine-part frame, 16 x 16 tiles
+    "dialog/page_dots": (48, 0, 24, 12),       # two frames: current page, other page
+    "dialog/button_out": (128, 0, 120, 40),
+    "dialog/button_pressed": (128, 40, 120, 40),
+    "dialog/button_disabled": (128, 80, 120, 40),
+}
+
+PANEL_BORDER = (92, 58, 28)
+PANEL_FILL = (236, 222, 186)
+PANEL_LINE = (200, 178, 130)
+
+
+class Canvas:
+    def __init__(self, width, height):
+        self.width = width
+        self.height = height
+        self.pixels = bytearray(width * height * 4)
+
+    def put(self, x, y, rgb, alpha=255):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            i = (y * self.width + x) * 4
+            self.pixels[i:i + 4] = bytes((rgb[0], rgb[1], rgb[2], alpha))
+
+    def png(self):
+        rows = b"".join(b"\x00" + bytes(self.pixels[y * self.width * 4:(y + 1) * self.width * 4])
+                        for y in range(self.height))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def inside_rounded(px, py, w, h, radius):
+    """Whether pixel (px, py) of a w x h box lies inside its rounded outline."""
+    cx = min(max(px, radius), w - 1 - radius)
+    cy = min(max(py, radius), h - 1 - radius)
+    dx, dy = px - cx, py - cy
+    return dx * dx + dy * dy <= radius * radius
+
+
+def depth_in(px, py, w, h, radius):
+    """How many nested outlines, each one pixel further in, hold (px, py) (0 = outside)."""
+    d = 0
+    while (w - 2 * d > 0 and h - 2 * d > 0 and 0 <= px - d < w - 2 * d and 0 <= py - d < h - 2 * d
+           and inside_rounded(px - d, py - d, w - 2 * d, h - 2 * d, max(radius - d, 0))):
+        d += 1
+    return d
+
+
+def mix(a, b, t_num, t_den):
+    return tuple((a[i] * (t_den - t_num) + b[i] * t_num) // t_den for i in range(3))
+
+
+def draw_panel(c, x0, y0, w, h):
+    for y in range(h):
+        for x in range(w):
+            d = depth_in(x, y, w, h, 10)
+            if d == 0:
+                continue
+            if d <= 3:
+                c.put(x0 + x, y0 + y, PANEL_BORDER)
+            elif d == 5:
+                c.put(x0 + x, y0 + y, PANEL_LINE)
+            else:
+                c.put(x0 + x, y0 + y, PANEL_FILL)
+
+
+def draw_button(c, x0, y0, w, h, top, bottom, outline, shine):
+    for y in range(h):
+        body = mix(top, bottom, y, h - 1)
+        for x in range(w):
+            d = depth_in(x, y, w, h, 9)
+            if d == 0:
+                continue
+            if d <= 2:
+                c.put(x0 + x, y0 + y, outline)
+            elif d == 3 and y < h // 2:
+                c.put(x0 + x, y0 + y, shine)
+            else:
+                c.put(x0 + x, y0 + y, body)
+
+
+def draw_dot(c, x0, y0, size, radius, fill, rim):
+    centre = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            r2 = (x - centre) ** 2 + (y - centre) ** 2
+            if r2 <= radius * radius:
+                inner = (radius - 1.2) ** 2
+                c.put(x0 + x, y0 + y, fill if r2 <= inner else rim)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
+    out = os.path.join(data, "pack", "atlases")
+    os.makedirs(out, exist_ok=True)
+
+    c = Canvas(WIDTH, HEIGHT)
+    draw_panel(c, *REGIONS["dialog/panel"])
+    dx, dy, _, dh = REGIONS["dialog/page_dots"]
+    draw_dot(c, dx, dy, dh, 5.5, (255, 255, 255), (60, 60, 60))
+    draw_dot(c, dx + dh, dy, dh, 4.0, (120, 120, 130), (60, 60, 60))
+    x, y, w, h = REGIONS["dialog/button_out"]
+    draw_button(c, x, y, w, h, (96, 200, 104), (40, 140, 60), (20, 60, 28), (170, 235, 170))
+    x, y, w, h = REGIONS["dialog/button_pressed"]
+    draw_button(c, x, y, w, h, (24, 96, 40), (40, 128, 56), (12, 40, 18), (40, 110, 52))
+    x, y, w, h = REGIONS["dialog/button_disabled"]
+    draw_button(c, x, y, w, h, (168, 168, 168), (128, 128, 128), (72, 72, 72), (200, 200, 200))
+
+    with open(os.path.join(out, "dialog.png"), "wb") as f:
+        f.write(c.png())
+
+    lines = ['<?xml version="1.0" encoding="utf-8"?>',
+             "<!-- Sub-textures of atlases/dialog.png (%d x %d), written by tools/uiart/uiart.py. -->"
+             % (WIDTH, HEIGHT),
+             "<map>"]
+    for name, (x, y, w, h) in REGIONS.items():
+        lines.append("  <sprite><Name>%s</Name><Pos>%d,%d</Pos><Size>%d,%d</Size></sprite>" % (name, x, y, w, h))
+    lines.append("</map>")
+    with open(os.path.join(out, "dialog_map.xml"), "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
