@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""Writes the level-display art of the game's pack: one RGBA atlas and its map.
+
+    python3 tools/hudart/hudart.py [DATA_DIR]     (default: data/ beside tools/)
+
+Writes DATA_DIR/pack/atlases/hud.png and DATA_DIR/pack/atlases/hud_map.xml:
+the wave digits, the hard-complexity sign, a bar frame and fill, a disc for
+radial bars, pack tile looks (two sets), their inner pictures, a back plate,
+plus and lock icons and a caption ribbon.
+Only the standard library is used and the same run always writes the same bytes.
+"""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+WIDTH, HEIGHT = 256, 256
+
+DIGIT_W, DIGIT_H = 24, 32
+
+# name: (x, y, width, height) in the atlas
+REGIONS = {}
+for _d in range(10):
+    REGIONS["hud/digit_%d" % _d] = (_d * DIGIT_W, 0, DIGIT_W, DIGIT_H)
+REGIONS.update({
+    "hud/hard_sign": (0, 32, 64, 64),
+    "hud/radial_disc": (64, 32, 64, 64),
+    "hud/bar_frame": (128, 32, 104, 20),
+    "hud/bar_fill": (130, 56, 100, 16),
+    "hud/icon_plus": (232, 32, 20, 20),
+    "hud/icon_lock": (232, 56, 20, 20),
+    "hud/pack_out": (0, 96, 64, 64),
+    "hud/pack_pressed": (64, 96, 64, 64),
+    "hud/pack_disabled": (128, 96, 64, 64),
+    "hud/pack_back": (192, 96, 64, 64),
+    "hud/pack_out2": (0, 160, 64, 64),
+    "hud/pack_pressed2": (64, 160, 64, 64),
+    "hud/pack_disabled2": (128, 160, 64, 64),
+    "hud/inner_out": (192, 160, 32, 32),
+    "hud/inner_pressed": (224, 160, 32, 32),
+    "hud/inner_disabled": (192, 192, 32, 32),
+    "hud/banner": (0, 224, 160, 32),
+})
+
+# Looks of the pack tiles: (top colour, bottom colour, outline).
+PACK_LOOKS = {
+    "hud/pack_out": ((70, 130, 230), (30, 70, 170), (10, 20, 70)),
+    "hud/pack_pressed": ((20, 40, 120), (40, 70, 150), (5, 10, 40)),
+    "hud/pack_disabled": ((150, 150, 150), (110, 110, 110), (60, 60, 60)),
+    "hud/pack_out2": ((80, 210, 90), (30, 140, 50), (10, 60, 20)),
+    "hud/pack_pressed2": ((20, 100, 30), (40, 130, 50), (5, 40, 10)),
+    "hud/pack_disabled2": ((140, 170, 140), (100, 130, 100), (50, 70, 50)),
+}
+
+# Which of the seven segments (a top, b top-right, c bottom-right, d bottom,
+# e bottom-left, f top-left, g middle) each digit lights.
+SEGMENTS = {
+    0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc",
+    5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg", 9: "abcdfg",
+}
+
+
+class Canvas:
+    def __init__(self, width, height):
+        self.width = width
+        self.height = height
+        self.pixels = bytearray(width * height * 4)
+
+    def put(self, x, y, rgb, alpha=255):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            i = (y * self.width + x) * 4
+            self.pixels[i:i + 4] = bytes((rgb[0], rgb[1], rgb[2], alpha))
+
+    def rect(self, x0, y0, w, h, rgb, alpha=255):
+        for y in range(y0, y0 + h):
+            for x in range(x0, x0 + w):
+                self.put(x, y, rgb, alpha)
+
+    def png(self):
+        rows = b"".join(b"\x00" + bytes(self.pixels[y * self.width * 4:(y + 1) * self.width * 4])
+                        for y in range(self.height))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def mix(a, b, t_num, t_den):
+    if t_den == 0:
+        return tuple(a)
+    return tuple((a[i] * (t_den - t_num) + b[i] * t_num) // t_den for i in range(3))
+
+
+def rounded_depth(px, py, w, h, radius):
+    """Distance in whole pixels from (px, py) to the outside of a rounded box (0 = outside)."""
+    d = 0
+    while True:
+        iw, ih, r = w - 2 * d, h - 2 * d, max(radius - d, 0)
+        qx, qy = px - d, py - d
+        if iw <= 0 or ih <= 0 or not (0 <= qx < iw and 0 <= qy < ih):
+            return d
+        cx = min(max(qx, r), iw - 1 - r)
+        cy = min(max(qy, r), ih - 1 - r)
+        if (qx - cx) ** 2 + (qy - cy) ** 2 > r * r:
+            return d
+        d += 1
+
+
+def draw_digit(c, x0, y0, digit):
+    """A seven-segment digit: white bars with a dark rim, on a clear cell."""
+    t = 4                       # bar thickness
+    left, right = 3, DIGIT_W - 4 - t
+    top, mid, bottom = 2, (DIGIT_H - t) // 2, DIGIT_H - 2 - t
+    bars = {
+        "a": (left, top, right - left + t, t),
+        "d": (left, bottom, right - left + t, t),
+        "g": (left, mid, right - left + t, t),
+        "f": (left, top, t, mid - top + t),
+        "b": (right, top, t, mid - top + t),
+        "e": (left, mid, t, bottom - mid + t),
+        "c": (right, mid, t, bottom - mid + t),
+    }
+    lit = set()
+    for s in SEGMENTS[digit]:
+        bx, by, bw, bh = bars[s]
+        for y in range(by, by + bh):
+            for x in range(bx, bx + bw):
+                lit.add((x, y))
+    for y in range(DIGIT_H):
+        for x in range(DIGIT_W):
+            if (x, y) in lit:
+                c.put(x0 + x, y0 + y, (255, 255, 255))
+            elif any((x + dx, y + dy) in lit for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                c.put(x0 + x, y0 + y, (30, 30, 30))
+
+
+def draw_sign(c, x0, y0, size):
+    """A red disc with a white rim and a white exclamation mark."""
+    centre = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            r = math.hypot(x - centre, y - centre)
+            if r <= size / 2.0 - 1:
+                rgb = (255, 255, 255) if r >= size / 2.0 - 5 else (210, 30, 30)
+                c.put(x0 + x, y0 + y, rgb)
+    bar_w = size // 8
+    bx = x0 + (size - bar_w) // 2
+    c.rect(bx, y0 + size // 5, bar_w, size * 2 // 5, (255, 255, 255))
+    c.rect(bx, y0 + size * 2 // 3, bar_w, bar_w, (255, 255, 255))
+
+
+def draw_disc(c, x0, y0, size):
+    """An opaque yellow square region with a lighter disc: radial bars fill it."""
+    centre = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            r = math.hypot(x - centre, y - centre)
+            rgb = (255, 230, 60) if r <= size / 2.0 - 3 else (230, 170, 20)
+            c.put(x0 + x, y0 + y, rgb)
+
+
+def draw_bar_frame(c, x0, y0, w, h):
+    for y in range(h):
+        for x in range(w):
+            edge = x < 2 or y < 2 or x >= w - 2 or y >= h - 2
+            c.put(x0 + x, y0 + y, (200, 200, 210) if edge else (40, 40, 48))
+
+
+def draw_bar_fill(c, x0, y0, w, h):
+    for y in range(h):
+        rgb = mix((120, 255, 120), (0, 170, 0), y, h - 1)
+        for x in range(w):
+            c.put(x0 + x, y0 + y, rgb)
+
+
+def draw_tile(c, x0, y0, size, top, bottom, outline):
+    for y in range(size):
+        body = mix(top, bottom, y, size - 1)
+        for x in range(size):
+            d = rounded_depth(x, y, size, size, 10)
+            if d == 0:
+                continue
+            c.put(x0 + x, y0 + y, outline if d <= 3 else body)
+
+
+def draw_back(c, x0, y0, size):
+    for y in range(size):
+        for x in range(size):
+            d = rounded_depth(x, y, size, size, 10)
+            if d:
+                c.put(x0 + x, y0 + y, (60, 40, 20) if d <= 2 else (24, 16, 8))
+
+
+def draw_coin(c, x0, y0, size, face, rim):
+    centre = (size - 1) / 2.0
+    for y in range(size):
+        for x in range(size):
+            r = math.hypot(x - centre, y - centre)
+            if r <= size / 2.0 - 1:
+                c.put(x0 + x, y0 + y, rim if r >= size / 2.0 - 4 else face)
+
+
+def draw_plus(c, x0, y0, size):
+    for y in range(size):
+        for x in range(size):
+            d = rounded_depth(x, y, size, size, 5)
+            if d:
+                c.put(x0 + x, y0 + y, (20, 120, 20))
+    t = size // 5
+    a = (size - t) // 2
+    c.rect(x0 + 4, y0 + a, size - 8, t, (255, 255, 255))
+    c.rect(x0 + a, y0 + 4, t, size - 8, (255, 255, 255))
+
+
+def draw_lock(c, x0, y0, size):
+    body_top = size * 2 // 5
+    c.rect(x0 + 2, y0 + body_top, size - 4, size - body_top - 1, (170, 170, 180))
+    c.rect(x0 + size // 2 - 1, y0 + body_top + 3, 2, 5, (40, 40, 40))
+    centre = (size - 1) / 2.0
+    for y in range(body_top + 1):
+        for x in range(size):
+            r = math.hypot(x - centre, y - body_top)
+            if size * 0.22 <= r <= size * 0.36:
+                c.put(x0 + x, y0 + y, (200, 200, 210))
+
+
+def draw_banner(c, x0, y0, w, h):
+    notch = h // 2
+    for y in range(h):
+        for x in range(w):
+            # swallow-tail ends
+            dist = abs(y - (h - 1) / 2.0)
+            cut = notch - dist
+            if x < cut or w - 1 - x < cut:
+                continue
+            edge = y < 2 or y >= h - 2
+            c.put(x0 + x, y0 + y, (250, 210, 80) if edge else (180, 30, 40))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
+    out = os.path.join(data, "pack", "atlases")
+    os.makedirs(out, exist_ok=True)
+
+    c = Canvas(WIDTH, HEIGHT)
+    for d in range(10):
+        x, y, _, _ = REGIONS["hud/digit_%d" % d]
+        draw_digit(c, x, y, d)
+    x, y, w, _ = REGIONS["hud/hard_sign"]
+    draw_sign(c, x, y, w)
+    x, y, w, _ = REGIONS["hud/radial_disc"]
+    draw_disc(c, x, y, w)
+    draw_bar_frame(c, *REGIONS["hud/bar_frame"])
+    draw_bar_fill(c, *REGIONS["hud/bar_fill"])
+    x, y, w, _ = REGIONS["hud/icon_plus"]
+    draw_plus(c, x, y, w)
+    x, y, w, _ = REGIONS["hud/icon_lock"]
+    draw_lock(c, x, y, w)
+    for name, (top, bottom, outline) in PACK_LOOKS.items():
+        x, y, w, _ = REGIONS[name]
+        draw_tile(c, x, y, w, top, bottom, outline)
+    x, y, w, _ = REGIONS["hud/pack_back"]
+    draw_back(c, x, y, w)
+    x, y, w, _ = REGIONS["hud/inner_out"]
+    draw_coin(c, x, y, w, (255, 220, 40), (200, 140, 0))
+    x, y, w, _ = REGIONS["hud/inner_pressed"]
+    draw_coin(c, x, y, w, (180, 150, 20), (120, 80, 0))
+    x, y, w, _ = REGIONS["hud/inner_disabled"]
+    draw_coin(c, x, y, w, (190, 190, 190), (120, 120, 120))
+    draw_banner(c, *REGIONS["hud/banner"])
+
+    with open(os.path.join(out, "hud.png"), "wb") as f:
+        f.write(c.png())
+
+    lines = ['<?xml version="1.0" encoding="utf-8"?>',
+             "<!-- Sub-textures of atlases/hud.png (%d x %d), written by tools/hudart/hudart.py. -->"
+             % (WIDTH, HEIGHT),
+             "<map>"]
+    for name, (x, y, w, h) in REGIONS.items():
+        lines.append("  <sprite><Name>%s</Name><Pos>%d,%d</Pos><Size>%d,%d</Size></sprite>" % (name, x, y, w, h))
+    lines.append("</map>")
+    with open(os.path.join(out, "hud_map.xml"), "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
