@@ -91,6 +91,7 @@ void CSparkParticleLibrary::Init(SparkGraphics::IDevice* device, ISparkBitmapsFi
     m_pBatchMemory.reset(new uint8_t[static_cast<size_t>(vertexSize) * vertices]());
     m_nBatchedVertices = 0;
     m_pBatchTexture = nullptr;
+    m_bBatchTextureSet = false;
 }
 
 void CSparkParticleLibrary::Done()
@@ -100,6 +101,7 @@ void CSparkParticleLibrary::Done()
     m_pVertexBuffer = nullptr;
     m_nBatchedVertices = 0;
     m_pBatchTexture = nullptr;
+    m_bBatchTextureSet = false;
 }
 
 int32_t CSparkParticleLibrary::CreateBitmap(const uint8_t* bytes, uint32_t size,
