@@ -3,21 +3,37 @@
 // point, keeps its own loop and pause schedule and draws into the particle
 // batch.
 
+#include "system/cExplodingManager.h"
+
 #include "cVector2.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+
+namespace SparkParticles {
+class ISparkParticleEmitter;
+}
 
 class cEmitter {
 public:
-    cEmitter() = default;
-    virtual ~cEmitter() = default;
+    // An emitter without an effect: it keeps its schedule only.
+    cEmitter();
+    // Gives the definition's link, its kit emitter (owned) and whether the
+    // caller owns this emitter (free) or the manager does.
+    cEmitter(cExplodingManager* manager, cExplodingManager::sParticle* definition,
+             std::unique_ptr<SparkParticles::ISparkParticleEmitter> effect, bool free);
+    // Deletes the kit emitter, then tells the manager (the definition's
+    // count drops; a roll-out definition may unload its file).
+    virtual ~cEmitter();
 
     cEmitter(const cEmitter&) = delete;
     cEmitter& operator=(const cEmitter&) = delete;
 
-    // Advances the effect; answers whether it is still alive.
+    // Advances the effect by frameTime (times the particle time scale, at
+    // most 0.3 s); answers whether it is still alive.
     virtual bool update(float frameTime);
+    // A new run: state 0, time 0, at least one more second.
     virtual void reset();
     // count < 0: every particle; otherwise about count particles per layer.
     virtual void draw(int count);
@@ -30,17 +46,40 @@ public:
     void setEmissionAngle(float radians);
     bool isAlive() const;
 
+    SparkParticles::ISparkParticleEmitter* getEffect() const { return m_effect.get(); }
+    cExplodingManager::sParticle* getDefinition() const { return m_definition; }
+    cExplodingManager* getManager() const { return m_manager; }
+    // The 3 x 4 local matrix handed to the kit emitter, rows first.
+    const float* getLocalMatrix() const { return m_local; }
+    const std::optional<Engine::cVector2>& getFollowedPoint() const { return m_follow; }
+
     // 0 running, 1 pausing between runs, 2 stopped (owners set it directly).
     int m_state = 0;
-    float m_time = 0.0f;
-    float m_remaining = 1.0f;
+    float m_time = 0.0f;       // seconds of effect time
+    float m_remaining = 1.0f;  // rest of the run (state 0) or of the pause (state 1)
     bool m_random = false;
     int m_loops = 1;
-    int m_period = 0;
+    int m_period = 0;          // whole seconds
     std::string m_name;
+    int m_index = 0;
+    bool m_free = false;
+    bool m_accelerated = true;
+    bool m_ignoreGamePause = false;
 
 private:
-    std::unique_ptr<Engine::cVector2> m_follow;
-    Engine::cVector2 m_localPosition;
-    float m_rotation = 0.0f;
+    friend class cExplodingManager;
+
+    // The pause before the next run: the period, or a random whole number
+    // of seconds below it.
+    float pauseLength() const;
+    // Drops the effect and the links (the manager is going away).
+    void strip();
+
+    cExplodingManager* m_manager = nullptr;
+    cExplodingManager::sParticle* m_definition = nullptr;
+    std::unique_ptr<SparkParticles::ISparkParticleEmitter> m_effect;
+    std::optional<Engine::cVector2> m_follow;
+    Engine::cVector2 m_lastPosition;
+    // Rotation about (0, 0, 1) and translation, three rows of four.
+    float m_local[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 };

@@ -120,6 +120,9 @@ bool gfxRenderer::beginScene()
 
 void gfxRenderer::endScene()
 {
+    // Particles still batched at the end of the frame belong to this frame.
+    if (m_particleBatch)
+        m_particleBatch->flush();
     flush();
 
     ++m_frames;

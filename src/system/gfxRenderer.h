@@ -17,7 +17,8 @@ extern int screenHeight;
 extern bool screenChanged;
 
 // A second batch sharing the GL state (the particles): drawn before any
-// sprite quad is queued and before the projection changes.
+// sprite quad is queued, before the projection changes and at the end of
+// the frame. The particle manager registers itself while it exists.
 class iParticleBatch {
 public:
     virtual ~iParticleBatch() = default;

@@ -1,0 +1,3 @@
+#include "system/iBurn.h"
+
+iBurn::~iBurn() = default;
