@@ -1,5 +1,7 @@
 #include "gfxRenderer.h"
 
+#include "GLTextureBinding.h"
+
 #include "Platform.h"
 #include "iGraphics.h"
 #include "iTime.h"
@@ -95,7 +97,8 @@ bool gfxRenderer::init(int maxQuads, int width, int height)
 
 void gfxRenderer::invalidateStateCache()
 {
-    m_boundTexture[0] = m_boundTexture[1] = 0;
+    Engine::invalidateTexture2D();
+    m_boundTexture1 = 0;
     m_blendSrc = m_blendDst = -1;
     m_blendKnown = false;
     m_appliedMask = 0xFFFFFFFFu;
@@ -138,10 +141,7 @@ void gfxRenderer::endScene()
         }
     }
 
-    if (m_boundTexture[0] != 0) {
-        glBindTexture(GL_TEXTURE_2D, 0);
-        m_boundTexture[0] = 0;
-    }
+    Engine::bindTexture2D(0);
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
         Platform::log("(EE) end scene error: 0x%x", static_cast<unsigned>(error));
     screenChanged = false;
@@ -191,18 +191,28 @@ void gfxRenderer::flush()
 
 void gfxRenderer::bindTexture(uint32_t name, int unit)
 {
-    uint32_t& cached = m_boundTexture[unit & 1];
-    if (cached == name)
+    // Unit 0 shares the process-wide cache with the graphics device, which
+    // binds when it creates textures.
+    if ((unit & 1) == 0) {
+        Engine::bindTexture2D(name);
+        return;
+    }
+    if (m_boundTexture1 == name)
         return;
     glBindTexture(GL_TEXTURE_2D, name);
-    cached = name;
+    m_boundTexture1 = name;
+}
+
+uint32_t gfxRenderer::getBoundTexture(int unit) const
+{
+    return (unit & 1) == 0 ? Engine::getBoundTexture2D() : m_boundTexture1;
 }
 
 void gfxRenderer::forgetTexture(uint32_t name)
 {
-    for (uint32_t& cached : m_boundTexture)
-        if (cached == name)
-            cached = 0xFFFFFFFFu;  // matches no name: the next bind is issued
+    Engine::forgetTexture2D(name);
+    if (m_boundTexture1 == name)
+        m_boundTexture1 = 0xFFFFFFFFu;  // matches no name: the next bind is issued
 }
 
 void gfxRenderer::setBlendEnabled(bool enabled)
@@ -272,7 +282,7 @@ void gfxRenderer::drawPrimitives(uint32_t mode, int count, int stride, const voi
         sDrawCall call;
         call.mode = mode;
         call.count = count;
-        call.texture = m_boundTexture[0];
+        call.texture = Engine::getBoundTexture2D();
         call.blendSrc = m_blendSrc;
         call.blendDst = m_blendDst;
         call.filter = m_keyFilter;

@@ -72,7 +72,7 @@ public:
     void flush();
 
     void bindTexture(uint32_t name, int unit = 0);
-    uint32_t getBoundTexture(int unit = 0) const { return m_boundTexture[unit & 1]; }
+    uint32_t getBoundTexture(int unit = 0) const;
     void setBlendEnabled(bool enabled);
     void setBlendFunc(int source, int destination);
     void setVertexFormat(uint32_t mask) { m_requestedMask = mask; }
@@ -115,7 +115,7 @@ private:
     int m_keyDst = -1;
     bool m_keyFilter = false;
 
-    uint32_t m_boundTexture[2] = {0, 0};
+    uint32_t m_boundTexture1 = 0;  // unit 1 (unit 0 is shared with the device)
     int m_blendSrc = -1;
     int m_blendDst = -1;
     bool m_blendEnabled = false;

@@ -1,5 +1,7 @@
 #include "graphics/cGraphics.h"
 
+#include "GLTextureBinding.h"
+
 #include "EngineLinux/cEngine.h"
 #include "Platform.h"
 #include "cTexture.h"
@@ -109,6 +111,8 @@ cGraphics::cGraphics(const sStartParams* startParams, int framebufferWidth, int 
 
 void cGraphics::construct(int framebufferWidth, int framebufferHeight)
 {
+    // A device may come with a new context: GL's binding is not known.
+    invalidateTexture2D();
     allocateBuffers(m_reserveSpriteCount);
     m_developerMode = std::make_unique<cDeveloperMode>(this);
 
@@ -426,19 +430,14 @@ void cGraphics::setStencilTest(bool on)
     on ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
 }
 
-void cGraphics::bindTexture(uint32_t glName)
-{
-    if (m_boundTexture == glName)
-        return;
-    m_boundTexture = glName;
-    glBindTexture(GL_TEXTURE_2D, glName);
-}
+void cGraphics::bindTexture(uint32_t glName) { bindTexture2D(glName); }
+
+uint32_t cGraphics::getBoundTexture() const { return getBoundTexture2D(); }
 
 void cGraphics::forgetBoundTexture(uint32_t glName)
 {
     // GL unbinds a deleted texture; its name may come back for a new one.
-    if (m_boundTexture == glName)
-        m_boundTexture = 0;
+    forgetTexture2D(glName);
 }
 
 void cGraphics::setUpGLState()
@@ -462,15 +461,15 @@ void cGraphics::setUpGLState()
     glDisable(GL_STENCIL_TEST);
     m_texturing = false;
     glDisable(GL_TEXTURE_2D);
-    m_boundTexture = 0;
-    glBindTexture(GL_TEXTURE_2D, 0);
+    invalidateTexture2D();
+    bindTexture2D(0);
     m_needsStateSetup = false;
 }
 
 void cGraphics::drawChunk(const sRenderChunk& chunk)
 {
     if (chunk.texture) {
-        const bool changed = m_boundTexture != chunk.texture || !m_texturing;
+        const bool changed = getBoundTexture2D() != chunk.texture || !m_texturing;
         setTexturing(true);
         bindTexture(chunk.texture);
         if (changed) {

@@ -109,7 +109,7 @@ public:
     void setStencilTest(bool on);
     // Binds unless the name is already bound.
     void bindTexture(uint32_t glName);
-    uint32_t getBoundTexture() const { return m_boundTexture; }
+    uint32_t getBoundTexture() const;
     // Forgets the bound name (after a texture was deleted behind the cache).
     void forgetBoundTexture(uint32_t glName);
 
@@ -158,7 +158,6 @@ private:
     bool m_alphaTest = true;
     bool m_blending = true;
     bool m_texturing = true;
-    uint32_t m_boundTexture = 0;
     bool m_stencilWritten = true;
     bool m_needsStateSetup = true;
     uint64_t m_textureMemory = 0;

@@ -150,11 +150,9 @@ TEST_F(KitDrawOrderTest, AnEmitterStaysBetweenItsSprites)
     ASSERT_NE(emitter, nullptr);
     emitter->Prepare(0.0f, 0.02f, 72.0f, 72.0f, 0.0f, true);
     ASSERT_EQ(emitter->GetNumParticles(), 1);
-    // The sprite textures are loaded ahead, as a screen precaches them: the
-    // engine's texture loader binds through its own cache, not the renderer's.
-    spriteTexture("tex/red.raw");
-    spriteTexture("tex/blue.raw");
-
+    // The sprite textures are first loaded inside the frame: the texture
+    // loader binds each new texture, and the particle device must still bind
+    // the atlas after it (all of them share one bind cache).
     drawFrame([&] {
         queueSprite(spriteTexture("tex/red.raw"), 8, 8, 72, 72);
         EXPECT_EQ(emitter->Render(), 1);
