@@ -111,28 +111,18 @@ void cEmitter::setPosition(const Engine::cVector2* point)
 
 void cEmitter::setLocalPosition(const Engine::cVector2& point)
 {
-    m_local[3] = point.x;
-    m_local[7] = point.y;
+    m_local.m_m[0][3] = point.x;
+    m_local.m_m[1][3] = point.y;
     if (m_effect)
-        m_effect->SetLocalMatrix(m_local);
+        m_effect->SetLocalMatrix(getLocalMatrix());
 }
 
 void cEmitter::setRotation(float radians)
 {
-    const float c = std::cos(radians);
-    const float s = std::sin(radians);
     // Rotation about (0, 0, 1); the translation column stays.
-    m_local[0] = c;
-    m_local[1] = 0.0f - s;
-    m_local[2] = 0.0f;
-    m_local[4] = s;
-    m_local[5] = c;
-    m_local[6] = 0.0f;
-    m_local[8] = 0.0f;
-    m_local[9] = 0.0f;
-    m_local[10] = 1.0f;
+    m_local.setRotation(radians);
     if (m_effect)
-        m_effect->SetLocalMatrix(m_local);
+        m_effect->SetLocalMatrix(getLocalMatrix());
 }
 
 void cEmitter::setEmissionAngle(float radians)

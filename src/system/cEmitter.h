@@ -6,6 +6,7 @@
 #include "system/cExplodingManager.h"
 
 #include "cVector2.h"
+#include "system/cMatrix.h"
 
 #include <memory>
 #include <optional>
@@ -50,7 +51,7 @@ public:
     cExplodingManager::sParticle* getDefinition() const { return m_definition; }
     cExplodingManager* getManager() const { return m_manager; }
     // The 3 x 4 local matrix handed to the kit emitter, rows first.
-    const float* getLocalMatrix() const { return m_local; }
+    const float* getLocalMatrix() const { return &m_local.m_m[0][0]; }
     const std::optional<Engine::cVector2>& getFollowedPoint() const { return m_follow; }
 
     // 0 running, 1 pausing between runs, 2 stopped (owners set it directly).
@@ -67,6 +68,13 @@ public:
     bool m_ignoreGamePause = false;
 
 private:
+    static cMatrix localMatrix()
+    {
+        cMatrix m;
+        m.m_axis[2] = 1.0f;
+        return m;
+    }
+
     friend class cExplodingManager;
 
     // The pause before the next run: the period, or a random whole number
@@ -81,5 +89,5 @@ private:
     std::optional<Engine::cVector2> m_follow;
     Engine::cVector2 m_lastPosition;
     // Rotation about (0, 0, 1) and translation, three rows of four.
-    float m_local[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    cMatrix m_local = localMatrix();
 };

@@ -30,8 +30,9 @@ cSmoke::~cSmoke()
     m_emitter = nullptr;
 }
 
-void cSmoke::setPosition(const Engine::cVector2& ownerPosition, const float (&r)[3][4])
+void cSmoke::setPosition(const Engine::cVector2& ownerPosition, const cMatrix& ownerRotation)
 {
+    const auto& r = ownerRotation.m_m;
     if (!m_emitter)
         return;
     const Engine::cVector2 point(ownerPosition.x + r[0][0] * m_offset.x + r[0][1] * m_offset.y,

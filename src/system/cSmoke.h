@@ -3,6 +3,7 @@
 // manager kept at an offset from its owner, turning with it.
 
 #include "cVector2.h"
+#include "system/cMatrix.h"
 
 namespace Engine { class iXML; }
 
@@ -18,10 +19,9 @@ public:
     cSmoke(const cSmoke&) = delete;
     cSmoke& operator=(const cSmoke&) = delete;
 
-    // The emitter follows ownerPosition + R x offset; R is the owner's
-    // rotation as the rows of a 3 x 4 rotation matrix (only the upper-left
-    // 2 x 2 part is read).
-    void setPosition(const Engine::cVector2& ownerPosition, const float (&rotation)[3][4]);
+    // The emitter follows ownerPosition + R x offset, R the owner's rotation
+    // (only its upper-left 2 x 2 part is read).
+    void setPosition(const Engine::cVector2& ownerPosition, const cMatrix& ownerRotation);
 
     const Engine::cVector2& getOffset() const { return m_offset; }
     cEmitter* getEmitter() const { return m_emitter; }

@@ -327,9 +327,7 @@ TEST_F(SpriteEffects, SmokeFollowsItsOwnerAtTheTurnedOffset)
     const Case cases[] = {{0.0f, 110, 50}, {1.5707964f, 100, 60}, {3.1415927f, 90, 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
-        const float cs = std::cos(c.angle), sn = std::sin(c.angle);
-        const float rotation[3][4] = {{cs, -sn, 0, 0}, {sn, cs, 0, 0}, {0, 0, 1, 0}};
-        smoke->setPosition(cVector2(100, 50), rotation);
+        smoke->setPosition(cVector2(100, 50), cMatrix(c.angle));
         ASSERT_TRUE(smoke->getEmitter()->getFollowedPoint().has_value());
         EXPECT_NEAR(smoke->getEmitter()->getFollowedPoint()->x, c.x, 1e-4);
         EXPECT_NEAR(smoke->getEmitter()->getFollowedPoint()->y, c.y, 1e-4);
@@ -340,8 +338,7 @@ TEST_F(SpriteEffects, SmokeFollowsItsOwnerAtTheTurnedOffset)
     for (int i = 0; i < 30; ++i)
         particles->update(0.25f);
     EXPECT_EQ(particles->getEmitterCount(), 1u);
-    const float rotation[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    smoke->setPosition(cVector2(40, 40), rotation);
+    smoke->setPosition(cVector2(40, 40), cMatrix());
     int puffs = 0;   // frames with particles at the new place, within the next puff
     for (int i = 0; i < 15; ++i) {
         particles->update(0.1f);
@@ -355,7 +352,7 @@ TEST_F(SpriteEffects, SmokeFollowsItsOwnerAtTheTurnedOffset)
     auto unknown = parse(R"(<smoke name="nothing"/>)");
     cSmoke none(unknown.get());
     EXPECT_EQ(none.getEmitter(), nullptr);
-    none.setPosition(cVector2(1, 1), rotation);
+    none.setPosition(cVector2(1, 1), cMatrix());
 }
 
 // ---- cDissolvingManager -------------------------------------------------------------
