@@ -2,6 +2,7 @@
 // read against the data, and a device that reads the whole bitmap it is
 // handed makes the texture.
 
+#include "external/Spark/Particles/CSparkMemoryReader.h"
 #include "system/gfxparticle/SparkBitmapsFile.h"
 
 #include <algorithm>
@@ -14,37 +15,7 @@ namespace sg = SparkParticles::SparkGraphics;
 
 namespace {
 
-class MemoryReader : public SparkParticles::ISparkFileIO {
-public:
-    MemoryReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    int32_t Read(void* buffer, int32_t n) override
-    {
-        if (n <= 0 || m_position >= m_size)
-            return 0;
-        const size_t count = std::min(size_t(n), m_size - m_position);
-        std::memcpy(buffer, m_data + m_position, count);
-        m_position += count;
-        return int32_t(count);
-    }
-    int32_t Write(const void*, int32_t) override { return 0; }
-    int32_t Seek(int32_t offset, int32_t origin) override
-    {
-        const int64_t base = origin == 1 ? int64_t(m_position) : origin == 2 ? int64_t(m_size) : 0;
-        const int64_t target = base + offset;
-        if (target < 0 || target > int64_t(m_size))
-            return -1;
-        m_position = size_t(target);
-        return 0;
-    }
-    int32_t Tell() override { return int32_t(m_position); }
-    bool Open(const char*) override { return true; }
-    bool IsOpen() override { return true; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_position = 0;
-};
+using MemoryReader = SparkParticles::CSparkMemoryReader;
 
 class Texture : public sg::ITexture {
 public:

@@ -3,6 +3,7 @@
 // the textures and mesh images made from what was read. Every failure must
 // be the kit's exception; what loads must be whole.
 
+#include "external/Spark/Particles/CSparkMemoryReader.h"
 #include "SparkParticles/SparkParticles.h"
 
 #include <cstddef>
@@ -20,36 +21,7 @@ namespace G = SparkParticles::SparkGraphics;
 
 volatile unsigned g_sink;
 
-class MemoryReader : public ISparkFileIO {
-public:
-    MemoryReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    int32_t Read(void* buffer, int32_t n) override
-    {
-        if (n <= 0 || m_position >= m_size)
-            return 0;
-        const size_t count = std::min(size_t(n), m_size - m_position);
-        std::memcpy(buffer, m_data + m_position, count);
-        m_position += count;
-        return int32_t(count);
-    }
-    int32_t Write(const void*, int32_t) override { return 0; }
-    int32_t Seek(int32_t offset, int32_t origin) override
-    {
-        const int64_t base = origin == 1 ? int64_t(m_position) : origin == 2 ? int64_t(m_size) : 0;
-        if (base + offset < 0)
-            return -1;
-        m_position = size_t(base + offset);
-        return 0;
-    }
-    int32_t Tell() override { return int32_t(m_position); }
-    bool Open(const char*) override { return true; }
-    bool IsOpen() override { return true; }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_position = 0;
-};
+using MemoryReader = SparkParticles::CSparkMemoryReader;
 
 class Texture : public G::ITexture {
 public:

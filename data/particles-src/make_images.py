@@ -14,7 +14,9 @@ import os
 import random
 import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "art"))
+from pixelart import png_bytes  # noqa: E402
 
 SIZE = 32
 
@@ -130,21 +132,6 @@ def pixels_of(look):
             a = int(round(clamp01(look(x, y)) * 255.0))
             out += bytes((255, 255, 255, a))
     return bytes(out)
-
-
-def png_bytes(width, height, rgba):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = bytearray()
-    stride = width * 4
-    for y in range(height):
-        raw.append(0)
-        raw += rgba[y * stride:(y + 1) * stride]
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-            + chunk(b"IEND", b""))
 
 
 def tga_bytes(width, height, rgba):

@@ -8,9 +8,10 @@ Only the standard library is used and the same run always writes the same bytes.
 """
 
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
+from pixelart import Canvas, mix, write_atlas  # noqa: E402
 
 WIDTH, HEIGHT = 256, 128
 
@@ -27,29 +28,6 @@ PANEL_BORDER = (92, 58, 28)
 PANEL_FILL = (236, 222, 186)
 PANEL_LINE = (200, 178, 130)
 
-
-class Canvas:
-    def __init__(self, width, height):
-        self.width = width
-        self.height = height
-        self.pixels = bytearray(width * height * 4)
-
-    def put(self, x, y, rgb, alpha=255):
-        if 0 <= x < self.width and 0 <= y < self.height:
-            i = (y * self.width + x) * 4
-            self.pixels[i:i + 4] = bytes((rgb[0], rgb[1], rgb[2], alpha))
-
-    def png(self):
-        rows = b"".join(b"\x00" + bytes(self.pixels[y * self.width * 4:(y + 1) * self.width * 4])
-                        for y in range(self.height))
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
 def inside_rounded(px, py, w, h, radius):
@@ -68,9 +46,6 @@ def depth_in(px, py, w, h, radius):
         d += 1
     return d
 
-
-def mix(a, b, t_num, t_den):
-    return tuple((a[i] * (t_den - t_num) + b[i] * t_num) // t_den for i in range(3))
 
 
 def draw_panel(c, x0, y0, w, h):
@@ -116,7 +91,6 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
     out = os.path.join(data, "pack", "atlases")
-    os.makedirs(out, exist_ok=True)
 
     c = Canvas(WIDTH, HEIGHT)
     draw_panel(c, *REGIONS["dialog/panel"])
@@ -130,18 +104,7 @@ def main():
     x, y, w, h = REGIONS["dialog/button_disabled"]
     draw_button(c, x, y, w, h, (168, 168, 168), (128, 128, 128), (72, 72, 72), (200, 200, 200))
 
-    with open(os.path.join(out, "dialog.png"), "wb") as f:
-        f.write(c.png())
-
-    lines = ['<?xml version="1.0" encoding="utf-8"?>',
-             "<!-- Sub-textures of atlases/dialog.png (%d x %d), written by tools/uiart/uiart.py. -->"
-             % (WIDTH, HEIGHT),
-             "<map>"]
-    for name, (x, y, w, h) in REGIONS.items():
-        lines.append("  <sprite><Name>%s</Name><Pos>%d,%d</Pos><Size>%d,%d</Size></sprite>" % (name, x, y, w, h))
-    lines.append("</map>")
-    with open(os.path.join(out, "dialog_map.xml"), "w", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
+    write_atlas(out, "dialog", c, REGIONS, "tools/uiart/uiart.py")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // effect writer, read through a caller's reader into a library drawing on the
 // recording device, and emitters stepped frame by frame.
 
+#include "external/Spark/Particles/CSparkMemoryReader.h"
 #include "RecordingDevice.h"
 #include "SparkWriter.h"
 #include "SparkParticles/SparkParticles.h"
@@ -26,35 +27,7 @@ using SparkParticles::CSparkParticleLayer;
 using Particle = SparkParticles::CSparkParticleLayer::CParticle;
 
 // A caller's reader over bytes in memory.
-class MemoryReader : public SparkParticles::ISparkFileIO {
-public:
-    explicit MemoryReader(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-    int32_t Read(void* buffer, int32_t size) override
-    {
-        if (size <= 0 || m_position >= m_bytes.size())
-            return 0;
-        const size_t n = std::min(size_t(size), m_bytes.size() - m_position);
-        std::memcpy(buffer, m_bytes.data() + m_position, n);
-        m_position += n;
-        return int32_t(n);
-    }
-    int32_t Write(const void*, int32_t) override { return 0; }
-    int32_t Seek(int32_t offset, int32_t origin) override
-    {
-        const int64_t base = origin == 1 ? int64_t(m_position) : origin == 2 ? int64_t(m_bytes.size()) : 0;
-        if (base + offset < 0)
-            return -1;
-        m_position = size_t(base + offset);
-        return 0;
-    }
-    int32_t Tell() override { return int32_t(m_position); }
-    bool Open(const char*) override { return true; }
-    bool IsOpen() override { return true; }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    size_t m_position = 0;
-};
+using MemoryReader = SparkParticles::CSparkMemoryReader;
 
 // One atlas whose images have `frames` frames side by side: frame i spans
 // u 0.25 i .. 0.25 (i + 1), v 0 .. 0.5, each 32 x 16 pixels.

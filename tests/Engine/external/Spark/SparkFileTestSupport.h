@@ -3,6 +3,7 @@
 // reader over a byte vector, a minimal device that counts what it made, an
 // atlas loader with fixed frames and a TGA builder.
 
+#include "external/Spark/Particles/CSparkMemoryReader.h"
 #include "SparkParticles/SparkParticles.h"
 
 #include <cstdint>
@@ -65,37 +66,7 @@ private:
 };
 
 // A caller's reader over bytes in memory.
-class VectorReader : public SparkParticles::ISparkFileIO {
-public:
-    explicit VectorReader(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-
-    int32_t Read(void* buffer, int32_t size) override
-    {
-        if (size <= 0 || m_position >= m_bytes.size())
-            return 0;
-        const size_t n = std::min(static_cast<size_t>(size), m_bytes.size() - m_position);
-        std::memcpy(buffer, m_bytes.data() + m_position, n);
-        m_position += n;
-        return static_cast<int32_t>(n);
-    }
-    int32_t Write(const void*, int32_t) override { return 0; }
-    int32_t Seek(int32_t offset, int32_t origin) override
-    {
-        int64_t base = origin == 1 ? int64_t(m_position) : origin == 2 ? int64_t(m_bytes.size()) : 0;
-        const int64_t target = base + offset;
-        if (target < 0)
-            return -1;
-        m_position = static_cast<size_t>(target);
-        return 0;
-    }
-    int32_t Tell() override { return static_cast<int32_t>(m_position); }
-    bool Open(const char*) override { return true; }
-    bool IsOpen() override { return true; }
-
-private:
-    std::vector<uint8_t> m_bytes;
-    size_t m_position = 0;
-};
+using VectorReader = SparkParticles::CSparkMemoryReader;
 
 // What the minimal device saw.
 struct DeviceLog {
