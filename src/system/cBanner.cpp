@@ -90,8 +90,8 @@ void cBanner::drawEmitter(cEmitter* emitter, const cVector2& delta)
     if (m_sprite)
         m_sprite->applyAnchor(p);
     emitter->setPosition(&p);
-    // Emitters take no colour multiplier yet, so the particles keep their
-    // own alpha while the banner fades.
+    // The particles fade with the banner.
+    emitter->setColor(1.0f, 1.0f, 1.0f, static_cast<float>(m_color >> 24) / 255.0f);
     emitter->draw(-1);
 }
 

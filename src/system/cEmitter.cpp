@@ -131,6 +131,13 @@ void cEmitter::setEmissionAngle(float radians)
         m_effect->SetEmissionAngle(radians);
 }
 
+void cEmitter::setColor(float r, float g, float b, float a)
+{
+    m_color = {{r, g, b, a}};
+    if (m_effect)
+        m_effect->SetColor(r, g, b, a);
+}
+
 bool cEmitter::isAlive() const
 {
     return m_loops >= 1 || m_loops == -1 || m_remaining > 0.0f || (m_effect && m_effect->HasParticles());

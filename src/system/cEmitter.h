@@ -8,6 +8,7 @@
 #include "cVector2.h"
 #include "system/cMatrix.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ public:
     void setLocalPosition(const Engine::cVector2& point);
     void setRotation(float radians);
     void setEmissionAngle(float radians);
+    // The colour multiplier of every particle, handed to the kit emitter;
+    // kept here as well, so it reads back without one.
+    void setColor(float r, float g, float b, float a);
+    const std::array<float, 4>& getColor() const { return m_color; }
     bool isAlive() const;
 
     SparkParticles::ISparkParticleEmitter* getEffect() const { return m_effect.get(); }
@@ -90,4 +95,5 @@ private:
     Engine::cVector2 m_lastPosition;
     // Rotation about (0, 0, 1) and translation, three rows of four.
     cMatrix m_local = localMatrix();
+    std::array<float, 4> m_color{{1.0f, 1.0f, 1.0f, 1.0f}};
 };
