@@ -1,4 +1,5 @@
 #include "system/cBanner.h"
+#include "system/XmlChild.h"
 
 #include "system/cEmitter.h"
 #include "system/cExplodingManager.h"
@@ -16,18 +17,6 @@
 
 using Engine::cString;
 using Engine::cVector2;
-
-namespace {
-
-const Engine::iXML* childOf(const Engine::iXML* element, const char* tag)
-{
-    Engine::iXML* child = nullptr;
-    if (element && tag && element->getChild(cString(tag), child))
-        return child;
-    return nullptr;
-}
-
-} // namespace
 
 cEmitter* cBanner::createSeasonalEmitter(const cString& name)
 {

@@ -1,4 +1,5 @@
 #include "system/cOlympicFlames.h"
+#include "system/XmlChild.h"
 
 #include "system/cEmitter.h"
 #include "system/cExplodingManager.h"
@@ -9,18 +10,6 @@
 #include "iXML.h"
 
 using Engine::cString;
-
-namespace {
-
-const Engine::iXML* childOf(const Engine::iXML* element, const char* tag)
-{
-    Engine::iXML* child = nullptr;
-    if (element && element->getChild(cString(tag), child))
-        return child;
-    return nullptr;
-}
-
-} // namespace
 
 cOlympicFlames::cOlympicFlames(const Engine::iXML* element)
 {

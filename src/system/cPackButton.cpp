@@ -1,4 +1,5 @@
 #include "system/cPackButton.h"
+#include "system/XmlChild.h"
 
 #include "system/cEmitter.h"
 #include "system/cExplodingManager.h"
@@ -22,14 +23,6 @@ using Engine::cVector2;
 namespace {
 
 cVector2 plus(const cVector2& a, const cVector2& b) { return cVector2(a.x + b.x, a.y + b.y); }
-
-const Engine::iXML* childOf(const Engine::iXML* element, const char* tag)
-{
-    Engine::iXML* child = nullptr;
-    if (element && tag && element->getChild(cString(tag), child))
-        return child;
-    return nullptr;
-}
 
 std::unique_ptr<gfxSprite> spriteFrom(const Engine::iXML* element)
 {

@@ -1,4 +1,5 @@
 #include "system/cPackCheckBox.h"
+#include "system/XmlChild.h"
 
 #include "system/gfxSprite.h"
 
@@ -6,14 +7,6 @@
 #include "iXML.h"
 
 namespace {
-
-const Engine::iXML* childOf(const Engine::iXML* element, const char* tag)
-{
-    Engine::iXML* child = nullptr;
-    if (element && tag && element->getChild(Engine::cString(tag), child))
-        return child;
-    return nullptr;
-}
 
 std::unique_ptr<gfxSprite> spriteFrom(const Engine::iXML* element)
 {

@@ -1,4 +1,5 @@
 #include "system/cSantaClausEffect.h"
+#include "system/XmlChild.h"
 
 #include "system/cEmitter.h"
 #include "system/cXmlHolder.h"
@@ -11,14 +12,6 @@
 using Engine::cString;
 
 namespace {
-
-const Engine::iXML* childOf(const Engine::iXML* element, const char* tag)
-{
-    Engine::iXML* child = nullptr;
-    if (element && element->getChild(cString(tag), child))
-        return child;
-    return nullptr;
-}
 
 // Counts a delay down by one step; true in the step in which it runs out.
 // A delay that ran out stays below zero and is not counted again.

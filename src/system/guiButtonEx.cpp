@@ -1,4 +1,5 @@
 #include "system/guiButtonEx.h"
+#include "system/XmlChild.h"
 
 #include "system/gfxSprite.h"
 
@@ -11,14 +12,6 @@ using Engine::cVector2;
 namespace {
 
 cVector2 plus(const cVector2& a, const cVector2& b) { return cVector2(a.x + b.x, a.y + b.y); }
-
-const Engine::iXML* childOf(const Engine::iXML* element, const char* tag)
-{
-    Engine::iXML* child = nullptr;
-    if (element && element->getChild(cString(tag), child))
-        return child;
-    return nullptr;
-}
 
 // One sprite per child element of the role element, in child order.
 guiButtonEx::Layers layersOf(const Engine::iXML* role, const cVector2* moveBy)

@@ -1,4 +1,5 @@
 #include "system/guiList.h"
+#include "system/XmlChild.h"
 
 #include "system/gfxRenderer.h"
 #include "system/guiButtonEx.h"
@@ -17,14 +18,6 @@
 #include <cmath>
 
 namespace {
-
-const Engine::iXML* childOf(const Engine::iXML* element, const char* tag)
-{
-    Engine::iXML* child = nullptr;
-    if (element && element->getChild(Engine::cString(tag), child))
-        return child;
-    return nullptr;
-}
 
 int readInt(const Engine::iXML* element, const char* name, int value)
 {

@@ -1,4 +1,5 @@
 #include "system/guiProgressButton.h"
+#include "system/XmlChild.h"
 
 #include "system/cAnimatedProgress.h"
 #include "system/cEmitter.h"
@@ -12,18 +13,6 @@
 
 using Engine::cString;
 using Engine::cVector2;
-
-namespace {
-
-const Engine::iXML* childOf(const Engine::iXML* element, const char* tag)
-{
-    Engine::iXML* child = nullptr;
-    if (element && tag && element->getChild(cString(tag), child))
-        return child;
-    return nullptr;
-}
-
-} // namespace
 
 guiProgressButton::guiProgressButton(int id, const Engine::iXML* parent, const char* tag, float value, float target)
     : guiButton(id, parent, tag), m_bar(std::make_unique<cAnimatedProgress>()), m_previous(value), m_target(target)
