@@ -3,6 +3,7 @@
 // by its anchor and offset (and again after a screen change), clipped to a
 // mask sprite, the animated background's keys, and the new-year sequence's
 // sounds and effects by their delays.
+#include "SquareEffect.h"
 #include "SpriteFixture.h"
 
 #include "Engine/sound/ScriptedAudio.h"
@@ -29,38 +30,9 @@ using Engine::cVector2;
 
 namespace {
 
-// A 2 x 2 white, opaque, uncompressed 32-bit TGA (top-left origin).
-std::vector<uint8_t> whiteTga()
-{
-    std::vector<uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x20};
-    for (int i = 0; i < 4; ++i)
-        b.insert(b.end(), {255, 255, 255, 255});
-    return b;
-}
-
 // An effect file whose particles stand still where they are born: white
 // squares of 2 x halfSize, born at 100 a second, living one second.
-std::string squareEffect(float halfSize)
-{
-    sparkwriter::SparkDescription d;
-    sparkwriter::Shape shape;
-    shape.name = "dot";
-    shape.id = 1;
-    shape.frames.push_back({whiteTga(), halfSize, halfSize});
-    d.shapes.push_back(shape);
-    sparkwriter::EmitterPrototype emitter;
-    emitter.name = "square";
-    sparkwriter::LayerPrototype layer;
-    layer.name = "core";
-    layer.shapeId = 1;
-    layer.birthRate = 100.0f;
-    layer.life = 50.0f;
-    layer.speed = 0.0f;
-    emitter.layers.push_back(layer);
-    d.emitters.push_back(emitter);
-    const std::vector<uint8_t> bytes = sparkwriter::writeSpark(d);
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string squareEffect(float halfSize) { return effecttest::sparkText(effecttest::squareDescription("square", halfSize)); }
 
 const char* const kTable = R"(<particles max_particles="2000">
   <p name="dot" filename="particles/dot.spark" loop="-1"/>

@@ -3,6 +3,7 @@
 // names, placement by the anchored image, restart, fading with the widget,
 // the manager keeping their time), the pack tile's particle and the effects
 // it shows while disabled, and the progress button's flare at the bar's end.
+#include "SquareEffect.h"
 #include "HudFixture.h"
 
 #include "SparkWriter.h"
@@ -31,37 +32,19 @@ using Engine::cVector2;
 
 namespace {
 
-// A 2 x 2 white, opaque, uncompressed 32-bit TGA (top-left origin).
-std::vector<uint8_t> whiteTga()
-{
-    std::vector<uint8_t> b = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x20};
-    for (int i = 0; i < 4; ++i)
-        b.insert(b.end(), {255, 255, 255, 255});
-    return b;
-}
-
 // One white 8 x 8 particle born at the emitter's point on the first update
 // of a run; it stands still for five seconds.
 std::string dotEffect()
 {
-    sparkwriter::SparkDescription d;
-    sparkwriter::Shape shape;
-    shape.name = "dot";
-    shape.id = 1;
-    shape.frames.push_back({whiteTga(), 4.0f, 4.0f});
-    d.shapes.push_back(shape);
-    sparkwriter::EmitterPrototype emitter;
-    emitter.name = "dot";
-    sparkwriter::LayerPrototype layer;
+    sparkwriter::SparkDescription d = effecttest::squareDescription("dot", 4.0f);
+    sparkwriter::LayerPrototype& layer = d.emitters[0].layers[0];
+    layer = sparkwriter::LayerPrototype{};
     layer.shapeId = 1;
+    layer.speed = 0.0f;
     layer.burstOnce = true;
     layer.burstCount = 1;
     layer.life = 250.0f;
-    layer.speed = 0.0f;
-    emitter.layers.push_back(layer);
-    d.emitters.push_back(emitter);
-    const std::vector<uint8_t> bytes = sparkwriter::writeSpark(d);
-    return std::string(bytes.begin(), bytes.end());
+    return effecttest::sparkText(d);
 }
 
 std::string table(const std::string& more)

@@ -1,6 +1,7 @@
 // Sprite effects: damage levels chosen by health, flames lit by threshold,
 // smoke following its owner, fading wrecks and rising, fading texts, over
 // the real particle manager with effect files written by the kit's writer.
+#include "SquareEffect.h"
 #include "SpriteFixture.h"
 
 #include "SparkWriter.h"
@@ -27,39 +28,15 @@ using Engine::cVector2;
 
 namespace {
 
-// A 2 x 2 uncompressed 32-bit TGA of one colour (top-left origin).
-std::vector<uint8_t> tga(uint8_t r, uint8_t g, uint8_t b)
-{
-    std::vector<uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x20};
-    for (int i = 0; i < 4; ++i)
-        out.insert(out.end(), {b, g, r, 255});
-    return out;
-}
-
 // Particles standing where they are born: 8 x 8 squares of one colour, 100
 // a second (or one burst of 20), each living one second.
 std::string squareEffect(uint8_t r, uint8_t g, uint8_t b, bool burstOnce = false)
 {
-    sparkwriter::SparkDescription d;
-    sparkwriter::Shape shape;
-    shape.name = "dot";
-    shape.id = 1;
-    shape.frames.push_back({tga(r, g, b), 4.0f, 4.0f});
-    d.shapes.push_back(shape);
-    sparkwriter::EmitterPrototype emitter;
-    emitter.name = "square";
-    sparkwriter::LayerPrototype layer;
-    layer.name = "core";
-    layer.shapeId = 1;
-    layer.birthRate = 100.0f;
-    layer.life = 50.0f;
-    layer.speed = 0.0f;
+    sparkwriter::SparkDescription d = effecttest::squareDescription("square", 4.0f, r, g, b);
+    sparkwriter::LayerPrototype& layer = d.emitters[0].layers[0];
     layer.burstOnce = burstOnce;
     layer.burstCount = 20;
-    emitter.layers.push_back(layer);
-    d.emitters.push_back(emitter);
-    const std::vector<uint8_t> bytes = sparkwriter::writeSpark(d);
-    return std::string(bytes.begin(), bytes.end());
+    return effecttest::sparkText(d);
 }
 
 const char* const kTable = R"(<particles>
