@@ -98,7 +98,9 @@ void guiButton::drawParts(const SpriteList* layers)
         m_current->applyAnchor(anchored);
     }
     if (m_particle && m_current != m_disabled) {
-        m_particle->setLocalPosition(plus(anchored, m_particleDelta));
+        // Without a current sprite there is nothing to place it by: it stays put.
+        if (m_current)
+            m_particle->setLocalPosition(plus(anchored, m_particleDelta));
         m_particle->draw(-1);
     }
     if (layers)
@@ -387,8 +389,9 @@ void guiButton::load(const Engine::iXML* element)
             name << particle->getAttribute("name");
             emitter = cApp::m_particles->createEmitter(name.c_str(), nullptr, 0);
         }
+        // The new emitter replaces the old one, also when none was made.
+        m_particle.reset(emitter);
         if (emitter) {
-            m_particle.reset(emitter);
             if (m_current) {
                 cVector2 at = plus(m_current->getPosition(), m_offset);
                 m_current->applyAnchor(at);
