@@ -32,21 +32,6 @@ using Engine::cVector2;
 
 namespace {
 
-// One white 8 x 8 particle born at the emitter's point on the first update
-// of a run; it stands still for five seconds.
-std::string dotEffect()
-{
-    sparkwriter::SparkDescription d = effecttest::squareDescription("dot", 4.0f);
-    sparkwriter::LayerPrototype& layer = d.emitters[0].layers[0];
-    layer = sparkwriter::LayerPrototype{};
-    layer.shapeId = 1;
-    layer.speed = 0.0f;
-    layer.burstOnce = true;
-    layer.burstCount = 1;
-    layer.life = 250.0f;
-    return effecttest::sparkText(d);
-}
-
 std::string table(const std::string& more)
 {
     std::string text = "<particles max_particles=\"500\">";
@@ -61,7 +46,7 @@ protected:
     {
         m_width = 256;
         m_height = 112;
-        m_files["fx/dot.spark"] = dotEffect();
+        m_files["fx/dot.spark"] = effecttest::dotEffect();
         m_files["particles/particles.xml"] = table("");
     }
 

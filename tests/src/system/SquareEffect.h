@@ -51,4 +51,19 @@ inline std::string sparkText(const sparkwriter::SparkDescription& d)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// One white 8 x 8 particle born at the emitter's point on the first update
+// of a run; it stands still for five seconds.
+inline std::string dotEffect()
+{
+    sparkwriter::SparkDescription d = squareDescription("dot", 4.0f);
+    sparkwriter::LayerPrototype& layer = d.emitters[0].layers[0];
+    layer = sparkwriter::LayerPrototype{};
+    layer.shapeId = 1;
+    layer.speed = 0.0f;
+    layer.burstOnce = true;
+    layer.burstCount = 1;
+    layer.life = 250.0f;
+    return sparkText(d);
+}
+
 } // namespace effecttest
