@@ -81,6 +81,15 @@ bool gfxRenderer::init(int maxQuads, int width, int height)
     if (height != -1)
         screenHeight = height;
 
+    applyBaseState();
+
+    clear(0, 0, 0, 1);
+    m_developerMode.setEnabled(false);
+    return true;
+}
+
+void gfxRenderer::applyBaseState()
+{
     invalidateStateCache();
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LINE_SMOOTH);
@@ -89,10 +98,6 @@ bool gfxRenderer::init(int maxQuads, int width, int height)
     glDisable(GL_CULL_FACE);
     setBlendEnabled(true);
     setBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    clear(0, 0, 0, 1);
-    m_developerMode.setEnabled(false);
-    return true;
 }
 
 void gfxRenderer::invalidateStateCache()
@@ -110,6 +115,9 @@ bool gfxRenderer::beginScene()
 {
     m_pendingVertices = 0;
     m_pendingIndices = 0;
+    // Other GL users (the device's own drawing, glow, masks) may have changed
+    // the state since the last scene.
+    applyBaseState();
     if (Engine::iGraphics* graphics = Engine::iGraphics::m_this) {
         if (graphics->getWidth() != screenWidth || graphics->getHeight() != screenHeight) {
             screenWidth = graphics->getWidth();
@@ -240,7 +248,7 @@ void gfxRenderer::drawPrimitives(uint32_t mode, int count, int stride, const voi
 {
     if (count == 0)
         return;
-    if (m_requestedMask != m_appliedMask || vertices != m_appliedPointer) {
+    if (m_requestedMask != m_appliedMask || vertices != m_appliedPointer || stride != m_appliedStride) {
         const uint32_t mask = m_requestedMask;
         const char* base = static_cast<const char*>(vertices);
         size_t offset = 0;
@@ -277,6 +285,7 @@ void gfxRenderer::drawPrimitives(uint32_t mode, int count, int stride, const voi
         }
         m_appliedMask = mask;
         m_appliedPointer = vertices;
+        m_appliedStride = stride;
     }
     if (m_drawListener) {
         sDrawCall call;

@@ -81,6 +81,9 @@ public:
     void forgetTexture(uint32_t name);
     // Forgets every cached GL state so the next setters issue their calls.
     void invalidateStateCache();
+    // The state every scene starts from (texturing on, no alpha, depth or
+    // cull test, normal blending), with the caches forgotten.
+    void applyBaseState();
 
     void setScissor(const Engine::cRect* rect);
     void setCameraPosition(float x, float y);
@@ -123,6 +126,7 @@ private:
     uint32_t m_requestedMask = 0;
     uint32_t m_appliedMask = 0xFFFFFFFFu;
     const void* m_appliedPointer = nullptr;
+    int m_appliedStride = 0;
 
     float m_cameraX = 0, m_cameraY = 0, m_cameraZoom = 1.0f;
     bool m_cameraApplied = false;

@@ -248,7 +248,6 @@ void cGraphics::setReserveSpriteCount(uint32_t count)
     }
     m_reserveSpriteCount = count;
     allocateBuffers(count);
-    m_needsStateSetup = true;
 }
 
 // ---- queued path ------------------------------------------------------------------
@@ -463,7 +462,6 @@ void cGraphics::setUpGLState()
     glDisable(GL_TEXTURE_2D);
     invalidateTexture2D();
     bindTexture2D(0);
-    m_needsStateSetup = false;
 }
 
 void cGraphics::drawChunk(const sRenderChunk& chunk)
@@ -529,8 +527,9 @@ void cGraphics::endScene()
         return;
     if (m_chunk.triangles > 0 || m_chunk.mesh)
         appendChunk();
-    if (m_needsStateSetup)
-        setUpGLState();
+    // Other GL users (the sprite renderer, the particle device) share the
+    // context: the queued drawing sets its whole state every frame.
+    setUpGLState();
 
     glStencilMask(1);
     glClear(GL_COLOR_BUFFER_BIT | (m_stencilWritten ? GL_STENCIL_BUFFER_BIT : 0));

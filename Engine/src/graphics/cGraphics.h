@@ -101,8 +101,6 @@ public:
     void releaseShader(uint32_t handle) override;
 
     // ---- GL state caches (shared with the developer overlay) --------------------
-    // The next endScene sets the whole GL state up again.
-    void requestStateSetup() { m_needsStateSetup = true; }
     void setTexturing(bool on);
     void setBlending(bool on);
     void setAlphaTest(bool on);
@@ -159,7 +157,6 @@ private:
     bool m_blending = true;
     bool m_texturing = true;
     bool m_stencilWritten = true;
-    bool m_needsStateSetup = true;
     uint64_t m_textureMemory = 0;
     uint32_t m_spriteCount = 0;
     uint32_t m_meshCount = 0;

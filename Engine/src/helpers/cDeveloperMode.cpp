@@ -102,7 +102,6 @@ bool cDeveloperMode::prepare()
     if (!m_fontReady && !prepareFontTexture())
         return false;
 
-    m_device->requestStateSetup();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);

@@ -188,3 +188,28 @@ TEST_F(RendererTest, FrameBookkeeping)
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(bound, 0);
 }
+
+// Other GL users (the device's own drawing, glow, masks) may change the
+// client arrays, blending and the bound texture between frames: each scene
+// starts from what it sets itself.
+TEST_F(RendererTest, ASceneDoesNotTrustStateLeftByOtherGLUsers)
+{
+    gfxSprite& s = sprite("<s texture=\"tex/red.raw\" rect=\"0,0,16,16\" position=\"8,8\" sprite_size=\"32,32\"/>");
+    drawFrame([&] { s.draw(); });
+    ASSERT_EQ(pixel(20, 20), kRed);
+
+    // Someone else's arrays, blending and texture.
+    static const float stray[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glVertexPointer(2, GL_FLOAT, 0, stray);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glBlendFunc(GL_ZERO, GL_ONE);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_NEVER, 0);
+    glBindTexture(GL_TEXTURE_2D, resources->getTexture("tex/blue.raw")->getGLName());
+
+    drawFrame([&] { s.draw(); });
+    EXPECT_EQ(pixel(20, 20), kRed);
+    EXPECT_EQ(pixel(4, 4), kBlack);
+}
