@@ -1,6 +1,7 @@
 #include "PlatformStart.h"
 
 #include "Platform.h"
+#include "external/Spark/Particles/CRandom.h"
 
 #include <cstdlib>
 
@@ -31,8 +32,10 @@ bool startPlatform(sRunOptions& options)
     if (!options.documentsDir.empty())
         Platform::setDocumentsPath(options.documentsDir);
     Platform::setDevice(device);
-    if (options.seeded)
+    if (options.seeded) {
         std::srand(options.seed);
+        Engine::GetRandom().Seed(options.seed);  // the particle kit's own generator
+    }
 
     Platform::log("(II) brickguard: bundle %s", Platform::getResourcePath().c_str());
     Platform::log("(II) brickguard: bundle id %s", Platform::getBundleId().c_str());

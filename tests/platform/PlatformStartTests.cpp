@@ -1,0 +1,46 @@
+// The platform start from the run options: --seed makes the random
+// generators, the C library's and the particle kit's own, repeat.
+#include "platform/PlatformStart.h"
+
+#include "Platform.h"
+#include "external/Spark/Particles/CRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+struct Draws {
+    std::array<int, 3> c{};
+    std::array<uint32_t, 3> kit{};
+    bool operator==(const Draws& o) const { return c == o.c && kit == o.kit; }
+};
+
+Draws startSeeded(uint32_t seed)
+{
+    sRunOptions options;
+    options.headless = options.headlessForced = true;
+    options.seeded = true;
+    options.seed = seed;
+    EXPECT_TRUE(startPlatform(options));
+    Draws d;
+    for (int& v : d.c)
+        v = std::rand();
+    for (uint32_t& v : d.kit)
+        v = Engine::GetRandom().Random();
+    return d;
+}
+
+} // namespace
+
+TEST(PlatformStart, TheSeedRepeatsEveryGenerator)
+{
+    const Draws first = startSeeded(7);
+    const Draws again = startSeeded(7);
+    const Draws other = startSeeded(8);
+    EXPECT_TRUE(first == again);
+    EXPECT_NE(first.kit, other.kit);
+    EXPECT_NE(first.c, other.c);
+}
