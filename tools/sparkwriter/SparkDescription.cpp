@@ -546,16 +546,9 @@ private:
         a.number("spare", p.spareValue);
         a.done();
 
-        const std::map<std::string, Curve*> curves = {
-            {"lifeFactor", &p.lifeFactor}, {"sizeFactor", &p.sizeFactor}, {"rateFactor", &p.rateFactor},
-            {"spinFactor", &p.spinFactor}, {"speedFactor", &p.speedFactor},
-            {"visibilityFactor", &p.visibilityFactor}, {"motionRandFactor", &p.motionRandFactor},
-            {"emissionAngle", &p.emissionAngle}, {"emissionSpread", &p.emissionSpread},
-            {"weightFactor", &p.weightFactor}, {"particleScale", &p.particleScale},
-            {"shapeAngle", &p.shapeAngle}, {"shapeWidth", &p.shapeWidth}, {"shapeHeight", &p.shapeHeight},
-            {"tintBlend", &p.tintBlend}, {"forceFactor", &p.forceFactor}, {"extraFactor", &p.extraFactor},
-            {"orbitFactor", &p.orbitFactor}, {"attractionFactor", &p.attractionFactor},
-            {"meshSpinFactor", &p.meshSpinFactor}};
+        std::map<std::string, Curve*> curves;
+        for (const EmitterCurve& c : emitterCurves())
+            curves[c.name] = &(p.*c.member);
         std::set<std::string> seen;
         for (const auto& child : e.children) {
             const Element& c = *child;
@@ -616,23 +609,9 @@ private:
         l.pivotY = pivot[1];
         a.done();
 
-        const std::map<std::string, Curve*> curves = {
-            {"life", &l.life}, {"sizeX", &l.sizeX}, {"spin", &l.spin}, {"speed", &l.speed},
-            {"birthRate", &l.birthRate}, {"visibility", &l.visibility}, {"motionRand", &l.motionRand},
-            {"lifeVar", &l.lifeVar}, {"sizeXVar", &l.sizeXVar}, {"rateVar", &l.rateVar},
-            {"motionRandVar", &l.motionRandVar}, {"speedVar", &l.speedVar}, {"sizeXOverLife", &l.sizeXOverLife},
-            {"motionRandOverLife", &l.motionRandOverLife}, {"speedOverLife", &l.speedOverLife},
-            {"spinOverLife", &l.spinOverLife}, {"sizeY", &l.sizeY}, {"sizeYVar", &l.sizeYVar},
-            {"sizeYOverLife", &l.sizeYOverLife}, {"weight", &l.weight}, {"weightOverLife", &l.weightOverLife},
-            {"weightVar", &l.weightVar}, {"forceInfluence", &l.forceInfluence},
-            {"forceInfluenceVar", &l.forceInfluenceVar}, {"forceInfluenceOverLife", &l.forceInfluenceOverLife},
-            {"visibilityOverLife", &l.visibilityOverLife}, {"visibilityVar", &l.visibilityVar},
-            {"extra", &l.extra}, {"extraVar", &l.extraVar}, {"spareOverLife", &l.spareOverLife},
-            {"elevationMin", &l.elevationMin}, {"elevationMax", &l.elevationMax}, {"orbit", &l.orbit},
-            {"attraction", &l.attraction}, {"spare1", &l.spare1}, {"spare2", &l.spare2},
-            {"orbitOverLife", &l.orbitOverLife}, {"attractionOverLife", &l.attractionOverLife},
-            {"spinVar", &l.spinVar}, {"meshSpin", &l.meshSpin}, {"meshSpinVar", &l.meshSpinVar},
-            {"meshSpinOverLife", &l.meshSpinOverLife}};
+        std::map<std::string, Curve*> curves;
+        for (const LayerCurve& c : layerCurves())
+            curves[c.name] = &(l.*c.member);
         std::set<std::string> seen;
         for (const auto& child : e.children) {
             const Element& c = *child;

@@ -310,6 +310,49 @@ void writeMeshes(ByteWriter& w, const Meshes& m)
 
 } // namespace
 
+const std::vector<EmitterCurve>& emitterCurves()
+{
+    using E = EmitterPrototype;
+    static const std::vector<EmitterCurve> curves = {
+        {"lifeFactor", &E::lifeFactor}, {"sizeFactor", &E::sizeFactor}, {"rateFactor", &E::rateFactor},
+        {"spinFactor", &E::spinFactor}, {"speedFactor", &E::speedFactor}, {"visibilityFactor", &E::visibilityFactor},
+        {"motionRandFactor", &E::motionRandFactor}, {"emissionAngle", &E::emissionAngle},
+        {"emissionSpread", &E::emissionSpread}, {"weightFactor", &E::weightFactor},
+        {"particleScale", &E::particleScale}, {"shapeAngle", &E::shapeAngle}, {"shapeWidth", &E::shapeWidth},
+        {"shapeHeight", &E::shapeHeight}, {"tintBlend", &E::tintBlend}, {"forceFactor", &E::forceFactor},
+        {"extraFactor", &E::extraFactor}, {"orbitFactor", &E::orbitFactor},
+        {"attractionFactor", &E::attractionFactor}, {"meshSpinFactor", &E::meshSpinFactor},
+    };
+    return curves;
+}
+
+const std::vector<LayerCurve>& layerCurves()
+{
+    using L = LayerPrototype;
+    static const std::vector<LayerCurve> curves = {
+        {"life", &L::life, true}, {"sizeX", &L::sizeX, true}, {"spin", &L::spin, true}, {"speed", &L::speed, true},
+        {"birthRate", &L::birthRate, true}, {"visibility", &L::visibility, true},
+        {"motionRand", &L::motionRand, true}, {"lifeVar", &L::lifeVar, true}, {"sizeXVar", &L::sizeXVar, true},
+        {"rateVar", &L::rateVar, true}, {"motionRandVar", &L::motionRandVar, true}, {"speedVar", &L::speedVar, true},
+        {"sizeXOverLife", &L::sizeXOverLife, true}, {"motionRandOverLife", &L::motionRandOverLife, true},
+        {"speedOverLife", &L::speedOverLife, true}, {"spinOverLife", &L::spinOverLife, true},
+        {"sizeY", &L::sizeY, true}, {"sizeYVar", &L::sizeYVar, true}, {"sizeYOverLife", &L::sizeYOverLife, true},
+        {"weight", &L::weight, true}, {"weightOverLife", &L::weightOverLife, true},
+        {"weightVar", &L::weightVar, true}, {"forceInfluence", &L::forceInfluence, true},
+        {"forceInfluenceVar", &L::forceInfluenceVar, true},
+        {"forceInfluenceOverLife", &L::forceInfluenceOverLife, true},
+        {"visibilityOverLife", &L::visibilityOverLife, true}, {"visibilityVar", &L::visibilityVar, true},
+        {"extra", &L::extra, true}, {"extraVar", &L::extraVar, true}, {"spareOverLife", &L::spareOverLife, false},
+        {"elevationMin", &L::elevationMin, true}, {"elevationMax", &L::elevationMax, true},
+        {"orbit", &L::orbit, true}, {"attraction", &L::attraction, true}, {"spare1", &L::spare1, false},
+        {"spare2", &L::spare2, false}, {"orbitOverLife", &L::orbitOverLife, true},
+        {"attractionOverLife", &L::attractionOverLife, true}, {"spinVar", &L::spinVar, true},
+        {"meshSpin", &L::meshSpin, true}, {"meshSpinVar", &L::meshSpinVar, true},
+        {"meshSpinOverLife", &L::meshSpinOverLife, true},
+    };
+    return curves;
+}
+
 std::vector<uint8_t> writeSpark(const SparkDescription& d)
 {
     ByteWriter w(d.version);
@@ -355,18 +398,8 @@ struct Checker {
             problems.push_back(where + ": shape kind " + std::to_string(e.shapeKind) + " is not 0..4");
         if (e.gridX < 1 || e.gridY < 1)
             problems.push_back(where + ": grid below 1");
-        const std::pair<const char*, const Curve*> curves[] = {
-            {"lifeFactor", &e.lifeFactor}, {"sizeFactor", &e.sizeFactor}, {"rateFactor", &e.rateFactor},
-            {"spinFactor", &e.spinFactor}, {"speedFactor", &e.speedFactor},
-            {"visibilityFactor", &e.visibilityFactor}, {"motionRandFactor", &e.motionRandFactor},
-            {"emissionAngle", &e.emissionAngle}, {"emissionSpread", &e.emissionSpread},
-            {"weightFactor", &e.weightFactor}, {"particleScale", &e.particleScale},
-            {"shapeAngle", &e.shapeAngle}, {"shapeWidth", &e.shapeWidth}, {"shapeHeight", &e.shapeHeight},
-            {"tintBlend", &e.tintBlend}, {"forceFactor", &e.forceFactor}, {"extraFactor", &e.extraFactor},
-            {"orbitFactor", &e.orbitFactor}, {"attractionFactor", &e.attractionFactor},
-            {"meshSpinFactor", &e.meshSpinFactor}};
-        for (const auto& [name, c] : curves)
-            curve(where, name, *c);
+        for (const EmitterCurve& c : emitterCurves())
+            curve(where, c.name, e.*c.member);
         for (const LayerPrototype& l : e.layers)
             layer(where + " ", l, depth);
     }
@@ -383,25 +416,10 @@ struct Checker {
         for (const MeshReference& m : l.meshes)
             if (!meshIds.count(m.meshId))
                 problems.push_back(where + ": no mesh with id " + std::to_string(m.meshId));
-        // The curves the runtime evaluates; the kept spares may be empty.
-        const std::pair<const char*, const Curve*> curves[] = {
-            {"life", &l.life}, {"sizeX", &l.sizeX}, {"spin", &l.spin}, {"speed", &l.speed},
-            {"birthRate", &l.birthRate}, {"visibility", &l.visibility}, {"motionRand", &l.motionRand},
-            {"lifeVar", &l.lifeVar}, {"sizeXVar", &l.sizeXVar}, {"rateVar", &l.rateVar},
-            {"motionRandVar", &l.motionRandVar}, {"speedVar", &l.speedVar}, {"sizeXOverLife", &l.sizeXOverLife},
-            {"motionRandOverLife", &l.motionRandOverLife}, {"speedOverLife", &l.speedOverLife},
-            {"spinOverLife", &l.spinOverLife}, {"sizeY", &l.sizeY}, {"sizeYVar", &l.sizeYVar},
-            {"sizeYOverLife", &l.sizeYOverLife}, {"weight", &l.weight}, {"weightOverLife", &l.weightOverLife},
-            {"weightVar", &l.weightVar}, {"forceInfluence", &l.forceInfluence},
-            {"forceInfluenceVar", &l.forceInfluenceVar}, {"forceInfluenceOverLife", &l.forceInfluenceOverLife},
-            {"visibilityOverLife", &l.visibilityOverLife}, {"visibilityVar", &l.visibilityVar},
-            {"extra", &l.extra}, {"extraVar", &l.extraVar}, {"elevationMin", &l.elevationMin},
-            {"elevationMax", &l.elevationMax}, {"orbit", &l.orbit}, {"attraction", &l.attraction},
-            {"orbitOverLife", &l.orbitOverLife}, {"attractionOverLife", &l.attractionOverLife},
-            {"spinVar", &l.spinVar}, {"meshSpin", &l.meshSpin}, {"meshSpinVar", &l.meshSpinVar},
-            {"meshSpinOverLife", &l.meshSpinOverLife}};
-        for (const auto& [name, c] : curves)
-            curve(where, name, *c);
+        // The kept spares may be empty.
+        for (const LayerCurve& c : layerCurves())
+            if (c.evaluated)
+                curve(where, c.name, l.*c.member);
         for (const EmitterPrototype& child : l.children) {
             if (child.attachMode != 0 && child.attachMode != 1)
                 problems.push_back(where + ": child attach mode is not 0 or 1");

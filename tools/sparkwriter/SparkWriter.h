@@ -298,6 +298,21 @@ struct SparkDescription {
 // shape below version 0x28000, a count beyond 32 bits).
 std::vector<uint8_t> writeSpark(const SparkDescription& description);
 
+// The prototypes' curves by their description names, in no file order.
+struct EmitterCurve {
+    const char* name;
+    Curve EmitterPrototype::*member;
+};
+const std::vector<EmitterCurve>& emitterCurves();
+// evaluated is false for the spares the runtime never reads (they may stay
+// without keys).
+struct LayerCurve {
+    const char* name;
+    Curve LayerPrototype::*member;
+    bool evaluated;
+};
+const std::vector<LayerCurve>& layerCurves();
+
 // Problems a reader would meet: version out of range, layers naming absent
 // shapes, mesh references, objects, materials or images that do not exist,
 // curves without keys, more than 128 texture channels, face indices out of
