@@ -38,7 +38,9 @@ public:
         int atlasIndex = 0;   // position in the atlas name list
     };
 
-    // One logical texture name: a normal and a high-resolution set.
+    // One logical texture name: a normal and a high-resolution set. The
+    // rectangles hold x, y, width and height in left, top, right and bottom,
+    // as a sprite's own rectangle does.
     struct sTextureInfo {
         cString texture1;
         cString texture2;

@@ -6,12 +6,14 @@
 #include "Platform.h"
 #include "cXML.h"
 #include "iFileManager.h"
+#include "iGraphics.h"
 
 #include <cmath>
 #include <cstdint>
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace Engine {
 
@@ -74,19 +76,24 @@ bool readNumbers(const cWString& text, float (&out)[N])
     return in.peek() == std::char_traits<wchar_t>::eof();
 }
 
-// A rectangle "left,top,right,bottom" of outside data; false when a number is
-// bad or the rectangle has a negative width or height.
-bool readRect(const cWString& text, cRect& rect)
+enum class eRectRead { OK, BAD_NUMBER, NEGATIVE_SIZE };
+
+// A rectangle "x,y,width,height" of outside data, read as sprites read their
+// own "rect": the four numbers go into left, top, right and bottom as they
+// are, so right and bottom hold the width and height.
+eRectRead readRect(const cWString& text, cRect& rect)
 {
     float v[4];
-    if (!readNumbers(text, v) || v[2] < v[0] || v[3] < v[1])
-        return false;
+    if (!readNumbers(text, v))
+        return eRectRead::BAD_NUMBER;
+    if (v[2] < 0 || v[3] < 0)
+        return eRectRead::NEGATIVE_SIZE;
     rect.left = v[0];
     rect.top = v[1];
     rect.right = v[2];
     rect.bottom = v[3];
     rect.empty = false;
-    return true;
+    return eRectRead::OK;
 }
 
 // One text of a child element as a name: lower-cased, slashes for backslashes.
@@ -236,13 +243,20 @@ void cResourceManager::readTextureVariants()
         sTextureInfo info;
         info.texture1 = lowered(cString(entry->getAttribute("texture1")));
         info.texture2 = lowered(cString(entry->getAttribute("texture2")));
-        const cWString& rect1 = entry->getAttribute("rect1");
-        const cWString& rect2 = entry->getAttribute("rect2");
-        if ((!rect1.empty() && !readRect(rect1, info.rect1)) || (!rect2.empty() && !readRect(rect2, info.rect2))) {
-            Platform::log("(WW) RES_MGR: %s: entry '%s' has a bad or negative rectangle, skipped",
-                          kTexturesFile, key.c_str());
-            continue;
+        bool usable = true;
+        for (const auto& rect : {std::make_pair("rect1", &info.rect1), std::make_pair("rect2", &info.rect2)}) {
+            const cWString& text = entry->getAttribute(rect.first);
+            const eRectRead read = text.empty() ? eRectRead::OK : readRect(text, *rect.second);
+            if (read == eRectRead::OK)
+                continue;
+            Platform::log("(WW) RES_MGR: %s: entry '%s' has %s in \"%s\", skipped", kTexturesFile, key.c_str(),
+                          read == eRectRead::NEGATIVE_SIZE ? "a negative width or height" : "a bad rectangle",
+                          rect.first);
+            usable = false;
+            break;
         }
+        if (!usable)
+            continue;
         info.font1 << entry->getAttribute("font1");
         info.font2 << entry->getAttribute("font2");
         m_textureInfos[key] = info;
@@ -655,7 +669,9 @@ iResourceManager::SubTextureInfo cResourceManager::getSubtextureInfo(const cStri
 
 bool cResourceManager::useHighResolution() const
 {
-    return Platform::getDevice().scale > 1.9f;
+    // Before the graphics device exists the screen counts as scale 1.
+    const iGraphics* graphics = iGraphics::m_this;
+    return graphics && graphics->getScale() > 1.9f;
 }
 
 const iResourceManager::sTextureInfo* cResourceManager::findTextureInfo(const cString& name) const

@@ -7,6 +7,8 @@
 #include "cResource.h"
 #include "cXML.h"
 #include "file/cFileManager.h"
+#include "graphics/cGraphics.h"
+#include "logic/cConstants.h"
 #include "resource/cResourceManager.h"
 #include "support/LogCapture.h"
 #include "support/TempFolders.h"
@@ -15,6 +17,7 @@
 
 #include <filesystem>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +32,9 @@ using NameSet = iResourceManager::NameSet;
 
 namespace {
 
-const packtest::Entry kConstants {"sys/constants.xml", "<constants><game app_directory=\"brickguard\"/></constants>"};
+// The graphics height gives a device over an N x N framebuffer the scale N / 100.
+const packtest::Entry kConstants {"sys/constants.xml", "<constants><game app_directory=\"brickguard\"/>"
+                                                       "<graphics width=\"100\" height=\"100\"/></constants>"};
 
 // Names of the stand-in textures destroyed, in order.
 std::vector<std::string> g_destroyed;
@@ -61,11 +66,16 @@ protected:
     Platform::sDeviceInfo savedDevice = Platform::getDevice();
     std::unique_ptr<Engine::cFileManager> files;
     std::unique_ptr<cResourceManager> manager;
+    std::unique_ptr<Engine::cConstants> constants;
+    std::unique_ptr<Engine::cGraphics> graphics;
     std::vector<packtest::Entry> packEntries {kConstants};
+    bool stubTextures = true;
 
     ResourceManagerTest() { g_destroyed.clear(); }
     ~ResourceManagerTest() override
     {
+        graphics.reset();
+        constants.reset();
         manager.reset();
         files.reset();
         Platform::setDevice(savedDevice);
@@ -84,6 +94,7 @@ protected:
         ASSERT_TRUE(packtest::writePack(folders.bundle() + "/data.pack", packEntries));
         files = std::make_unique<Engine::cFileManager>("", "pack");
         manager = std::make_unique<cResourceManager>();
+        stubTextures = withTextures;
         if (withTextures)
             registerStubTextures();
     }
@@ -121,11 +132,20 @@ protected:
         return calls > 0;
     }
 
-    static void useScale(float scale)
+    // A real graphics device of that scale (none for 0). The device
+    // registers the real texture kind, so the stand-in is put back.
+    void useScale(float scale)
     {
-        Platform::sDeviceInfo device = Platform::getDevice();
-        device.scale = scale;
-        Platform::setDevice(device);
+        graphics.reset();
+        if (scale == 0)
+            return;
+        if (!constants)
+            constants = std::make_unique<Engine::cConstants>("sys/constants.xml");
+        const int side = static_cast<int>(std::lround(scale * 100));
+        graphics = std::make_unique<Engine::cGraphics>(nullptr, side, side);
+        ASSERT_FLOAT_EQ(graphics->getScale(), scale);
+        if (stubTextures)
+            registerStubTextures();
     }
 };
 
@@ -434,13 +454,15 @@ TEST_F(ResourceManagerTest, VariantFollowsTheScreenScale)
             " rect2=\"0,0,64,32\" font1=\"Fonts/Small.fnt\" font2=\"fonts/big.fnt extra\"/>"
             "<t name=\"logo\" texture1=\"ui/logo.png\" rect1=\"1,2,3,4\" font1=\"fonts/logo.fnt\"/>"
             "<t name=\"hd_only\" texture2=\"ui/hd_only.png\"/>"
+            "<t name=\"sheet\" texture1=\"ui/sheet.png\" texture2=\"ui/sheet_hd.png\" rect1=\"256,0,64,64\""
+            " rect2=\"512,0,128,128\"/>"
             "</textures>");
     start();
     EXPECT_FALSE(log.contains("textures.xml not found!"));
     EXPECT_TRUE(manager->hasTextureInfo("btn"));
     EXPECT_FALSE(manager->hasTextureInfo("Btn"));   // compared exactly
 
-    // rect: left, top, right, bottom and the empty flag; 7,7,8,8 is the untouched output.
+    // rect: x, y, width, height and the empty flag; 7,7,1,1 is the untouched output.
     struct Case {
         float scale;
         cString name;
@@ -454,11 +476,19 @@ TEST_F(ResourceManagerTest, VariantFollowsTheScreenScale)
         {1.9f, "btn", "ui/btn.png", {0, 0, 32, 16}, false, "Fonts/Small.fnt"},
         {2.0f, "btn", "ui/btn_hd.png", {0, 0, 64, 32}, false, "fonts/big.fnt"},
         {2.4f, "logo", "ui/logo.png", {1, 2, 3, 4}, false, "fonts/logo.fnt"},   // no texture2: the normal set
-        {1.0f, "hd_only", "hd_only", {7, 7, 8, 8}, false, "keep"},
+        {1.0f, "hd_only", "hd_only", {7, 7, 1, 1}, false, "keep"},
         {2.0f, "hd_only", "ui/hd_only.png", {0, 0, 0, 0}, true, "keep"},        // no rect2: an empty one
-        {2.0f, "other.png", "other.png", {7, 7, 8, 8}, false, "keep"},
+        {2.0f, "other.png", "other.png", {7, 7, 1, 1}, false, "keep"},
+        // The third and fourth numbers are sizes, smaller than the position.
+        {1.0f, "sheet", "ui/sheet.png", {256, 0, 64, 64}, false, "keep"},
+        {2.4f, "sheet", "ui/sheet_hd.png", {512, 0, 128, 128}, false, "keep"},
+        // No graphics device yet: the normal set.
+        {0.0f, "btn", "ui/btn.png", {0, 0, 32, 16}, false, "Fonts/Small.fnt"},
     };
-    const cRect untouched(Engine::cPoint(7, 7), 1, 1);
+    cRect untouched;
+    untouched.left = untouched.top = 7;
+    untouched.right = untouched.bottom = 1;
+    untouched.empty = false;
     for (const Case& c : cases) {
         useScale(c.scale);
         cString name = c.name;
@@ -478,14 +508,79 @@ TEST_F(ResourceManagerTest, VariantFollowsTheScreenScale)
         EXPECT_EQ(font, c.font) << label;
     }
 
-    // The presets give the scale: a retina preset takes the high-resolution file.
-    for (const auto& preset : std::vector<std::pair<cString, cString>> {{"ipad", "ui/btn.png"},
-                                                                         {"iphone5", "ui/btn_hd.png"}}) {
+    // The graphics device's scale decides, never the device preset's: a
+    // retina preset without a device (or with a device at scale 1) keeps the
+    // normal file, a scale-1 preset under a device at 2.4 takes the other.
+    struct PresetCase {
+        cString preset;
+        float deviceScale;   // 0: no graphics device
+        cString file;
+    };
+    for (const PresetCase& c : std::vector<PresetCase> {{"iphone5", 0.0f, "ui/btn.png"},
+                                                        {"iphone5", 1.0f, "ui/btn.png"},
+                                                        {"ipad", 2.4f, "ui/btn_hd.png"}}) {
         Platform::sDeviceInfo device;
-        ASSERT_TRUE(Platform::findDevicePreset(preset.first, device));
+        ASSERT_TRUE(Platform::findDevicePreset(c.preset, device));
         Platform::setDevice(device);
-        EXPECT_EQ(texture("btn")->getName(), preset.second) << preset.first;
+        useScale(c.deviceScale);
+        const std::string label = c.preset + " under " + std::to_string(c.deviceScale);
+        EXPECT_EQ(texture("btn")->getName(), c.file) << label;
+        NameSet collected;
+        manager->collectTextureFiles({"BTN"}, collected);
+        EXPECT_EQ(collected, NameSet {c.file}) << label;
     }
+}
+
+// Table rectangles read as a sprite reads its own "rect": x, y, width,
+// height. Only a negative size is refused, with the whole entry.
+TEST_F(ResourceManagerTest, TableRectanglesAreAPositionAndASize)
+{
+    struct Case {
+        std::string name;
+        std::string attributes;
+        bool kept;
+        float rect[4];        // x, y, width, height of the normal set when kept
+        std::string logged;   // the line's text when refused
+    };
+    const std::vector<Case> cases = {
+        {"atlas", "rect1=\"256,0,64,64\"", true, {256, 0, 64, 64}, ""},
+        {"below", "rect1=\"100,200,10,20\"", true, {100, 200, 10, 20}, ""},
+        {"blank", "rect1=\"5,5,0,0\"", true, {5, 5, 0, 0}, ""},
+        {"offside", "rect1=\"-4,-8,16,16\"", true, {-4, -8, 16, 16}, ""},
+        {"narrow", "rect1=\"0,0,-1,16\"", false, {},
+         "entry 'narrow' has a negative width or height in \"rect1\", skipped"},
+        {"flat", "rect1=\"0,0,16,-0.5\"", false, {},
+         "entry 'flat' has a negative width or height in \"rect1\", skipped"},
+        {"hdnarrow", "rect1=\"0,0,8,8\" texture2=\"b.png\" rect2=\"32,32,-16,16\"", false, {},
+         "entry 'hdnarrow' has a negative width or height in \"rect2\", skipped"},
+        {"letters", "rect1=\"0,0,16,x\"", false, {}, "entry 'letters' has a bad rectangle in \"rect1\", skipped"},
+    };
+    std::string table = "<textures>";
+    for (const Case& c : cases)
+        table += "<t name=\"" + c.name + "\" texture1=\"a.png\" " + c.attributes + "/>";
+    outside("textures.xml", table + "</textures>");
+    start();
+    useScale(1);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(manager->hasTextureInfo(c.name), c.kept);
+        cString name = c.name;
+        manager->resolveTextureName(name);
+        EXPECT_EQ(name, c.kept ? "a.png" : c.name);
+        if (c.kept) {
+            cRect rect;
+            manager->getTextureRect(c.name, rect);
+            EXPECT_FALSE(rect.empty);
+            EXPECT_EQ(rect.left, c.rect[0]);
+            EXPECT_EQ(rect.top, c.rect[1]);
+            EXPECT_EQ(rect.right, c.rect[2]);
+            EXPECT_EQ(rect.bottom, c.rect[3]);
+        } else {
+            EXPECT_EQ(log.count(c.logged), 1) << log.text();
+        }
+    }
+    EXPECT_EQ(log.count("skipped"), 4) << log.text();
 }
 
 TEST_F(ResourceManagerTest, MissingTexturesFileIsLogged)
@@ -604,7 +699,7 @@ TEST_F(ResourceManagerTest, BadEntriesOfOutsideTablesAreLoggedAndSkipped)
             "<t texture1=\"noname.png\"/>"
             "<t name=\"letters\" texture1=\"a.png\" rect1=\"0,0,abc,10\"/>"
             "<t name=\"short\" texture1=\"a.png\" rect1=\"0,0,10\"/>"
-            "<t name=\"negative\" texture1=\"a.png\" rect1=\"10,10,0,20\"/>"
+            "<t name=\"negative\" texture1=\"a.png\" rect1=\"10,10,-1,20\"/>"
             "<t name=\"nan\" texture2=\"a.png\" rect2=\"0,0,nan,4\"/>"
             "<t name=\"huge\" texture1=\"a.png\" rect1=\"0,0,1e99,1\"/>"
             "<t name=\"tail\" texture1=\"a.png\" rect1=\"0,0,4,4,junk\"/>"
@@ -631,6 +726,8 @@ TEST_F(ResourceManagerTest, BadEntriesOfOutsideTablesAreLoggedAndSkipped)
     useScale(1);
     manager->getTextureRect("good", rect);
     EXPECT_FALSE(rect.empty);
+    EXPECT_EQ(rect.left, 1);
+    EXPECT_EQ(rect.top, 2);
     EXPECT_EQ(rect.right, 3);
     EXPECT_EQ(rect.bottom, 4);
 

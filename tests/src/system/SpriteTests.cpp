@@ -1,6 +1,7 @@
 // Sprites loaded from XML: texture regions, scaling, flips and tints drawn on
 // the headless frame; the blend pairs; colour and alpha packing; sizes,
-// hotspots and hit tests; and the texture use counts of copies and setTexture.
+// hotspots and hit tests; the texture use counts of copies and setTexture;
+// and the texture table's rectangles at both screen scales.
 #include "SpriteFixture.h"
 
 using namespace spritetest;
@@ -217,4 +218,61 @@ TEST_F(SpriteRender, SetTextureCoversTheWholeTextureAndKeepsTheRect)
     EXPECT_EQ(pixel(2, 2), kRed);
     EXPECT_EQ(pixel(13, 13), kWhite);
     quads->release();
+}
+
+namespace {
+
+// A texture-table entry whose rectangles lie right of their own width
+// (x 16 with width 8): the normal sheet's region is green, the
+// high-resolution sheet's region blue, everything else red.
+class SpriteTableRender : public SpriteFixture {
+protected:
+    SpriteTableRender()
+    {
+        m_files["tex/sheet.raw"] = rawImage(32, 16, [](int x, int y) {
+            return x < 16 ? kRed : (y < 8 ? kGreen : kBlue);
+        });
+        m_files["tex/sheet_hd.raw"] = rawImage(64, 32, [](int x, int y) {
+            return x >= 32 && y < 16 ? kBlue : kRed;
+        });
+        m_files["textures.xml"] = "<textures><t name=\"ui/sheet\" texture1=\"tex/sheet.raw\" rect1=\"16,0,8,8\""
+                                  " texture2=\"tex/sheet_hd.raw\" rect2=\"32,0,16,16\"/></textures>";
+    }
+};
+
+} // namespace
+
+TEST_F(SpriteTableRender, TableRectangleIsAPositionAndASizeAtEveryScale)
+{
+    struct Case {
+        int framebufferFactor;   // graphics scale: the framebuffer over the virtual screen
+        sRGBA colour;
+        float rect[4];
+    } cases[] = {
+        {1, kGreen, {16, 0, 8, 8}},
+        {2, kBlue, {32, 0, 16, 16}},   // twice the region, drawn at the element's size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.framebufferFactor);
+        graphics.reset();
+        graphics = std::make_unique<Engine::cGraphics>(nullptr, c.framebufferFactor * m_width,
+                                                       c.framebufferFactor * m_height);
+        ASSERT_FLOAT_EQ(graphics->getScale(), static_cast<float>(c.framebufferFactor));
+        gfxSprite& s = sprite("<s texture=\"ui/sheet\" rect=\"0,0,8,8\" position=\"8,8\"/>");
+        Engine::cRect r;
+        s.getRect(r);
+        EXPECT_FLOAT_EQ(r.left, c.rect[0]);
+        EXPECT_FLOAT_EQ(r.top, c.rect[1]);
+        EXPECT_FLOAT_EQ(r.right, c.rect[2]);
+        EXPECT_FLOAT_EQ(r.bottom, c.rect[3]);
+        EXPECT_EQ(s.getDrawWidth(), 8);
+        EXPECT_EQ(s.getDrawHeight(), 8);
+        drawFrame([&] { s.draw(); });
+        savePng("-x" + std::to_string(c.framebufferFactor));
+        for (int d : {0, 4, 7})
+            EXPECT_EQ(pixel(8 + d, 8 + d), c.colour) << d;
+        EXPECT_EQ(pixel(16, 8), kBlack);
+        EXPECT_EQ(pixel(8, 16), kBlack);
+        EXPECT_EQ(pixel(7, 8), kBlack);
+    }
 }
