@@ -1,14 +1,18 @@
 #include "cSettings.h"
 
 #include "Conversions.h"
+#include "FileHelpers.h"
+#include "cXML.h"
 #include "Platform.h"
 #include "iFileManager.h"
 #include "iXML.h"
 
+#include <cerrno>
 #include <ios>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -48,31 +52,14 @@ cWString escapeXmlText(const cWString& text)
     return out;
 }
 
-bool replaceUtf16File(const cString& name, const cWString& text)
+bool replaceUtf16File(const cString& name, const cWString& text, int* error)
 {
     iFileManager* files = iFileManager::m_this;
-    if (!files)
-        return false;
-    const cString temporary = name + ".tmp";
-    const size_t written = writeUtf16File(temporary, text);
-
-    // The byte order mark and at least one unit per character, and the file
-    // reads back with that size.
-    bool complete = written >= 2 + 2 * text.size();
-    if (complete) {
-        FilePtr check(files->open(temporary));
-        complete = check && check->getSize() == written;
-    }
-    if (!complete) {
-        files->remove(temporary);
-        return false;
-    }
-
-    cString path = files->getCommonPath();
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    files->move(path + diskName(temporary), name);
-    return true;
+    const std::string bytes = encodeUtf16File(text);
+    const int result = files ? files->replaceCommonFile(name, bytes.data(), bytes.size()) : ENOENT;
+    if (error)
+        *error = result;
+    return result == 0;
 }
 
 cString describeException(std::exception_ptr error)
@@ -96,7 +83,71 @@ cString describeException(std::exception_ptr error)
 
 cSettings::cSettings(const cString& fileName) : m_fileName(fileName)
 {
-    readSectionFile(m_fileName, m_sections);
+    load();
+}
+
+void cSettings::load()
+{
+    iFileManager* files = iFileManager::m_this;
+    if (!files || !files->exists(m_fileName))
+        return;
+
+    // The bytes are read here, not through the resource manager, so that a
+    // damaged file can be told from a good one.
+    cString reason;
+    std::vector<char> data;
+    try {
+        FilePtr file(files->open(m_fileName));
+        if (!file) {
+            reason = "it cannot be opened";
+        } else {
+            const uint32_t size = file->getSize();
+            if (size > kMaxFileSize) {
+                reason = "it holds " + std::to_string(size) + " bytes";
+            } else {
+                data.resize(size);
+                if (size && file->read(data.data(), size) != size)
+                    reason = "it cannot be read whole";
+            }
+        }
+    } catch (...) {
+        reason = describeException(std::current_exception());
+    }
+    if (reason.empty() && data.empty())
+        reason = "it is empty";
+
+    if (reason.empty()) {
+        getLastError().clear();
+        std::unique_ptr<cXML> document;
+        if (data[0] == '>')
+            document = cXML::fromBinary(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+        else
+            document = std::make_unique<cXML>(data.data(), static_cast<int>(data.size()));
+        // What was read before a fault stays.
+        readSections(*document, m_sections);
+        if (!document->isLoaded())
+            reason = getLastError().empty() ? cString("it does not parse") : getLastError();
+    }
+    if (reason.empty())
+        return;
+
+    if (!files->isCommon(m_fileName)) {
+        Platform::log("(WW) Settings: the bundle's '%s' is damaged (%s); the settings it does not hold start from "
+                      "their defaults.",
+                      m_fileName.c_str(), reason.c_str());
+        return;
+    }
+    // Kept for a person to look at; the next save writes the table in memory.
+    const cString aside = diskName(m_fileName) + ".damaged";
+    cString kept = "it is kept as '" + files->getCommonPath() + aside + "'";
+    try {
+        files->move(files->getCommonPath() + m_fileName, aside);
+    } catch (...) {
+        kept = "it could not be kept aside";
+    }
+    Platform::log("(WW) Settings: '%s%s' is damaged (%s); %s, and the settings it does not hold start from "
+                  "their defaults.",
+                  files->getCommonPath().c_str(), diskName(m_fileName).c_str(), reason.c_str(), kept.c_str());
 }
 
 cSettings::~cSettings()
@@ -275,15 +326,28 @@ cWString cSettings::buildText() const
     return text;
 }
 
-void cSettings::save()
+bool cSettings::save()
 {
+    int error = 0;
+    cString reason;
     try {
-        if (!replaceUtf16File(m_fileName, buildText()))
-            Platform::log("(EE) Settings could not be written to '%s'.", m_fileName.c_str());
+        if (!replaceUtf16File(m_fileName, buildText(), &error))
+            reason = errnoName(error);
     } catch (...) {
-        Platform::log("(EE) Settings could not be saved to '%s': %s", m_fileName.c_str(),
-                      describeException(std::current_exception()).c_str());
+        error = -1;
+        reason = describeException(std::current_exception());
     }
+    if (reason.empty()) {
+        m_lastSaveError = 0;
+        return true;
+    }
+    if (error != m_lastSaveError) {
+        const cString folder = iFileManager::m_this ? iFileManager::m_this->getCommonPath() : cString();
+        Platform::log("(EE) Settings could not be saved to '%s%s': %s.", folder.c_str(),
+                      diskName(m_fileName).c_str(), reason.c_str());
+    }
+    m_lastSaveError = error;
+    return false;
 }
 
 } // namespace Engine
