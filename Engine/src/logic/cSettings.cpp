@@ -25,6 +25,24 @@ void appendBytes(cWString& out, const cString& name)
         out += static_cast<wchar_t>(static_cast<unsigned char>(c));
 }
 
+// Whether the name, written byte by byte, is an XML name. Only ASCII names
+// are: a byte of a UTF-8 sequence written as a character of its own is none
+// (or not the same name when read back), and element names of other scripts
+// are cut down to one byte per character by the reader.
+bool isWritableName(const cString& name)
+{
+    if (name.empty())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+        const bool inner = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!(start || (i > 0 && inner)))
+            return false;
+    }
+    return true;
+}
+
 cString diskName(const cString& name)
 {
     cString normal(name);
@@ -128,6 +146,7 @@ void cSettings::load()
         if (!document->isLoaded())
             reason = getLastError().empty() ? cString("it does not parse") : getLastError();
     }
+    dropUnwritableNames();
     if (reason.empty())
         return;
 
@@ -156,6 +175,29 @@ cSettings::~cSettings()
         save();
     } catch (...) {
         // save logs its own failures; nothing may leave a destructor.
+    }
+}
+
+void cSettings::dropUnwritableNames()
+{
+    for (auto section = m_sections.begin(); section != m_sections.end();) {
+        if (!isWritableName(section->first)) {
+            Platform::log("(WW) Settings: section '%.64s' is dropped, its name cannot be written back.",
+                          section->first.c_str());
+            section = m_sections.erase(section);
+            continue;
+        }
+        auto& keys = section->second;
+        for (auto key = keys.begin(); key != keys.end();) {
+            if (isWritableName(key->first)) {
+                ++key;
+                continue;
+            }
+            Platform::log("(WW) Settings: key '%.64s' of section '%.64s' is dropped, its name cannot be written back.",
+                          key->first.c_str(), section->first.c_str());
+            key = keys.erase(key);
+        }
+        ++section;
     }
 }
 
@@ -311,10 +353,21 @@ cWString cSettings::buildText() const
 {
     cWString text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><main>";
     for (const auto& [section, keys] : m_sections) {
+        if (!isWritableName(section)) {
+            Platform::log("(WW) Settings: section '%.64s' cannot be written, its name is not an XML name.",
+                          section.c_str());
+            continue;
+        }
         text += L'<';
         appendBytes(text, section);
         text += L' ';
         for (const auto& [key, value] : keys) {
+            if (!isWritableName(key)) {
+                Platform::log("(WW) Settings: key '%.64s' of section '%.64s' cannot be written, its name is not an "
+                              "XML name.",
+                              key.c_str(), section.c_str());
+                continue;
+            }
             appendBytes(text, key);
             text += L"=\"";
             text += escapeXmlText(value);

@@ -74,13 +74,17 @@ public:
     // when the background save and the destructor meet it) is not repeated.
     // False when the file was not written.
     bool save();
-    // The text save writes (before the UTF-16 encoding).
+    // The text save writes (before the UTF-16 encoding). A section or key
+    // whose name is not an XML name is left out with a warning, so the file
+    // always reads back.
     cWString buildText() const;
 
     const cString& getFileName() const { return m_fileName; }
 
 private:
     void load();
+    // Names read from the file that save could not write back are dropped.
+    void dropUnwritableNames();
     // The stored text of the key, or null after creating it with an empty text.
     const cWString* findOrCreate(const cString& section, const cString& key);
     void store(const cString& section, const cString& key, cWString text);

@@ -392,6 +392,34 @@ TEST_F(SettingsTest, UnreadableFileIsReplacedByTheTableInMemory)
     EXPECT_EQ(saved(), utf16(std::string(kDeclaration) + "<main><Sound Sound=\"0.5\" /></main>"));
 }
 
+TEST_F(SettingsTest, NamesThatCannotBeWrittenAreLeftOutSoTheFileReadsBack)
+{
+    // A hand-edited file with names of other scripts: written byte by byte
+    // they would make a file that does not read back.
+    stop();
+    folders.writeDocumentsFile(kFile, "<main><s \xC4\x80=\"1\" ok=\"2\" \xC3\xA9=\"3\"/><\xC4\x80 a=\"4\"/></main>");
+    log.clear();
+    start();
+    EXPECT_EQ(log.count("(WW) Settings: "), 3) << log.text();
+    EXPECT_TRUE(settings->save());
+
+    // Set by the program itself: left out of the file.
+    settings->setInt("s", "bad name", 5);
+    log.clear();
+    EXPECT_TRUE(settings->save());
+    EXPECT_EQ(log.count("(WW) Settings: key 'bad name' of section 's' cannot be written"), 1) << log.text();
+    EXPECT_EQ(saved(), utf16(std::string(kDeclaration) + "<main><s ok=\"2\" /></main>"));
+
+    stop();
+    log.clear();
+    start();
+    EXPECT_EQ(log.count("(WW)"), 0) << log.text();
+    EXPECT_FALSE(fs::exists(onDisk(kFile) + ".damaged"));
+    int ok = 0;
+    EXPECT_TRUE(settings->getInt("s", "ok", ok));
+    EXPECT_EQ(ok, 2);
+}
+
 TEST(ExceptionText, EveryKindIsDescribed)
 {
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
