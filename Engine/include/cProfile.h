@@ -120,6 +120,8 @@ private:
     bool m_dirty = false;
     bool m_deleted = false;
     bool m_saveSuppressed = false;
+    // File name -> errno of its last failed write, so a repeat is not logged again.
+    std::map<cString, int> m_saveFailures;
 };
 
 template <> inline const char* cProfile::getTypeName<float>() { return "Float"; }

@@ -31,6 +31,10 @@ public:
     virtual void getFiles(const cString& directory, std::vector<cString>& out) = 0;
     virtual void move(const cString& source, const cString& destination) = 0;
     virtual void copyToCommon(const cString& source, const cString& destination) = 0;
+    // Replaces the common-folder file of that name by the data, scrambled,
+    // so that a crash or power loss leaves the old or the new file; 0, or the
+    // errno of the failure (the old file then stays).
+    virtual int replaceCommonFile(const cString& name, const void* data, size_t size) = 0;
 
     // Opens for reading with the default access.
     iFile* open(const cString& name)

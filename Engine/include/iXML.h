@@ -83,5 +83,7 @@ size_t writeTextFile(const cString& name, const cString& text);
 // The byte order mark FF FE, then the text as UTF-16 little-endian;
 // characters above U+FFFF become surrogate pairs.
 size_t writeUtf16File(const cString& name, const cWString& text);
+// The bytes writeUtf16File writes for the text.
+std::string encodeUtf16File(const cWString& text);
 
 } // namespace Engine

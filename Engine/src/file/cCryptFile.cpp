@@ -24,6 +24,16 @@ void scramble(uint8_t* bytes, size_t count, uint64_t offset)
 
 } // namespace
 
+std::string cCryptFile::scrambled(const void* data, size_t size)
+{
+    if (size == 0)
+        return std::string();
+    std::string out(reinterpret_cast<const char*>(kMarker), kMarkerSize);
+    out.append(static_cast<const char*>(data), size);
+    scramble(reinterpret_cast<uint8_t*>(&out[kMarkerSize]), size, 0);
+    return out;
+}
+
 cCryptFile::cCryptFile(std::unique_ptr<iFile> inner) : m_inner(std::move(inner)) {}
 
 cCryptFile::~cCryptFile()

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Engine {
 
@@ -18,6 +19,10 @@ public:
     // The container is obfuscation, not protection: the key is a constant of
     // the program, the same for every file, and anyone can undo it.
     static constexpr uint8_t kKey[4] = {0x5B, 0xC4, 0x2E, 0x97};
+
+    // The bytes a new, empty file holds after one write of the data: the
+    // marker and the scrambled data; nothing for no data.
+    static std::string scrambled(const void* data, size_t size);
 
     // Takes ownership of the inner file.
     explicit cCryptFile(std::unique_ptr<iFile> inner);

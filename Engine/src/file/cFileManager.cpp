@@ -180,15 +180,22 @@ bool readPack(const cString& path, std::vector<sPackEntry>& entries)
     return true;
 }
 
-// A temporary file beside the target; empty when none can be made.
-cString makeTemporary(const cString& target)
+// A temporary with a random suffix, as mkstemp made them: "<name>.tmp-XXXXXX".
+bool isStaleRandomTemporary(const cString& name)
 {
-    std::string pattern = target + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return cString();
-    ::close(fd);
-    return pattern;
+    const size_t suffix = 6;
+    const cString marker = ".tmp-";
+    if (name.size() <= marker.size() + suffix)
+        return false;
+    const size_t at = name.size() - suffix - marker.size();
+    if (name.compare(at, marker.size(), marker) != 0)
+        return false;
+    for (size_t i = name.size() - suffix; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -301,6 +308,11 @@ void cFileManager::listCommonFolder()
         if (!startsWith(path, m_commonPath))
             continue;
         const cString name = path.substr(m_commonPath.size());
+        if (isStaleRandomTemporary(name)) {
+            if (::unlink(path.c_str()) == 0)
+                Platform::log("(II) Removed the stale temporary file '%s'.", path.c_str());
+            continue;
+        }
         if (getFileExtension(name) == m_packExtension)
             m_packs.insert(name);
         else
@@ -472,8 +484,11 @@ void cFileManager::move(const cString& source, const cString& destination)
         throw failure();
     makeFolders(target);
 
-    // rename replaces an existing destination in one step.
+    // rename replaces an existing destination in one step; the content is
+    // flushed first and the folder after, so a power loss keeps one whole file.
+    syncFile(source);
     if (::rename(source.c_str(), target.c_str()) == 0) {
+        syncParentFolder(target);
         // A loose file of the common folder that was moved away is gone from the table too.
         if (startsWith(source, m_commonPath)) {
             const cString sourceKey = lowered(relativeToCommon(source));
@@ -484,12 +499,16 @@ void cFileManager::move(const cString& source, const cString& destination)
         // Another file system: copy beside the destination, then rename into place.
         cRealFile in(source, iFile::eRead, iFile::eOpenExisting);
         const uint32_t size = in.getSize();
-        const cString temp = makeTemporary(target);
-        if (temp.empty())
-            throw failure();
+        const cString temp = temporaryNameFor(target);
         bool ok = true;
         {
-            cRealFile out(temp, iFile::eWrite, iFile::eCreateAlways);
+            std::unique_ptr<cRealFile> created;
+            try {
+                created = std::make_unique<cRealFile>(temp, iFile::eWrite, iFile::eCreateAlways);
+            } catch (...) {
+                throw failure();
+            }
+            cRealFile& out = *created;
             std::vector<char> buffer(kCopyChunk);
             uint64_t copied = 0;
             while (ok) {
@@ -501,10 +520,12 @@ void cFileManager::move(const cString& source, const cString& destination)
             }
             ok = ok && copied >= size;
         }
+        ok = ok && syncFile(temp) == 0;
         if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
             ::unlink(temp.c_str());
             throw failure();
         }
+        syncParentFolder(target);
     }
 
     m_files[key] = sFileInfo {kCommon, 0, key};
@@ -522,20 +543,19 @@ void cFileManager::copyToCommon(const cString& source, const cString& destinatio
 
     const cString key = normalised(destination);
     const cString target = m_commonPath + key;
-    if (tooLong(target))
+    if (tooLong(temporaryNameFor(target)))
         return;
     makeFolders(target);
-    const cString temp = makeTemporary(target);
-    if (temp.empty()) {
-        Platform::log("(EE) File '%s' can't be written.", target.c_str());
-        return;
-    }
+    // One fixed temporary per destination: a copy killed half-way leaves at
+    // most this one file, and the next copy truncates it.
+    const cString temp = temporaryNameFor(target);
 
     // The copy replaces the destination only when the whole source was read
     // and written; a short read leaves the destination as it was.
     const uint32_t size = in->getSize();
     bool ok = true;
-    {
+    int error = 0;
+    try {
         cCryptFile out(std::make_unique<cRealFile>(temp, iFile::eRead | iFile::eWrite, iFile::eCreateAlways));
         std::vector<char> buffer(kCopyChunk);
         uint64_t copied = 0;
@@ -543,19 +563,53 @@ void cFileManager::copyToCommon(const cString& source, const cString& destinatio
             const size_t n = in->read(buffer.data(), buffer.size());
             if (n == 0)
                 break;
+            errno = 0;
             ok = out.write(buffer.data(), n) == n;   // only the bytes that were read
+            if (!ok)
+                error = errno;
             copied += n;
         }
         ok = ok && copied == size;
+    } catch (const std::string&) {
+        // The open failed; its errno is still the last one set.
+        error = errno;
+        ok = false;
     }
     in.reset();
 
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+    if (ok)
+        error = syncFile(temp);
+    if (ok && !error && ::rename(temp.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (!ok || error) {
         ::unlink(temp.c_str());
-        Platform::log("(EE) File '%s' can't be written.", target.c_str());
+        Platform::log("(EE) File '%s' can't be written: %s.", target.c_str(),
+                      error ? errnoName(error).c_str() : "the copy is incomplete");
         return;
     }
+    syncParentFolder(target);
+    dropCommonEntry(lowered(relativeToCommon(temp)));
     m_files[key] = sFileInfo {kCommon, 0, key};
+}
+
+int cFileManager::replaceCommonFile(const cString& name, const void* data, size_t size)
+{
+    const cString key = normalised(relativeToCommon(name));
+    const cString target = m_commonPath + key;
+    if (tooLong(temporaryNameFor(target)))
+        return ENAMETOOLONG;
+    makeFolders(target);
+    const std::string stored = cCryptFile::scrambled(data, size);
+    bool replaced = false;
+    const int error = writeFileAtomically(target, stored.data(), stored.size(), 0600, &replaced);
+    if (replaced) {
+        m_files[key] = sFileInfo {kCommon, 0, key};
+        // A temporary of this name listed at start-up is gone now.
+        dropCommonEntry(lowered(temporaryNameFor(key)));
+        if (iResourceManager::m_this)
+            iResourceManager::m_this->forget(key);
+    }
+    return error;
 }
 
 } // namespace Engine

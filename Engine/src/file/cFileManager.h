@@ -62,8 +62,10 @@ public:
     // copied to a temporary file beside the destination and renamed into place.
     void move(const cString& source, const cString& destination) override;
     // Copies the content (unscrambled) into a new scrambled common-folder file,
-    // written under a temporary name and renamed into place.
+    // written under the destination's fixed temporary name ("<name>.tmp"),
+    // flushed to the disk and renamed into place.
     void copyToCommon(const cString& source, const cString& destination) override;
+    int replaceCommonFile(const cString& name, const void* data, size_t size) override;
 
     using iFileManager::open;
 
@@ -73,6 +75,8 @@ public:
 private:
     void collectBundlePacks();
     void mountPacks(const cString& base, int flag, FileTable& table);
+    // Enters the common folder's files in the table; temporaries that older
+    // versions left with random names ("<name>.tmp-XXXXXX") are removed.
     void listCommonFolder();
     cString relativeToRoot(const cString& path) const;
     cString relativeToCommon(const cString& path) const;

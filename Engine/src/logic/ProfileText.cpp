@@ -2,7 +2,6 @@
 
 #include "Conversions.h"
 
-#include <cctype>
 #include <cstdint>
 
 namespace Engine {
@@ -85,43 +84,6 @@ cString trimmed(const cString& text)
     while (end > begin && isBlank(text[end - 1]))
         --end;
     return text.substr(begin, end - begin);
-}
-
-bool parseColor(const cString& text, cColor& out)
-{
-    const cString t = trimmed(text);
-    size_t digits = 0;
-    size_t start = 0;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
-        start = 2;
-    for (size_t i = start; i < t.size(); ++i) {
-        if (!std::isxdigit(static_cast<unsigned char>(t[i])))
-            return false;
-        ++digits;
-    }
-    if (digits == 0 || digits > 8)
-        return false;
-    cColor colour;
-    colour << cWString(t);
-    out = colour;
-    return true;
-}
-
-bool parseVector2(const cString& text, cVector2& out)
-{
-    const cString t = trimmed(text);
-    const char* p = t.data();
-    const char* end = p + t.size();
-    float x = 0;
-    const auto first = std::from_chars(p, end, x);
-    if (first.ec != std::errc() || first.ptr == end)
-        return false;
-    float y = 0;
-    const auto second = std::from_chars(first.ptr + 1, end, y);
-    if (second.ec != std::errc() || second.ptr != end)
-        return false;
-    out = cVector2(x, y);
-    return true;
 }
 
 } // namespace profile_text

@@ -25,9 +25,13 @@ DocumentPtr loadDocument(const cString& fileName)
 void readSectionFile(const cString& fileName, cSectionTable& sections)
 {
     const DocumentPtr document = loadDocument(fileName);
-    if (!document)
-        return;
-    for (auto child = document->childrenBegin(); child != document->childrenEnd(); ++child) {
+    if (document)
+        readSections(*document, sections);
+}
+
+void readSections(const iXML& document, cSectionTable& sections)
+{
+    for (auto child = document.childrenBegin(); child != document.childrenEnd(); ++child) {
         auto& section = sections[child->first];
         const iXML* element = child->second;
         for (auto attribute = element->attributesBegin(); attribute != element->attributesEnd(); ++attribute)

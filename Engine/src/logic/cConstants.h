@@ -31,6 +31,8 @@ using cSectionTable = std::map<cString, std::map<cString, cWString>>;
 // resource manager and is deleted afterwards. A missing or broken file adds
 // what was read, possibly nothing.
 void readSectionFile(const cString& fileName, cSectionTable& sections);
+// The same for a document already read.
+void readSections(const iXML& document, cSectionTable& sections);
 
 // Scalar value texts: standard wide streams in the C locale. Reading an empty
 // text leaves the output unchanged; a text that is not a number reads as 0.

@@ -7,6 +7,7 @@
 
 #include "Conversions.h"
 #include "EngineAssert.h"
+#include "FileHelpers.h"
 #include "Platform.h"
 #include "cXML.h"
 #include "iConstants.h"
@@ -19,6 +20,7 @@
 #include <exception>
 #include <limits>
 #include <locale>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,7 +38,6 @@ const char* const kIndexRoot = "Profiles";
 const char* const kPropsRoot = "props";
 const char* const kBackupSuffix = ".backup";
 const char* const kCorruptSuffix = "1.7";
-const char* const kTempSuffix = ".tmp";
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
 // Profile files are a few kilobytes; anything far larger is not one of ours.
@@ -162,10 +163,11 @@ sDocument loadDocument(const cString& name, const char* root)
 }
 
 // Replaces a profile file by the text: the present version, when it is
-// readable, becomes the backup; the text goes to a temporary name that is
-// then renamed onto the file, so an interrupted write leaves the previous
-// version in place.
-bool replaceFile(const cString& name, const cString& text, const char* root)
+// readable, becomes the backup; the text replaces the file through the file
+// manager's atomic replacement, so an interrupted write or a power loss leaves
+// the previous version in place. A failure is logged once with the file and
+// its errno; the same failure of the same file again is not logged again.
+bool replaceFile(const cString& name, const cString& text, const char* root, std::map<cString, int>& failures)
 {
     iFileManager* files = iFileManager::m_this;
     if (!files) {
@@ -181,21 +183,19 @@ bool replaceFile(const cString& name, const cString& text, const char* root)
                           name.c_str());
     }
 
-    const cString temp = lowered(name + kTempSuffix);
-    size_t written = 0;
-    const bool created = guarded("writing", temp, [&] { written = writeTextFile(temp, text); });
-    if (!created || written != text.size()) {
-        if (created)
-            Platform::log("(EE) Profile file '%.200s': wrote %zu of %zu bytes; the previous version is kept.",
-                          temp.c_str(), written, text.size());
-        guarded("removing", temp, [&] { files->remove(temp); });
-        return false;
+    int error = 0;
+    if (!guarded("writing", name, [&] { error = files->replaceCommonFile(name, text.data(), text.size()); }))
+        error = -1;   // logged already
+    if (error == 0) {
+        failures.erase(name);
+        return true;
     }
-    if (!guarded("renaming into place", name, [&] { files->move(files->getCommonPath() + temp, name); })) {
-        guarded("removing", temp, [&] { files->remove(temp); });
-        return false;
-    }
-    return true;
+    const auto previous = failures.find(name);
+    if (error > 0 && (previous == failures.end() || previous->second != error))
+        Platform::log("(EE) Profile file '%.200s%.200s' could not be saved: %s; the previous version is kept.",
+                      files->getCommonPath().c_str(), lowered(name).c_str(), errnoName(error).c_str());
+    failures[name] = error;
+    return false;
 }
 
 // ---- value texts ----------------------------------------------------------------
@@ -229,25 +229,66 @@ cString valueText(const cColor& value)
     return out.str();
 }
 
-using profile_text::parseFloat;
-using profile_text::parseInteger;
-
-bool parseValue(const cString& text, float& out) { return parseFloat(text, out); }
-bool parseValue(const cString& text, double& out) { return parseFloat(text, out); }
-bool parseValue(const cString& text, int32_t& out) { return parseInteger(text, out, false); }
-bool parseValue(const cString& text, uint32_t& out) { return parseInteger(text, out, false); }
-bool parseValue(const cString& text, long long& out) { return parseInteger(text, out, false); }
-bool parseValue(const cString& text, unsigned short& out) { return parseInteger(text, out, false); }
-bool parseValue(const cString& text, cColor& out) { return profile_text::parseColor(text, out); }
-bool parseValue(const cString& text, cVector2& out) { return profile_text::parseVector2(text, out); }
-
-bool parseValue(const cString& text, bool& out)
+// Value texts are read with the text conversions (Conversions.h), as any
+// other text of the program: "12abc" reads 12, "abc" 0, a value beyond the
+// range its nearest limit, and only a lower-case "0x" starts a hexadecimal
+// ULong. Each value starts from zero.
+template <class Read, class Stored>
+Stored converted(const cWString& text)
 {
-    int32_t value = 0;
-    if (!parseInteger(text, value, false))
+    Read value {};
+    value << text;
+    return static_cast<Stored>(value);
+}
+
+// The texts the writer gives infinities and not-a-number, read back as
+// such; the conversions alone would read them as 0.
+template <class Real>
+bool readNonFinite(const cWString& text, Real& out)
+{
+    const cString word = profile_text::trimmed(profile_text::utf8Of(text));
+    if (word == "inf" || word == "+inf")
+        out = std::numeric_limits<Real>::infinity();
+    else if (word == "-inf")
+        out = -std::numeric_limits<Real>::infinity();
+    else if (word == "nan" || word == "-nan")
+        out = std::numeric_limits<Real>::quiet_NaN();
+    else
         return false;
-    out = value != 0;
     return true;
+}
+
+void readValue(const cWString& text, float& out)
+{
+    if (!readNonFinite(text, out))
+        out = converted<float, float>(text);
+}
+void readValue(const cWString& text, double& out)
+{
+    if (!readNonFinite(text, out))
+        out = converted<double, double>(text);
+}
+void readValue(const cWString& text, int32_t& out) { out = converted<int, int32_t>(text); }
+void readValue(const cWString& text, uint32_t& out) { out = converted<unsigned int, uint32_t>(text); }
+void readValue(const cWString& text, long long& out) { out = converted<long long, long long>(text); }
+void readValue(const cWString& text, unsigned short& out) { out = converted<unsigned short, unsigned short>(text); }
+void readValue(const cWString& text, bool& out) { out = converted<bool, bool>(text); }
+void readValue(const cWString& text, cColor& out)
+{
+    out = cColor(0, 0, 0, 0);
+    out << text;
+}
+void readValue(const cWString& text, cVector2& out)
+{
+    out = cVector2(0, 0);
+    out << text;
+}
+
+// Whether the text holds anything but blanks: the conversions leave a scalar
+// unchanged for such a text, so there is no value to store.
+bool hasText(const cWString& text)
+{
+    return !profile_text::trimmed(profile_text::utf8Of(text)).empty();
 }
 
 // Counts the bad lines of one file and logs the first few.
@@ -284,14 +325,20 @@ void cProfile::saveProps(std::ostringstream& out) const
 template <class T>
 bool cProfile::setPropertyType(const cString& name, const cString& value)
 {
+    const cWString text(value);
     typename sProps<T>::value_type parsed {};
-    bool ok = false;
-    if constexpr (std::is_same_v<T, unsigned long>)
-        ok = parseInteger(value, parsed, true);   // decimal, or hexadecimal after "0x"
-    else
-        ok = parseValue(value, parsed);
-    if (!ok)
-        return false;
+    if constexpr (std::is_same_v<T, cColor> || std::is_same_v<T, cVector2>) {
+        readValue(text, parsed);   // from zero, also for an empty text
+    } else {
+        if (!hasText(text))
+            return false;
+        if constexpr (std::is_same_v<T, long>)
+            parsed = converted<long, int32_t>(text);   // 32-bit range
+        else if constexpr (std::is_same_v<T, unsigned long>)
+            parsed = converted<unsigned long, uint32_t>(text);   // decimal, or hexadecimal after "0x"
+        else
+            readValue(text, parsed);
+    }
     sProps<T>::m_props[name] = parsed;
     return true;
 }
@@ -381,39 +428,20 @@ void cProfile::readIndex(const iXML& root)
 {
     using profile_text::utf8Of;
 
-    const cWString& next = root.getAttribute("NextID");
-    if (!next.empty()) {
-        uint32_t value = 0;
-        if (parseInteger(utf8Of(next), value, true))
-            m_nextId = value;
-        else
-            Platform::log("(WW) Profile index: bad NextID '%.64s' ignored.", utf8Of(next).c_str());
-    }
+    // Read with the text conversions; an empty text leaves the member as it was.
+    unsigned long next = m_nextId;
+    next << root.getAttribute("NextID");   // decimal, or hexadecimal after "0x"
+    m_nextId = static_cast<uint32_t>(next);
     const cWString& current = root.getAttribute("CurrentUser");
     if (!current.empty())
         m_currentUser << profile_text::joinSurrogates(current);
-    const cWString& playing = root.getAttribute("NowPlaying");
-    if (!playing.empty()) {
-        int32_t value = 0;
-        if (parseInteger(utf8Of(playing), value, false))
-            m_nowPlaying = value != 0;
-        else
-            Platform::log("(WW) Profile index: bad NowPlaying '%.64s' ignored.", utf8Of(playing).c_str());
-    }
+    m_nowPlaying << root.getAttribute("NowPlaying");
 
-    cBadLines bad("Profile index");
     for (auto it = root.childrenBegin(); it != root.childrenEnd(); ++it) {
         const iXML& entry = *it->second;
-        const cString name = utf8Of(entry.getAttribute("Name"));
-        const cWString& idAttribute = entry.getAttribute("ID");
-        uint32_t id = 0;
-        if (!idAttribute.empty() && !parseInteger(utf8Of(idAttribute), id, true)) {
-            if (bad.report())
-                Platform::log("(WW) Profile index: entry '%.64s' with bad ID '%.64s' ignored.", name.c_str(),
-                              utf8Of(idAttribute).c_str());
-            continue;
-        }
-        m_headers.emplace(name, sHeader {id});
+        unsigned long id = 0;   // a missing ID gives 0
+        id << entry.getAttribute("ID");
+        m_headers.emplace(utf8Of(entry.getAttribute("Name")), sHeader {static_cast<uint32_t>(id)});
     }
 }
 
@@ -472,8 +500,8 @@ void cProfile::readProperties(const iXML& root)
                               type.c_str());
         } else if (!stored) {
             if (bad.report())
-                Platform::log("(WW) Profile property '%.64s' (%s) with bad value '%.64s' ignored.", name.c_str(),
-                              type.c_str(), value.c_str());
+                Platform::log("(WW) Profile property '%.64s' (%s) without a value ignored.", name.c_str(),
+                              type.c_str());
         }
     }
 }
@@ -537,7 +565,7 @@ bool cProfile::writeIndex()
                 "\" />\n";
     text += "</Profiles>";
 
-    if (!replaceFile(index, text, kIndexRoot)) {
+    if (!replaceFile(index, text, kIndexRoot, m_saveFailures)) {
         m_dirty = true;
         return false;
     }
@@ -572,7 +600,7 @@ bool cProfile::saveAllProps()
     saveProps<cWString>(out);
     out << "</props>";
 
-    return replaceFile(lowered(getProfileFileName()), out.str(), kPropsRoot);
+    return replaceFile(lowered(getProfileFileName()), out.str(), kPropsRoot, m_saveFailures);
 }
 
 void cProfile::save()
@@ -697,10 +725,9 @@ cString cProfile::readCurrentUser(bool* parsed, bool* fileExists, const bool& ba
             name << profile_text::joinSurrogates(it->second->getAttribute("Name"));
             if (name != user)
                 continue;
-            uint32_t id = 0;
-            const cWString& idAttribute = it->second->getAttribute("ID");
-            if (idAttribute.empty() || parseInteger(utf8Of(idAttribute), id, true))
-                *fileExists = iFileManager::m_this->exists(path + idText(id) + ".xml");
+            unsigned int id = 0;   // decimal
+            id << it->second->getAttribute("ID");
+            *fileExists = iFileManager::m_this->exists(path + idText(id) + ".xml");
             break;
         }
     }

@@ -5,6 +5,7 @@
 #include "cConstants.h"
 #include "iSettings.h"
 
+#include <cstdint>
 #include <exception>
 
 namespace Engine {
@@ -13,11 +14,10 @@ namespace Engine {
 cWString escapeXmlText(const cWString& text);
 
 // Writes the text as a UTF-16 file of the common folder in place of the named
-// one: the text goes to the name with ".tmp" appended, is checked by reading
-// its size back and only then renamed onto the name. False (the temporary
-// removed, the named file untouched) when the text could not be written.
-// Errors of the file layer pass through to the caller.
-bool replaceUtf16File(const cString& name, const cWString& text);
+// one, scrambled, through iFileManager::replaceCommonFile: a crash or power
+// loss leaves the old or the new file. False (the named file untouched, the
+// errno in *error when given) when the text could not be written.
+bool replaceUtf16File(const cString& name, const cWString& text, int* error = nullptr);
 
 // A log text for an exception of any kind: C strings, engine and standard
 // strings, standard exceptions, anything else.
@@ -25,6 +25,12 @@ cString describeException(std::exception_ptr error);
 
 class cSettings : public iSettings {
 public:
+    // The size above which a settings file is not read.
+    static constexpr uint32_t kMaxFileSize = 1u << 20;
+
+    // Reads the file. One that is empty, cut short or does not parse is
+    // logged with one "(WW)" line and, when it is the writable folder's copy,
+    // kept beside as "<name>.damaged"; what was read before the fault stays.
     explicit cSettings(const cString& fileName);
     // Saves; a failure is logged, never thrown.
     ~cSettings() override;
@@ -63,20 +69,30 @@ public:
     template <class T>
     void setPropertyT(const cString& section, const cString& key, T value);
 
-    // Writes the whole table to the file; a failure is logged, not reported.
-    void save();
-    // The text save writes (before the UTF-16 encoding).
+    // Writes the whole table to the file. A failure is logged with one "(EE)"
+    // line naming the file and the errno; the same failure again (as at quit,
+    // when the background save and the destructor meet it) is not repeated.
+    // False when the file was not written.
+    bool save();
+    // The text save writes (before the UTF-16 encoding). A section or key
+    // whose name is not an XML name is left out with a warning, so the file
+    // always reads back.
     cWString buildText() const;
 
     const cString& getFileName() const { return m_fileName; }
 
 private:
+    void load();
+    // Names read from the file that save could not write back are dropped.
+    void dropUnwritableNames();
     // The stored text of the key, or null after creating it with an empty text.
     const cWString* findOrCreate(const cString& section, const cString& key);
     void store(const cString& section, const cString& key, cWString text);
 
     cSectionTable m_sections;
     cString m_fileName;
+    // The errno of the last failed save, 0 after a good one.
+    int m_lastSaveError = 0;
 };
 
 } // namespace Engine

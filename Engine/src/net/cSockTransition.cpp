@@ -1,5 +1,6 @@
 #include "net/cSockTransition.h"
 
+#include "FileHelpers.h"
 #include "Platform.h"
 
 #include <netinet/tcp.h>

@@ -101,31 +101,4 @@ int cSocket::takePendingError()
     return error;
 }
 
-cString errnoName(int error)
-{
-    switch (error) {
-    case 0: return "0";
-    case EINTR: return "EINTR";
-    case EAGAIN: return "EAGAIN";
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK: return "EWOULDBLOCK";
-#endif
-    case EINPROGRESS: return "EINPROGRESS";
-    case EPIPE: return "EPIPE";
-    case ENOTCONN: return "ENOTCONN";
-    case ENETDOWN: return "ENETDOWN";
-    case ENETUNREACH: return "ENETUNREACH";
-    case ENETRESET: return "ENETRESET";
-    case ECONNABORTED: return "ECONNABORTED";
-    case ECONNRESET: return "ECONNRESET";
-    case ECONNREFUSED: return "ECONNREFUSED";
-    case ESHUTDOWN: return "ESHUTDOWN";
-    case ETIMEDOUT: return "ETIMEDOUT";
-    case EHOSTUNREACH: return "EHOSTUNREACH";
-    case ENOBUFS: return "ENOBUFS";
-    case EBADF: return "EBADF";
-    default: return cString(error);
-    }
-}
-
 } // namespace Engine

@@ -69,7 +69,4 @@ private:
     int m_error = 0;
 };
 
-// The symbolic name of an error number ("ECONNRESET"), or its decimal text.
-cString errnoName(int error);
-
 } // namespace Engine

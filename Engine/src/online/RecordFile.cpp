@@ -1,5 +1,6 @@
 #include "online/RecordFile.h"
 
+#include "FileHelpers.h"
 #include "Platform.h"
 
 #include <cerrno>
@@ -7,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace Engine {
 namespace records {
@@ -146,30 +145,9 @@ eRead readFile(const cString& path, std::string& out)
 
 bool writeFileAtomically(const cString& path, const std::string& text)
 {
-    const cString temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Platform::log("(EE) Cannot write '%s': %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t written = 0;
-    bool ok = true;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int writeError = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        Platform::log("(EE) Cannot write '%s': %s", path.c_str(), std::strerror(ok ? errno : writeError));
-        ::unlink(temp.c_str());
+    const int error = Engine::writeFileAtomically(path, text.data(), text.size(), 0644);
+    if (error) {
+        Platform::log("(EE) Cannot write '%s': %s", path.c_str(), errnoName(error).c_str());
         return false;
     }
     return true;

@@ -35,8 +35,9 @@ bool splitRecords(const std::string& text, const char* kind, const char* version
 enum class eRead { Missing, Read, Unreadable };
 // Reads a whole file of the file system (at most kMaxFileBytes).
 eRead readFile(const cString& path, std::string& out);
-// Writes the text to "<path>.tmp" and renames it onto the path; the previous
-// file stays whole when anything fails. Logs and answers false on failure.
+// Writes the text to "<path>.tmp", flushes it to the disk and renames it onto
+// the path, then flushes the folder; the previous file stays whole when
+// anything fails. Logs (with the errno name) and answers false on failure.
 bool writeFileAtomically(const cString& path, const std::string& text);
 // Moves a damaged file aside to "<path>.damaged" so that the next write
 // does not destroy what a person may still want to look at.

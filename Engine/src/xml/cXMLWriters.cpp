@@ -4,7 +4,7 @@
 #include "iFileManager.h"
 #include "iXML.h"
 
-#include <vector>
+#include <string>
 
 namespace Engine {
 
@@ -22,10 +22,10 @@ size_t writeFile(const cString& name, const void* data, size_t size)
     return written;
 }
 
-void putUnit(std::vector<unsigned char>& out, uint32_t unit)
+void putUnit(std::string& out, uint32_t unit)
 {
-    out.push_back(static_cast<unsigned char>(unit & 0xFF));
-    out.push_back(static_cast<unsigned char>((unit >> 8) & 0xFF));
+    out.push_back(static_cast<char>(unit & 0xFF));
+    out.push_back(static_cast<char>((unit >> 8) & 0xFF));
 }
 
 } // namespace
@@ -35,12 +35,12 @@ size_t writeTextFile(const cString& name, const cString& text)
     return writeFile(name, text.data(), text.size());
 }
 
-size_t writeUtf16File(const cString& name, const cWString& text)
+std::string encodeUtf16File(const cWString& text)
 {
-    std::vector<unsigned char> bytes;
+    std::string bytes;
     bytes.reserve(2 + 2 * text.size());
-    bytes.push_back(0xFF);
-    bytes.push_back(0xFE);
+    bytes.push_back('\xFF');
+    bytes.push_back('\xFE');
     for (const wchar_t c : text) {
         const auto value = static_cast<uint32_t>(c);
         if (value < 0x10000) {
@@ -53,6 +53,12 @@ size_t writeUtf16File(const cString& name, const cWString& text)
             putUnit(bytes, 0xFFFD);  // not a character
         }
     }
+    return bytes;
+}
+
+size_t writeUtf16File(const cString& name, const cWString& text)
+{
+    const std::string bytes = encodeUtf16File(text);
     return writeFile(name, bytes.data(), bytes.size());
 }
 

@@ -184,3 +184,19 @@ TEST_F(CryptFileTest, RealFileOpenFailureAndSeekRules)
     EXPECT_EQ(file.getSize(), 0u);
     EXPECT_EQ(file.seek(1, 0), 0);
 }
+
+TEST_F(CryptFileTest, ScrambledBytesAreWhatOneWriteIntoANewFileStores)
+{
+    std::string big;
+    for (int i = 0; i < 10000; ++i)
+        big += static_cast<char>(i * 31);
+    for (const std::string& text : {std::string(), std::string("abc"), std::string("abcdefghi"), big}) {
+        if (text.empty()) {
+            delete open("empty.dat", iFile::eCreateAlways).release();
+        } else {
+            store("one.dat", text);
+        }
+        const std::string stored = readWholeFile(path(text.empty() ? "empty.dat" : "one.dat"));
+        EXPECT_EQ(cCryptFile::scrambled(text.data(), text.size()), stored) << text.size();
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "FileHelpers.h"
 #include "Platform.h"
+#include "file/cCryptFile.h"
 #include "file/cFileManager.h"
 #include "iResourceManager.h"
 #include "iXML.h"
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -446,9 +449,12 @@ public:
 Names temporaries(const std::string& folder)
 {
     Names found;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
-            found.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const bool fixed = name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
+        if (fixed || name.find(".tmp-") != std::string::npos)
+            found.push_back(name);
+    }
     return found;
 }
 
@@ -614,6 +620,96 @@ TEST_F(FileManagerTest, CopyToCommonOfAnUnreadableSourceKeepsTheDestination)
     EXPECT_EQ(readWholeFile(common() + "profile.xml.backup"), "good backup");
     EXPECT_TRUE(log.contains("can't be written")) << log.text();
     EXPECT_TRUE(temporaries(common()).empty());
+}
+
+TEST_F(FileManagerTest, StaleRandomTemporariesAreRemovedWhenTheFolderIsListed)
+{
+    bundlePack("a.pack", {kConstants});
+    // What copies killed half-way left behind in earlier versions.
+    const std::vector<std::string> stale = {"profiles.xml.backup.tmp-a1B2c3", "00000001.xml.backup.tmp-ZZZZZZ",
+                                            "deep/down/file.txt.tmp-000000"};
+    // Names that only look alike are somebody's files and stay.
+    const std::vector<std::string> kept = {"notes.tmp-abc", "a.tmp-abcdefg", "b.tmp-ab_cde", "c.tmp-", "plain.txt"};
+    for (const auto& name : stale)
+        looseFile(name, "partial");
+    for (const auto& name : kept)
+        looseFile(name, "mine");
+    mount();
+
+    for (const auto& name : stale) {
+        EXPECT_FALSE(fs::exists(common() + name)) << name;
+        EXPECT_FALSE(fm->exists(name)) << name;
+    }
+    for (const auto& name : kept) {
+        EXPECT_TRUE(fs::exists(common() + name)) << name;
+        EXPECT_TRUE(fm->exists(name)) << name;
+    }
+}
+
+TEST_F(FileManagerTest, CopyToCommonKilledHalfWayLeavesAtMostOneTemporary)
+{
+    std::string big;
+    for (int i = 0; i < 4000000; ++i)
+        big += static_cast<char>(i * 13 + i / 7);
+    bundlePack("a.pack", {kConstants, {"profile.xml", big}});
+    mount();
+
+    // A child process copies without end; it is killed at varying moments,
+    // as a player's phone kills the game during a save.
+    int killedMidCopy = 0;
+    for (int kill = 0; kill < 24; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                fm->copyToCommon("profile.xml", "profile.xml.backup");
+        }
+        ::usleep(static_cast<useconds_t>(2000 + 1500 * kill));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const size_t left = temporaries(common()).size();
+        EXPECT_LE(left, 1u) << "after kill " << kill;
+        killedMidCopy += left == 1;
+    }
+    EXPECT_GT(killedMidCopy, 0) << "no kill landed in the middle of a copy";
+
+    // The destination, once there, is always a whole copy; the next copy
+    // takes the leftover temporary's place.
+    mount();
+    if (fm->exists("profile.xml.backup")) {
+        EXPECT_EQ(read("profile.xml.backup").size(), big.size());
+    }
+    fm->copyToCommon("profile.xml", "profile.xml.backup");
+    EXPECT_EQ(read("profile.xml.backup"), big);
+    EXPECT_TRUE(temporaries(common()).empty()) << temporaries(common()).size();
+    EXPECT_FALSE(fm->exists("profile.xml.backup.tmp"));
+}
+
+TEST_F(FileManagerTest, ReplaceCommonFileScramblesRegistersAndReportsTheErrno)
+{
+    bundlePack("a.pack", {kConstants, {"cfg/settings.xml", "from pack"}});
+    looseFile("cfg/settings.xml.tmp", "left by a killed writer");
+    mount();
+    ASSERT_TRUE(fm->exists("cfg/settings.xml.tmp"));
+    ForgetRecorder resources;
+
+    const std::string text = "new settings";
+    EXPECT_EQ(fm->replaceCommonFile("Cfg\\Settings.XML", text.data(), text.size()), 0);
+    EXPECT_EQ(read("cfg/settings.xml"), text);
+    EXPECT_TRUE(fm->isCommon("cfg/settings.xml"));
+    EXPECT_EQ(readWholeFile(common() + "cfg/settings.xml"), Engine::cCryptFile::scrambled(text.data(), text.size()));
+    EXPECT_TRUE(temporaries(common() + "cfg").empty());
+    EXPECT_FALSE(fm->exists("cfg/settings.xml.tmp"));
+    EXPECT_EQ(resources.names, Names {"cfg/settings.xml"});
+
+    // Something in the way: the errno comes back and the file stays.
+    fs::create_directories(common() + "cfg/settings.xml.tmp/x");
+    EXPECT_EQ(fm->replaceCommonFile("cfg/settings.xml", "other", 5), EISDIR);
+    EXPECT_EQ(read("cfg/settings.xml"), text);
+    writeWholeFile(common() + "blocked", "a file, not a folder");
+    EXPECT_EQ(fm->replaceCommonFile("blocked/settings.xml", "other", 5), ENOTDIR);
+    EXPECT_FALSE(fm->exists("blocked/settings.xml"));
 }
 
 // ---- the bundle the build produced -------------------------------------------------------

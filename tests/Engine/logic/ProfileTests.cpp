@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -53,6 +54,12 @@ void clearAllMaps()
     props<cVector2>().clear();
     props<cString>().clear();
     props<cWString>().clear();
+}
+
+void expectVector(const cVector2& v, float x, float y)
+{
+    EXPECT_EQ(v.x, x);
+    EXPECT_EQ(v.y, y);
 }
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -410,61 +417,72 @@ TEST_F(ProfileTest, PropertyFileIsGroupedByTypeEscapedOnceAndPrecise)
     EXPECT_EQ(content("00000001.xml"), expected);
 }
 
-TEST_F(ProfileTest, BadLinesAreIgnoredAndTheOthersLoad)
+TEST_F(ProfileTest, ValueTextsReadAsTheTextConversionsReadThem)
 {
     makeSavedProfile();
+    // What older or hand-edited files may hold, and what each reads as.
     struct Line {
-        const char* name;
-        const char* value;
         const char* type;
+        const char* value;
+        std::function<void(const cString& name)> check;
     };
-    const Line bad[] = {
-        {"long", "3000000000", "Long"},          // beyond 32 bits
-        {"ulong", "4294967296", "ULong"},
-        {"int", "12abc", "Int"},
-        {"uint", "-1", "UInt"},
-        {"u16", "65536", "UInt16"},
-        {"bool", "yes", "Bool"},
-        {"vec", "1", "Vector2"},
-        {"colour", "0x123456789", "DXColor"},
-        {"float", "1e60", "Float"},
-        {"double", "", "Double"},
-        {"ll", "9223372036854775808", "LongLong"},
-        {"other", "1", "Int64"},                 // no such type
+    const float floatMax = std::numeric_limits<float>::max();
+    const std::vector<Line> lines = {
+        {"Int", "12abc", [](const cString& n) { EXPECT_EQ(props<int>()[n], 12); }},
+        {"Int", "abc", [](const cString& n) { EXPECT_EQ(props<int>()[n], 0); }},
+        {"Int", " 7 ", [](const cString& n) { EXPECT_EQ(props<int>()[n], 7); }},
+        {"Int", "99999999999", [](const cString& n) { EXPECT_EQ(props<int>()[n], std::numeric_limits<int>::max()); }},
+        {"Long", "3000000000", [](const cString& n) { EXPECT_EQ(props<long>()[n], INT32_MAX); }},
+        {"Long", "-2147483648", [](const cString& n) { EXPECT_EQ(props<long>()[n], INT32_MIN); }},
+        {"ULong", "4294967296", [](const cString& n) { EXPECT_EQ(props<unsigned long>()[n], UINT32_MAX); }},
+        {"ULong", "0x1f", [](const cString& n) { EXPECT_EQ(props<unsigned long>()[n], 31u); }},
+        {"ULong", "0xFFFFFFFF", [](const cString& n) { EXPECT_EQ(props<unsigned long>()[n], 0xFFFFFFFFu); }},
+        {"ULong", "0X1F", [](const cString& n) { EXPECT_EQ(props<unsigned long>()[n], 0u); }},   // not hexadecimal
+        {"UInt", "-1", [](const cString& n) { EXPECT_EQ(props<unsigned int>()[n], UINT32_MAX); }},
+        {"UInt", "0x10", [](const cString& n) { EXPECT_EQ(props<unsigned int>()[n], 0u); }},    // decimal only
+        {"UInt16", "65536", [](const cString& n) { EXPECT_EQ(props<unsigned short>()[n], 65535); }},
+        {"LongLong", "9223372036854775808",
+         [](const cString& n) { EXPECT_EQ(props<long long>()[n], std::numeric_limits<long long>::max()); }},
+        {"Bool", "yes", [](const cString& n) { EXPECT_FALSE(props<bool>()[n]); }},
+        {"Bool", "2", [](const cString& n) { EXPECT_TRUE(props<bool>()[n]); }},
+        {"Float", "1e60", [=](const cString& n) { EXPECT_EQ(props<float>()[n], floatMax); }},
+        {"Float", "0.5kg", [](const cString& n) { EXPECT_EQ(props<float>()[n], 0.5f); }},
+        {"Double", "-inf", [](const cString& n) { EXPECT_EQ(props<double>()[n], -HUGE_VAL); }},
+        {"Vector2", "1", [](const cString& n) { expectVector(props<cVector2>()[n], 1, 0); }},
+        {"Vector2", "1.5,2.5", [](const cString& n) { expectVector(props<cVector2>()[n], 1.5f, 2.5f); }},
+        {"DXColor", "ff0000",
+         [](const cString& n) {
+             const cColor c = props<cColor>()[n];
+             EXPECT_FLOAT_EQ(c.red, 1.0f);
+             EXPECT_FLOAT_EQ(c.alpha, 0.0f);   // from a colour of all zero
+         }},
+        {"DXColor", "", [](const cString& n) { EXPECT_EQ(props<cColor>()[n].toARGB(), 0u); }},
+        {"Vector2", "", [](const cString& n) { expectVector(props<cVector2>()[n], 0, 0); }},
     };
     std::string text = std::string(kDecl) + "<props>\n";
-    for (const Line& line : bad)
-        text += std::string("<p n=\"") + line.name + "\" v=\"" + line.value + "\" t=\"" + line.type + "\" />\n";
-    text += "<p n=\"ok\" v=\" 7 \" t=\"Int\" />\n"
-            "<p n=\"hex\" v=\"0xFFFFFFFF\" t=\"ULong\" />\n"
-            "<p n=\"low\" v=\"-2147483648\" t=\"Long\" />\n"
-            "<q n=\"anytag\" v=\"1.5,2.5\" t=\"Vector2\" />\n"
-            "<p n=\"rgb\" v=\"ff0000\" t=\"DXColor\" />\n"
-            "</props>";
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += "<p n=\"v" + std::to_string(i) + "\" v=\"" + lines[i].value + "\" t=\"" + lines[i].type + "\" />\n";
+    // Lines that give nothing to store.
+    text += "<p n=\"empty\" v=\"\" t=\"Double\" />\n"
+            "<p n=\"blank\" v=\"  \" t=\"Int\" />\n";
+    for (int i = 0; i < 9; ++i)
+        text += "<p n=\"other" + std::to_string(i) + "\" v=\"1\" t=\"Int64\" />\n";
+    text += "<q n=\"anytag\" v=\"4\" t=\"Int\" />\n</props>";
     writeScrambled("00000001.xml", text);
 
     LogCapture log;
     restart();
-    EXPECT_EQ(props<int>()["ok"], 7);
-    EXPECT_EQ(props<int>()["coins"], 0);   // not in this file: the value is gone
-    EXPECT_EQ(props<unsigned long>()["hex"], 0xFFFFFFFFu);
-    EXPECT_EQ(props<long>()["low"], std::numeric_limits<int32_t>::min());
-    EXPECT_FLOAT_EQ(props<cVector2>()["anytag"].y, 2.5f);
-    EXPECT_FLOAT_EQ(props<cColor>()["rgb"].red, 1.0f);
-    EXPECT_FLOAT_EQ(props<cColor>()["rgb"].alpha, 0.0f);
-    EXPECT_EQ(props<long>().count("long"), 0u);
-    EXPECT_EQ(props<unsigned long>().count("ulong"), 0u);
-    EXPECT_EQ(props<int>().count("int"), 0u);
-    EXPECT_EQ(props<unsigned int>().count("uint"), 0u);
-    EXPECT_EQ(props<unsigned short>().count("u16"), 0u);
-    EXPECT_EQ(props<bool>().count("bool"), 0u);
-    EXPECT_EQ(props<cVector2>().count("vec"), 0u);
-    EXPECT_EQ(props<cColor>().count("colour"), 0u);
-    EXPECT_EQ(props<float>().count("float"), 0u);
-    EXPECT_EQ(props<double>().count("double"), 0u);
-    EXPECT_EQ(props<long long>().count("ll"), 0u);
-    EXPECT_TRUE(log.contains("(WW) Profile property 'long' (Long) with bad value '3000000000' ignored.")) << log.text();
-    EXPECT_TRUE(log.contains("4 more bad lines ignored")) << log.text();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(std::string(lines[i].type) + " '" + lines[i].value + "'");
+        lines[i].check("v" + std::to_string(i));
+    }
+    EXPECT_EQ(props<int>()["anytag"], 4);
+    EXPECT_EQ(props<int>().count("coins"), 0u);   // not in this file: the value is gone
+    EXPECT_EQ(props<double>().count("empty"), 0u);
+    EXPECT_EQ(props<int>().count("blank"), 0u);
+    EXPECT_TRUE(log.contains("(WW) Profile property 'empty' (Double) without a value ignored.")) << log.text();
+    EXPECT_TRUE(log.contains("(WW) Profile property 'other0' of unknown type 'Int64' ignored.")) << log.text();
+    EXPECT_TRUE(log.contains("3 more bad lines ignored")) << log.text();
     EXPECT_FALSE(log.contains(kCorrupted));
 }
 
@@ -674,27 +692,66 @@ TEST_F(ProfileTest, UserNamesAreEscapedInTheIndex)
     EXPECT_NE(content("profiles.xml").find("NextID=\"2\""), std::string::npos);
 }
 
+TEST_F(ProfileTest, IndexNumbersReadAsTheTextConversionsReadThem)
+{
+    // The id a new profile gets from the index's NextID.
+    const std::vector<std::pair<std::string, std::string>> nextIds = {
+        {"5", "00000005"},       {"12abc", "00000012"}, {"0x10", "00000016"},
+        {"0X10", "00000000"},    {"abc", "00000000"},   {"", "00000001"},
+        {"4294967296", "4294967295"},
+    };
+    for (const auto& c : nextIds) {
+        SCOPED_TRACE("NextID '" + c.first + "'");
+        fs::remove_all(folders.documents());
+        fs::create_directories(folders.documents());
+        writeWholeFile(disk("profiles.xml"), std::string(kDecl) + "<Profiles NextID=\"" + c.first +
+                                                  "\" CurrentUser=\"user\" NowPlaying=\"0\" >\n</Profiles>");
+        restart();
+        EXPECT_EQ(profile->getCurrentProfileId(), c.second);
+        crash();
+    }
+}
+
 TEST_F(ProfileTest, NewProfileNeverTakesAnIdInUse)
 {
     writeWholeFile(disk("profiles.xml"), std::string(kDecl) +
-                                              "<Profiles NextID=\"4294967296\" CurrentUser=\"old\" NowPlaying=\"0\" >\n"
+                                              "<Profiles NextID=\"1\" CurrentUser=\"old\" NowPlaying=\"0\" >\n"
                                               "<Profile Name=\"old\" ID=\"1\" />\n"
-                                              "<Profile Name=\"broken\" ID=\"x1\" />\n"
+                                              "<Profile Name=\"hex\" ID=\"0x2\" />\n"
+                                              "<Profile Name=\"junk\" ID=\"3abc\" />\n"
+                                              "<Profile Name=\"upper\" ID=\"0X9\" />\n"
                                               "</Profiles>");
     writeWholeFile(disk("00000001.xml"),
                    std::string(kDecl) + "<props>\n<p n=\"coins\" v=\"5\" t=\"Int\" />\n</props>");
+    writeWholeFile(disk("00000003.xml"),
+                   std::string(kDecl) + "<props>\n<p n=\"coins\" v=\"3\" t=\"Int\" />\n</props>");
+    restartFiles();
+    // The file flag reads the id as a decimal number, "3abc" as 3.
+    writeWholeFile(disk("profiles.xml.backup"), std::string(kDecl) +
+                                                     "<Profiles CurrentUser=\"junk\" >\n"
+                                                     "<Profile Name=\"junk\" ID=\"3abc\" />\n</Profiles>");
+    restartFiles();
+    bool fileExists = false;
+    EXPECT_EQ(cProfile::readCurrentUser(nullptr, &fileExists, true), "junk");
+    EXPECT_TRUE(fileExists);
+
     LogCapture log;
     g_profile_changed_callback = countCallback;
     restart("new");
-    EXPECT_TRUE(log.contains("bad NextID '4294967296' ignored")) << log.text();
-    EXPECT_TRUE(log.contains("entry 'broken' with bad ID 'x1' ignored")) << log.text();
-    EXPECT_TRUE(log.contains("NextID 1 is already taken")) << log.text();
-    EXPECT_EQ(profile->getCurrentProfileId(), "00000002");
-    EXPECT_EQ(props<int>().count("coins"), 0u);   // not the other profile's values
+    EXPECT_TRUE(log.contains("NextID 1 is already taken; the new profile gets 4")) << log.text();
+    EXPECT_EQ(profile->getCurrentProfileId(), "00000004");
+    EXPECT_EQ(props<int>().count("coins"), 0u);   // not another profile's values
     EXPECT_EQ(g_callbackCalls, 2);
     const std::string index = content("profiles.xml");
-    EXPECT_NE(index.find("NextID=\"3\""), std::string::npos) << index;
-    EXPECT_NE(index.find("<Profile Name=\"old\" ID=\"1\" />"), std::string::npos) << index;
+    EXPECT_NE(index.find("NextID=\"5\""), std::string::npos) << index;
+    for (const char* entry : {"<Profile Name=\"old\" ID=\"1\" />", "<Profile Name=\"hex\" ID=\"2\" />",
+                              "<Profile Name=\"junk\" ID=\"3\" />", "<Profile Name=\"upper\" ID=\"0\" />"})
+        EXPECT_NE(index.find(entry), std::string::npos) << entry << "\n" << index;
+    crash();
+
+    // The hand-edited entries load their files.
+    restart("junk");
+    EXPECT_EQ(props<int>()["coins"], 3);
 }
 
 // ---- deleting -------------------------------------------------------------------
@@ -761,25 +818,30 @@ TEST_F(ProfileTest, DeletingOneProfileKeepsTheOthers)
 
 // ---- failures while saving ------------------------------------------------------
 
-TEST_F(ProfileTest, FailedWritesAreLoggedAndKeepThePreviousVersion)
+TEST_F(ProfileTest, FailedWritesAreLoggedOnceWithTheErrnoAndKeepThePreviousVersion)
 {
     makeSavedProfile();
     restart();
     const std::string file = content("00000001.xml");
-    // A folder where the temporary files go: creating them fails.
-    fs::create_directories(disk("00000001.xml.tmp"));
-    fs::create_directories(disk("profiles.xml.tmp"));
+    // Folders where the temporary files go: creating them fails (tests run
+    // as root, so permission bits would not).
+    fs::create_directories(disk("00000001.xml.tmp/x"));
+    fs::create_directories(disk("profiles.xml.tmp/x"));
 
     LogCapture log;
     props<int>()["coins"] = 8;
     profile->save();   // does not throw
-    EXPECT_TRUE(log.contains("(EE) Profile: writing '00000001.xml.tmp' failed")) << log.text();
-    EXPECT_TRUE(log.contains("(EE) Profile: writing 'profiles.xml.tmp' failed")) << log.text();
+    EXPECT_EQ(log.count("(EE)"), 2) << log.text();
+    EXPECT_TRUE(log.contains("(EE) Profile file '" + disk("00000001.xml") + "' could not be saved: EISDIR"))
+        << log.text();
+    EXPECT_TRUE(log.contains("(EE) Profile file '" + disk("profiles.xml") + "' could not be saved: EISDIR"))
+        << log.text();
     EXPECT_EQ(content("00000001.xml"), file);
 
     log.clear();
-    profile.reset();   // the destructor's save fails the same way, and is only logged
-    EXPECT_TRUE(log.contains("(EE)")) << log.text();
+    profile->save();
+    profile.reset();   // the destructor's save fails the same way: not reported again
+    EXPECT_EQ(log.count("(EE)"), 0) << log.text();
     EXPECT_TRUE(props<int>().empty());
 
     fs::remove_all(disk("00000001.xml.tmp"));

@@ -267,32 +267,117 @@ TEST_F(SettingsTest, ShippedSettingsAreReadAndTheSavedCopyWins)
     EXPECT_FLOAT_EQ(sound, 0.25f);
 }
 
-TEST_F(SettingsTest, FailedWriteLeavesTheSavedFileAndIsLoggedNotThrown)
+TEST_F(SettingsTest, FailedWriteIsLoggedOnceWithItsErrnoAndKeepsTheSavedFile)
 {
-    settings->setInt("device", "performance", 2);
-    settings->save();
-    const std::string before = readWholeFile(onDisk(kFile));
-    ASSERT_FALSE(before.empty());
+    // Tests run as root, which ignores permission bits: something in the way
+    // makes the write fail instead.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> block;
+        std::function<void(const std::string& file)> unblock;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"the temporary name is a folder", [](const std::string& f) { fs::create_directories(f + ".tmp/x"); },
+         [](const std::string& f) { fs::remove_all(f + ".tmp"); }, "EISDIR"},
+        {"the file's folder is a regular file",
+         [](const std::string& f) {
+             const fs::path folder = fs::path(f).parent_path();
+             fs::rename(folder, folder.string() + ".saved");
+             writeWholeFile(folder.string(), "not a folder");
+         },
+         [](const std::string& f) {
+             const fs::path folder = fs::path(f).parent_path();
+             fs::remove(folder);
+             fs::rename(folder.string() + ".saved", folder);
+         },
+         "ENOTDIR"},
+    };
+    const std::string line = "(EE) Settings could not be saved to '" + onDisk(kFile) + "': ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings->setInt("device", "performance", 2);
+        ASSERT_TRUE(settings->save());
+        const std::string before = readWholeFile(onDisk(kFile));
+        ASSERT_FALSE(before.empty());
 
-    // The temporary name cannot be created: a folder is in the way.
-    fs::create_directories(onDisk(kFile) + ".tmp");
-    settings->setInt("device", "performance", 0);
+        c.block(onDisk(kFile));
+        settings->setInt("device", "performance", 0);
+        log.clear();
+        EXPECT_FALSE(settings->save());
+        EXPECT_EQ(log.count("(EE)"), 1) << log.text();
+        EXPECT_TRUE(log.contains(line + c.error + ".")) << log.text();
+
+        // The same failure again, as when the destructor saves after the
+        // background save at quit: not reported a second time.
+        log.clear();
+        EXPECT_FALSE(settings->save());
+        EXPECT_NO_THROW(settings.reset());
+        EXPECT_EQ(log.count("(EE)"), 0) << log.text();
+        c.unblock(onDisk(kFile));
+        EXPECT_EQ(readWholeFile(onDisk(kFile)), before);
+
+        restart();
+        int performance = -1;
+        EXPECT_TRUE(settings->getInt("device", "performance", performance));
+        EXPECT_EQ(performance, 2);
+    }
+
+    // After a good save a new failure is reported again.
+    fs::create_directories(onDisk(kFile) + ".tmp/x");
     log.clear();
-    EXPECT_NO_THROW(settings->save());
-    EXPECT_TRUE(log.contains("(EE)")) << log.text();
-    EXPECT_EQ(readWholeFile(onDisk(kFile)), before);
-
-    // The destructor meets the same failure and logs it too.
-    log.clear();
-    EXPECT_NO_THROW(settings.reset());
-    EXPECT_TRUE(log.contains("(EE)")) << log.text();
-    EXPECT_EQ(readWholeFile(onDisk(kFile)), before);
-
+    EXPECT_FALSE(settings->save());
     fs::remove_all(onDisk(kFile) + ".tmp");
+    EXPECT_TRUE(settings->save());
+    fs::create_directories(onDisk(kFile) + ".tmp/x");
+    EXPECT_FALSE(settings->save());
+    EXPECT_EQ(log.count(line + "EISDIR."), 2) << log.text();
+    fs::remove_all(onDisk(kFile) + ".tmp");
+}
+
+TEST_F(SettingsTest, DamagedFileIsKeptBesideWithOneWarning)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        float sound;   // what was read before the damage, or -1
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", -1},
+        {"truncated", "<main><Sound Sound=\"0.5\"/><Sou", 0.5f},
+        {"truncated utf-16", utf16("<main><Sound Sound=\"0.25\"/><Sound Mu"), 0.25f},
+        {"undecodable", std::string("\xFF\xFE<\0m\0\x00\xD8" "a\0", 10), -1},
+        {"not xml", "\x01\x02 settings", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stop();
+        fs::remove_all(folders.documents() + "/sys");
+        folders.writeDocumentsFile(kFile, c.bytes);
+        log.clear();
+        start();
+
+        EXPECT_EQ(log.count("(WW)"), 1) << log.text();
+        EXPECT_EQ(log.count("(EE)"), 0) << log.text();
+        EXPECT_TRUE(log.contains("is kept as '" + onDisk(kFile) + ".damaged'")) << log.text();
+        EXPECT_EQ(readWholeFile(onDisk(kFile) + ".damaged"), c.bytes);
+        EXPECT_FALSE(fs::exists(onDisk(kFile)));
+
+        float sound = -1;
+        settings->getFloat("Sound", "Sound", sound);
+        EXPECT_FLOAT_EQ(sound, c.sound);
+
+        // The next save writes the table in memory; the damaged copy stays.
+        settings->setInt("device", "performance", 1);
+        EXPECT_TRUE(settings->save());
+        EXPECT_NE(saved().find(utf16("performance=\"1\"").substr(2)), std::string::npos);
+        EXPECT_EQ(readWholeFile(onDisk(kFile) + ".damaged"), c.bytes);
+    }
+
+    // A good file says nothing.
+    log.clear();
     restart();
-    int performance = -1;
-    EXPECT_TRUE(settings->getInt("device", "performance", performance));
-    EXPECT_EQ(performance, 2);
+    EXPECT_EQ(log.count("(WW)"), 0) << log.text();
 }
 
 TEST_F(SettingsTest, UnreadableFileIsReplacedByTheTableInMemory)
@@ -305,6 +390,34 @@ TEST_F(SettingsTest, UnreadableFileIsReplacedByTheTableInMemory)
     EXPECT_FLOAT_EQ(sound, 0.5f);
     settings->save();
     EXPECT_EQ(saved(), utf16(std::string(kDeclaration) + "<main><Sound Sound=\"0.5\" /></main>"));
+}
+
+TEST_F(SettingsTest, NamesThatCannotBeWrittenAreLeftOutSoTheFileReadsBack)
+{
+    // A hand-edited file with names of other scripts: written byte by byte
+    // they would make a file that does not read back.
+    stop();
+    folders.writeDocumentsFile(kFile, "<main><s \xC4\x80=\"1\" ok=\"2\" \xC3\xA9=\"3\"/><\xC4\x80 a=\"4\"/></main>");
+    log.clear();
+    start();
+    EXPECT_EQ(log.count("(WW) Settings: "), 3) << log.text();
+    EXPECT_TRUE(settings->save());
+
+    // Set by the program itself: left out of the file.
+    settings->setInt("s", "bad name", 5);
+    log.clear();
+    EXPECT_TRUE(settings->save());
+    EXPECT_EQ(log.count("(WW) Settings: key 'bad name' of section 's' cannot be written"), 1) << log.text();
+    EXPECT_EQ(saved(), utf16(std::string(kDeclaration) + "<main><s ok=\"2\" /></main>"));
+
+    stop();
+    log.clear();
+    start();
+    EXPECT_EQ(log.count("(WW)"), 0) << log.text();
+    EXPECT_FALSE(fs::exists(onDisk(kFile) + ".damaged"));
+    int ok = 0;
+    EXPECT_TRUE(settings->getInt("s", "ok", ok));
+    EXPECT_EQ(ok, 2);
 }
 
 TEST(ExceptionText, EveryKindIsDescribed)
