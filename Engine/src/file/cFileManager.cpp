@@ -253,6 +253,8 @@ cFileManager::cFileManager(const cString& rootPath, const cString& packExtension
 
 cFileManager::~cFileManager()
 {
+    for (auto& pack : m_mounted)
+        pack.second->retire();
     m_mounted.clear();
     m_files.clear();
     m_packEntries.clear();

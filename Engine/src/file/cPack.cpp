@@ -215,6 +215,12 @@ bool cPack::identify(const cString& path, sIdentity& identity)
     return true;
 }
 
+void cPack::retire()
+{
+    m_retired = true;
+    closeIdle();
+}
+
 void cPack::closeIdle()
 {
     for (auto& handle : m_idle)
@@ -318,7 +324,7 @@ cPack::eAcquire cPack::acquire(const cString& entry, sHandle& handle, unz_file_p
 void cPack::release(sHandle& handle, bool damaged)
 {
     if (handle.zip) {
-        if (damaged || handle.generation != m_generation || m_idle.size() >= kPoolSize)
+        if (damaged || m_retired || handle.generation != m_generation || m_idle.size() >= kPoolSize)
             unzClose(handle.zip);
         else
             m_idle.push_back(handle);

@@ -70,7 +70,9 @@ public:
     // is closed.
     void release(sHandle& handle, bool damaged);
 
-    size_t getIdleCount() const { return m_idle.size(); }
+    // Closes the idle handles and every handle given back from now on (the
+    // file manager is going; entries still open keep theirs until closed).
+    void retire();
 
 private:
     // Brings the state up to the file at the path; false when it is gone or unreadable.
@@ -87,6 +89,7 @@ private:
     uint32_t m_generation = 0;
     // The pack could not be found or read at its last check.
     bool m_unusable = false;
+    bool m_retired = false;
 };
 
 } // namespace Engine
