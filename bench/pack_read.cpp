@@ -1,5 +1,7 @@
-// Opening and reading 1,000 small entries of a pack by name, against reading
-// the same files loose (through the file manager, cRealFile and plain POSIX).
+// Opening, reading and closing small entries of a pack by name, against the
+// same files loose (through the file manager, cRealFile and plain POSIX).
+// BM_PackAgainstLoose times both through the file manager in one loop and
+// reports the time per entry of each and their ratio (pack / loose).
 
 #include "Platform.h"
 #include "file/cFileManager.h"
@@ -8,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -153,7 +156,66 @@ void BM_LoosePosix(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
+void BM_PackEntry(benchmark::State& state)
+{
+    sSetup& s = setup();
+    std::vector<char> buffer;
+    size_t next = 0;
+    for (auto _ : state) {
+        Engine::FilePtr file(s.manager->open(s.packNames[next]));
+        benchmark::DoNotOptimize(readWhole(*file, buffer));
+        next = (next + 1) % s.packNames.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_LooseEntry(benchmark::State& state)
+{
+    sSetup& s = setup();
+    std::vector<char> buffer;
+    size_t next = 0;
+    for (auto _ : state) {
+        Engine::FilePtr file(s.manager->open(s.looseNames[next]));
+        benchmark::DoNotOptimize(readWhole(*file, buffer));
+        next = (next + 1) % s.looseNames.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Both kinds in turns of 1,000 files, so that both see the same machine.
+void BM_PackAgainstLoose(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    sSetup& s = setup();
+    std::vector<char> buffer;
+    Clock::duration pack {}, loose {};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (const auto& name : s.packNames) {
+            Engine::FilePtr file(s.manager->open(name));
+            benchmark::DoNotOptimize(readWhole(*file, buffer));
+        }
+        const auto t1 = Clock::now();
+        for (const auto& name : s.looseNames) {
+            Engine::FilePtr file(s.manager->open(name));
+            benchmark::DoNotOptimize(readWhole(*file, buffer));
+        }
+        loose += Clock::now() - t1;
+        pack += t1 - t0;
+    }
+    const double entries = static_cast<double>(state.iterations()) * kFiles;
+    const double packUs = std::chrono::duration<double, std::micro>(pack).count() / entries;
+    const double looseUs = std::chrono::duration<double, std::micro>(loose).count() / entries;
+    state.counters["pack_us"] = packUs;
+    state.counters["loose_us"] = looseUs;
+    state.counters["ratio"] = looseUs > 0 ? packUs / looseUs : 0;
+}
+
 } // namespace
+
+BENCHMARK(BM_PackAgainstLoose)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackEntry)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LooseEntry)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_PackEntriesByName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LooseThroughFileManager)->Unit(benchmark::kMillisecond);

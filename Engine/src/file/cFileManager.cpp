@@ -5,6 +5,7 @@
 #include "cXML.h"
 #include "Conversions.h"
 #include "file/cCryptFile.h"
+#include "file/cPack.h"
 #include "file/cRealFile.h"
 #include "file/cZipFile.h"
 #include "iResourceManager.h"
@@ -180,6 +181,17 @@ bool readPack(const cString& path, std::vector<sPackEntry>& entries)
     return true;
 }
 
+// The positions of a pack's entries, for a pack read again after a change.
+bool readPackPositions(const cString& path, cPack::Positions& positions)
+{
+    std::vector<sPackEntry> entries;
+    if (!readPack(path, entries))
+        return false;
+    for (auto& entry : entries)
+        positions[entry.key] = entry.position;
+    return true;
+}
+
 // A temporary with a random suffix, as mkstemp made them: "<name>.tmp-XXXXXX".
 bool isStaleRandomTemporary(const cString& name)
 {
@@ -212,7 +224,7 @@ cFileManager::cFileManager(const cString& rootPath, const cString& packExtension
 
     collectBundlePacks();
 
-    m_positions.clear();
+    m_mounted.clear();
     mountPacks(m_rootPath, 1, m_files);
 
     cString appDirectory;
@@ -248,7 +260,9 @@ cFileManager::cFileManager(const cString& rootPath, const cString& packExtension
 
 cFileManager::~cFileManager()
 {
-    m_positions.clear();
+    for (auto& pack : m_mounted)
+        pack.second->retire();
+    m_mounted.clear();
     m_files.clear();
     m_packEntries.clear();
     m_packs.clear();
@@ -290,13 +304,18 @@ void cFileManager::mountPacks(const cString& base, int flag, FileTable& table)
     for (const auto& pack : m_packs) {
         if (m_filter && !m_filter(pack))
             continue;
+        // Taken before reading: a change during the read shows at the first open.
+        cPack::sIdentity identity;
+        cPack::identify(base + pack, identity);
         std::vector<sPackEntry> entries;
         if (!readPack(base + pack, entries))
             continue;
+        cPack::Positions positions;
         for (auto& entry : entries) {
             table[entry.key] = sFileInfo {pack, flag, cString()};
-            m_positions[entry.key] = entry.position;
+            positions[entry.key] = entry.position;
         }
+        m_mounted[base + pack] = std::make_shared<cPack>(base + pack, identity, std::move(positions), readPackPositions);
     }
 }
 
@@ -389,8 +408,12 @@ iFile* cFileManager::open(const cString& name, uint32_t& access)
         return new cCryptFile(std::move(file));
     }
     const cString pack = (info.flag ? m_rootPath : m_commonPath) + info.location;
-    const auto position = m_positions.find(key);
-    return new cZipFile(pack, key, position != m_positions.end() ? position->second : unz_file_pos {});
+    const auto mounted = m_mounted.find(pack);
+    if (mounted == m_mounted.end()) {
+        getLastError() = "Cant't open pack file '" + pack + "'";
+        throw getLastError();
+    }
+    return new cZipFile(mounted->second, key);
 }
 
 iFile* cFileManager::create(const cString& name, bool truncate)

@@ -6,13 +6,14 @@
 
 #include "iFileManager.h"
 
-#include <unzip.h>
-
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace Engine {
+
+class cPack;
 
 class cFileManager : public iFileManager {
 public:
@@ -89,7 +90,8 @@ private:
     FileTable m_packEntries;
     std::set<cString> m_packs;
     cString m_packExtension;
-    std::map<cString, unz_file_pos> m_positions;
+    // Every mounted pack by its full path: its entry positions and handles.
+    std::map<cString, std::shared_ptr<cPack>> m_mounted;
     PackFilter m_filter;
 };
 

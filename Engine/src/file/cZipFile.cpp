@@ -1,5 +1,6 @@
 #include "file/cZipFile.h"
 
+#include "file/cPack.h"
 #include "iXML.h"
 
 #include <algorithm>
@@ -13,7 +14,26 @@ cZipFile::cZipFile(const cString& packPath, const cString& entryName, const unz_
     m_pack = functions ? unzOpen2_64(packPath.c_str(), functions) : unzOpen64(packPath.c_str());
     if (!m_pack)
         fail("Cant't open pack file '" + packPath + "'");
+    openEntry(packPath, entryName, position);
+}
 
+cZipFile::cZipFile(std::shared_ptr<cPack> pack, const cString& entryName) : m_source(std::move(pack))
+{
+    unz_file_pos position {};
+    switch (m_source->acquire(entryName, m_lease, position)) {
+    case cPack::eAcquire::eOk:
+        m_pack = m_lease.zip;
+        break;
+    case cPack::eAcquire::ePackGone:
+        fail("Cant't open pack file '" + m_source->getPath() + "'");
+    case cPack::eAcquire::eNoEntry:
+        fail("Cant't find file '" + entryName + "' in the '" + m_source->getPath() + "' pack.");
+    }
+    openEntry(m_source->getPath(), entryName, position);
+}
+
+void cZipFile::openEntry(const cString& packPath, const cString& entryName, const unz_file_pos& position)
+{
     unz_file_pos pos = position;
     char name[256];
     unz_file_info64 info {};
@@ -56,8 +76,10 @@ size_t cZipFile::read(void* buffer, size_t count)
     while (done < count) {
         const unsigned piece = static_cast<unsigned>(std::min<size_t>(count - done, INT_MAX));
         const int n = unzReadCurrentFile(m_pack, out + done, piece);
-        if (n < 0)
+        if (n < 0) {
+            m_damaged = true;
             return 0;
+        }
         if (n == 0)
             break;
         done += static_cast<size_t>(n);
@@ -95,6 +117,7 @@ int64_t cZipFile::seek(int64_t offset, int origin)
         m_position = 0;
         if (unzOpenCurrentFile(m_pack) != UNZ_OK) {
             m_entryOpen = false;
+            m_damaged = true;
             return 0;
         }
     }
@@ -107,9 +130,12 @@ void cZipFile::close()
     if (m_entryOpen)
         unzCloseCurrentFile(m_pack);
     m_entryOpen = false;
-    if (m_pack)
+    if (m_source)
+        m_source->release(m_lease, m_damaged);
+    else if (m_pack)
         unzClose(m_pack);
     m_pack = nullptr;
+    m_source.reset();
 }
 
 } // namespace Engine

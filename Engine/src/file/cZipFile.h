@@ -1,10 +1,14 @@
 #pragma once
-// An entry of a zip pack, opened for reading through its own handle on the pack.
+// An entry of a zip pack, opened for reading through a handle on the pack:
+// one lent by the mounted pack's pool, or one of its own.
 
 #include "cString.h"
+#include "file/cPack.h"
 #include "iFile.h"
 
 #include <unzip.h>
+
+#include <memory>
 
 namespace Engine {
 
@@ -19,6 +23,10 @@ public:
     // access, or null for the standard one.
     cZipFile(const cString& packPath, const cString& entryName, const unz_file_pos& position,
              zlib_filefunc64_def* functions = nullptr);
+    // Opens the entry (lower-cased name) of a mounted pack through a handle
+    // from its pool; the handle goes back when the entry is closed. Fails as
+    // above.
+    cZipFile(std::shared_ptr<cPack> pack, const cString& entryName);
     ~cZipFile() override;
 
     cZipFile(const cZipFile&) = delete;
@@ -35,9 +43,15 @@ public:
 
 private:
     [[noreturn]] void fail(const cString& message);
+    void openEntry(const cString& packPath, const cString& entryName, const unz_file_pos& position);
     size_t skip(uint64_t count);
 
     unzFile m_pack = nullptr;
+    // The mounted pack that lent m_pack, and the loan.
+    std::shared_ptr<cPack> m_source;
+    cPack::sHandle m_lease;
+    // A read failed: the handle is not lent again.
+    bool m_damaged = false;
     bool m_entryOpen = false;
     uint32_t m_size = 0;
     uint64_t m_position = 0;
