@@ -95,7 +95,8 @@ cGameState::cGameState()
     readAutoBalance();
 
     delete cGameConfig::m_this;
-    m_editionType = getConfigInt("Type");
+    // Without the key there are no mission caps (the reader alone would answer 0).
+    m_editionType = Platform::getBundlePropertyList("config").has("Type") ? getConfigInt("Type") : -1;
     m_lite = getConfigBool("IsLite");
     new cGameConfig(this);
 

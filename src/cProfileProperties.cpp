@@ -145,14 +145,22 @@ namespace {
 
 char s_slots[PP_COUNT][kProfilePropertySlot];
 
-// Copies the key into its slot with each "%d" replaced by the next number;
-// numbers run out: 0 and a soft assertion. The text is cut at the slot size.
 const char* fill(unsigned int index, const int* numbers, size_t count)
 {
     if (index >= PP_COUNT)
         return nullptr;
-    const char* key = profilePropertyNames[index];
-    char* out = s_slots[index];
+    formatProfileKeyInto(s_slots[index], profilePropertyNames[index], numbers, count);
+    return s_slots[index];
+}
+
+} // namespace
+
+// Each "%d" is replaced by the next number; when they run out: 0 and a soft
+// assertion. The text is cut at the slot size.
+void formatProfileKeyInto(char (&out)[kProfilePropertySlot], const char* key, const int* numbers, size_t count)
+{
+    if (!key)
+        key = "";
     size_t length = 0;
     size_t used = 0;
     auto put = [&](const char* text, size_t n) {
@@ -178,10 +186,7 @@ const char* fill(unsigned int index, const int* numbers, size_t count)
         }
     }
     out[length] = '\0';
-    return out;
 }
-
-} // namespace
 
 const char* profilePropertyName(unsigned int index)
 {

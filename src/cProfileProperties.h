@@ -127,3 +127,7 @@ const char* profilePropertyName(unsigned int index);
 // soft assertion); nothing else of the text is interpreted.
 const char* formatProfileProperty(unsigned int index, int value);
 const char* formatProfileProperty2(unsigned int index, int first, int second);
+
+// The filling itself: key into slot (at most kProfilePropertySlot - 1
+// characters and the terminator).
+void formatProfileKeyInto(char (&slot)[kProfilePropertySlot], const char* key, const int* numbers, size_t count);
