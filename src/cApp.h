@@ -24,15 +24,21 @@ public:
     // update and pause callbacks with the logic loop, starts the menu music;
     // answers true.
     static bool onInit(void* userData);
-    // The start record's shut-down callback: stops the logic loop; answers true.
+    // The start record's shut-down callback: saves and deletes the game state
+    // and the profile, stops the logic loop; answers true.
     static bool onShutdown(void* userData);
+    // Called by the first frame update: creates the game state, loads the
+    // stored profile when there is one and saves it.
+    static void start();
+    // Deletes the game state (when there is one) and makes a new one.
+    static cGameState* replaceGameState();
 
     // Draws the whole frame.
     static void onRender();
     // The game's per-frame logic, given the scaled frame time in seconds.
     static void onUpdate(float frameTime);
-    // Logs "onPause %d"; pausing drops the input service's touches; the
-    // sounds pause and resume with the game.
+    // Logs "onPause %d"; pausing drops the input service's touches and saves
+    // the game state; the sounds pause and resume with the game.
     static void onPause(bool paused);
 
     // Touch polling over the per-frame cache (i is an index of an active touch
@@ -69,6 +75,10 @@ public:
     // until the screens exist).
     static cExplodingManager* m_particles;
     static cGame* m_game;
-    // The player's state (null until created).
+    // The player's state (null until created); owned.
     static cGameState* m_gameState;
+    // Set when a prize box was destroyed; cleared when the resume file is deleted.
+    static bool m_prizeBoxFlag;
+    // Whether start has run since the last onInit.
+    static bool m_started;
 };

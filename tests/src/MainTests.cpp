@@ -2,7 +2,11 @@
 // last frame as PNG and the quit sequence; SIGTERM; a scripted run; a run in
 // a window on Xvfb.
 
+#include "Platform.h"
 #include "cApp.h"
+#include "cXML.h"
+#include "file/cFileManager.h"
+#include "logic/cConstants.h"
 #include "platform/FrameCapture.h"
 #include "platform/XvfbServer.h"
 #include "support/TempFolders.h"
@@ -183,6 +187,58 @@ TEST_F(ProgramTest, AHeadlessRunStartsDrawsAndQuitsInOrder)
     EXPECT_EQ(log.find("Engine process terminate!"), log.rfind("Engine process terminate!"));
     EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
     expectClearedFrame(shot, 1136, 640);
+}
+
+// The properties of the profile a run left in the documents folder, read as
+// the program reads them (through the file manager, unscrambled): name to
+// value text.
+std::map<std::string, std::string> storedProfile(const std::string& documents)
+{
+    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
+    Platform::setDocumentsPath(documents);
+    std::map<std::string, std::string> values;
+    Engine::cFileManager files("", "pack");
+    Engine::cConstants constants("sys/constants.xml");
+    std::unique_ptr<Engine::iFile> file(files.open("profiles/00000001.xml"));
+    if (!file)
+        return values;
+    std::vector<char> data(file->getSize());
+    if (data.empty() || file->read(data.data(), data.size()) != data.size())
+        return values;
+    Engine::cXML xml(data.data(), static_cast<int>(data.size()));
+    for (auto it = xml.childrenBegin(); it != xml.childrenEnd(); ++it)
+        values[Engine::cString(it->second->getAttribute("n"))] = Engine::cString(it->second->getAttribute("v"));
+    return values;
+}
+
+TEST_F(ProgramTest, TheProfileIsCreatedByTheFirstRunAndLoadedByTheNext)
+{
+    auto args = baseArgs();
+    args.insert(args.end(), {"--headless", "--device", "ipad", "--frames", "30"});
+    {
+        Program first(args, m_folders.root() + "/first.log");
+        ASSERT_TRUE(first.started());
+        EXPECT_EQ(first.wait(), 0) << first.log();
+        const std::string log = first.log();
+        EXPECT_TRUE(inOrder(log, {" --- New profile has been created.", " --- Profile has been stored.",
+                                  "Engine process terminate!"}));
+        EXPECT_EQ(log.find(" --- Profile has been loaded."), std::string::npos) << log;
+        EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+    }
+    const auto stored = storedProfile(m_folders.documents());
+    ASSERT_FALSE(stored.empty()) << "no profile in " << m_folders.documents();
+    EXPECT_EQ(stored.at("unlocked_worlds"), "1");
+    EXPECT_EQ(stored.at("world_100_missions_count"), "-1");
+    EXPECT_EQ(stored.at("world_200_missions_count"), "-1");
+    ASSERT_EQ(stored.count("application_version"), 1u);
+    EXPECT_EQ(stored.at("application_version").substr(0, 1), "v");
+
+    Program second(args, m_folders.root() + "/second.log");
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.wait(), 0) << second.log();
+    EXPECT_TRUE(inOrder(second.log(), {" --- Profile has been loaded.", " --- Profile has been stored."}));
+    EXPECT_EQ(second.log().find("(EE)"), std::string::npos) << second.log();
+    EXPECT_EQ(storedProfile(m_folders.documents()).at("unlocked_worlds"), "1");
 }
 
 TEST_F(ProgramTest, ConstantsInTheWritableFolderSwitchTheDeveloperOverlayOn)

@@ -1,0 +1,12 @@
+#pragma once
+// The purchase dispatcher. For now only the path of the purchase journal;
+// crediting purchases comes with the store.
+
+#include <string>
+
+class cTransactions {
+public:
+    // The profiles folder, the current profile id, then
+    // "_alloc_full_chunk.dt"; empty without a current profile.
+    static std::string journalFileName();
+};
