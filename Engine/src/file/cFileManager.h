@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace Engine {
 
@@ -30,6 +31,14 @@ public:
     };
     using FileTable = std::map<cString, sFileInfo>;
 
+    // Thrown by the constructor when a pack that the bundle's list names is
+    // missing or cannot be read: the run cannot start. Thrown before anything
+    // is created in the documents folder; what() names the pack files.
+    class cBundlePackError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
     static const char* const kCommon;   // "#common#"
     // Paths handed to the file system stay below this many bytes.
     static constexpr size_t kPathLimit = 1024;
@@ -37,10 +46,11 @@ public:
     static constexpr size_t kEntryNameBuffer = 256;
 
     // rootPath: prefix of the bundle's pack names (empty means "/");
-    // packExtension: "pack" or "pack_hd". Mounts the packs, reads the
-    // application directory from "sys/constants.xml" and lists the common
-    // folder. Throws "app_directory not defined." when the constants' "game"
-    // element has no application directory.
+    // packExtension: "pack" or "pack_hd". Mounts the packs and lists the
+    // common folder: the documents folder and Platform::getApplicationDirectory
+    // (its place never depends on a pack). Throws cBundlePackError when a
+    // listed bundle pack cannot be mounted, and "app_directory not defined."
+    // when the constants' "game" element has an empty application directory.
     cFileManager(const cString& rootPath, const cString& packExtension, PackFilter filter = PackFilter());
     ~cFileManager() override;
 
@@ -71,8 +81,11 @@ public:
     const FileTable& getPackEntryTable() const { return m_packEntries; }
 
 private:
-    void collectBundlePacks();
-    void mountPacks(const cString& base, int flag, FileTable& table);
+    // The bundle's packs into the pack set; answers the listed ones it lacks.
+    std::vector<cString> collectBundlePacks();
+    // failed: when given, receives the packs that could not be read (they are
+    // skipped either way).
+    void mountPacks(const cString& base, int flag, FileTable& table, std::vector<cString>* failed = nullptr);
     void listCommonFolder();
     cString relativeToRoot(const cString& path) const;
     cString relativeToCommon(const cString& path) const;
@@ -84,6 +97,7 @@ private:
     FileTable m_files;
     FileTable m_packEntries;
     std::set<cString> m_packs;
+    std::set<cString> m_listedPacks;   // the bundle packs named by its list
     cString m_packExtension;
     std::map<cString, unz_file_pos> m_positions;
     PackFilter m_filter;

@@ -22,6 +22,7 @@ namespace {
 
 const char* const kDefaultBundleId = "com.brickguard.game";
 const char* const kIdentifiersFile = "identifiers.txt";
+const char* const kApplicationDirectory = "brickguard";
 
 Engine::cString s_resourcePath;
 Engine::cString s_documentsPath;
@@ -228,6 +229,11 @@ cString getDocumentsPath()
 cString getLogsPath()
 {
     return getDocumentsPath();
+}
+
+cString getApplicationDirectory()
+{
+    return kApplicationDirectory;
 }
 
 cString getBundleId()
