@@ -1,6 +1,6 @@
 // Run options of the program.
 
-#include "platform/cCommandLine.h"
+#include "cCommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The platform start from the run options: --seed makes the random
 // generators, the C library's and the particle kit's own, repeat.
-#include "platform/PlatformStart.h"
+#include "PlatformStart.h"
 
 #include "Platform.h"
 #include "external/Spark/Particles/CRandom.h"

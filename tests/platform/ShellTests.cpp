@@ -3,8 +3,8 @@
 // current context), the lifecycle, start-up failures, the text field and the
 // script.
 
-#include "platform/FrameCapture.h"
-#include "platform/InputScript.h"
+#include "FrameCapture.h"
+#include "InputScript.h"
 #include "platform/ShellTestSupport.h"
 #include "iInput.h"
 #include "iSettings.h"

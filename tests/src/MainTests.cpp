@@ -3,7 +3,7 @@
 // a window on Xvfb.
 
 #include "cApp.h"
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 #include "platform/XvfbServer.h"
 #include "support/TempFolders.h"
 
