@@ -86,6 +86,7 @@ protected:
         Platform::beginTapSlop(0);
         Platform::setTouchPosition(0, 0);
         m_options.headless = true;
+        m_options.paced = false;   // the test steps the clock
         m_options.contextFactory = [this](cAppWindow& window, std::string& error) -> std::shared_ptr<iGLContext> {
             // Contexts share the EGL display, which the last one terminates: one at a time.
             m_context.reset();
