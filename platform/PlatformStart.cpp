@@ -7,6 +7,10 @@
 
 namespace {
 
+// The folder of the writable files inside the documents folder. Named here,
+// not by the data packs, so that damaged data never moves the user's files.
+const char* const kApplicationDirectory = "brickguard";
+
 bool displayAvailable()
 {
     const char* x11 = std::getenv("DISPLAY");
@@ -31,6 +35,7 @@ bool startPlatform(sRunOptions& options)
         Platform::setResourcePath(options.bundleDir);
     if (!options.documentsDir.empty())
         Platform::setDocumentsPath(options.documentsDir);
+    Platform::setApplicationDirectory(kApplicationDirectory);
     Platform::setDevice(device);
     if (options.seeded) {
         std::srand(options.seed);

@@ -67,7 +67,10 @@ cString getResourcePath();        // the bundle folder
 cString getDocumentsPath();       // the writable folder, created on first use
 cString getLogsPath();            // where named logs go: the documents folder
 // The program's folder inside the documents folder, where the file manager
-// keeps the writable files: a fixed name, never read from the data packs.
+// keeps the writable files. The program names it at start, so that its place
+// never depends on a data pack; empty (the default) leaves the choice to the
+// constants file of the packs.
+void setApplicationDirectory(const cString& name);
 cString getApplicationDirectory();
 cString getBundleId();            // Info.plist "CFBundleIdentifier"
 cString getDeviceId();

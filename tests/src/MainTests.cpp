@@ -346,6 +346,31 @@ TEST_F(ProgramTest, ADisplayThatCannotBeReachedRunsHeadless)
     expectClearedFrame(shot, 1136, 640);
 }
 
+TEST_F(ProgramTest, WithoutASoundDeviceTheLogSaysSoInOneLine)
+{
+    // OpenAL Soft through ALSA to a device that does not exist: what a
+    // machine without a sound card gives.
+    const std::string conf = writeWholeFile(m_folders.root() + "/alsoft.conf", "[alsa]\ndevice = nosuchdevice\n");
+    struct sCase {
+        const char* level;   // ALSOFT_LOGLEVEL; empty: not set by the user
+        bool libraryLines;
+    };
+    for (const sCase& c : {sCase{"", false}, sCase{"1", true}}) {
+        SCOPED_TRACE(c.level);
+        auto args = baseArgs();
+        args.insert(args.end(), {"--headless", "--frames", "2", "--fixed-dt", "0.016"});
+        Program program(args, m_folders.root() + "/run.log",
+                        {{"ALSOFT_DRIVERS", "alsa"}, {"ALSOFT_CONF", conf}, {"ALSOFT_LOGLEVEL", c.level}});
+        EXPECT_EQ(program.wait(), 0) << program.log();
+        const std::string log = program.log();
+        const size_t line = log.find("(WW) SOUND: no audio device, sound is off");
+        ASSERT_NE(line, std::string::npos) << log;
+        EXPECT_EQ(log.find("SOUND:"), log.rfind("SOUND:")) << log;
+        const bool libraryLines = log.find("ALSA lib") != std::string::npos || log.find("AL lib") != std::string::npos;
+        EXPECT_EQ(libraryLines, c.libraryLines) << log;
+    }
+}
+
 TEST_F(ProgramTest, InAWindowOnXvfbTheRunIsLandscapeAtTheDeviceSize)
 {
     if (!xvfbInstalled())

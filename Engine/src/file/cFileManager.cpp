@@ -224,7 +224,8 @@ cFileManager::cFileManager(const cString& rootPath, const cString& packExtension
                                " missing or cannot be read");
     }
 
-    const cString appDirectory = slashed(Platform::getApplicationDirectory());
+    // The program's own name for its folder wins over the constants'.
+    cString appDirectory = slashed(Platform::getApplicationDirectory());
     {
         cXML constants("sys/constants.xml");
         iXML* game = nullptr;
@@ -234,7 +235,9 @@ cFileManager::cFileManager(const cString& rootPath, const cString& packExtension
             named = slashed(named);
             if (named.empty())
                 throw "app_directory not defined.";
-            if (named != appDirectory)
+            if (appDirectory.empty())
+                appDirectory = named;
+            else if (named != appDirectory)
                 Platform::log("(WW) FileManager: sys/constants.xml names the application directory '%s'; the "
                               "writable folder stays '%s'",
                               named.c_str(), appDirectory.c_str());

@@ -47,10 +47,11 @@ public:
 
     // rootPath: prefix of the bundle's pack names (empty means "/");
     // packExtension: "pack" or "pack_hd". Mounts the packs and lists the
-    // common folder: the documents folder and Platform::getApplicationDirectory
-    // (its place never depends on a pack). Throws cBundlePackError when a
-    // listed bundle pack cannot be mounted, and "app_directory not defined."
-    // when the constants' "game" element has an empty application directory.
+    // common folder: the documents folder and Platform::getApplicationDirectory,
+    // or when that is empty the application directory of "sys/constants.xml".
+    // Throws cBundlePackError when a listed bundle pack cannot be mounted, and
+    // "app_directory not defined." when the constants' "game" element has an
+    // empty application directory.
     cFileManager(const cString& rootPath, const cString& packExtension, PackFilter filter = PackFilter());
     ~cFileManager() override;
 

@@ -22,11 +22,11 @@ namespace {
 
 const char* const kDefaultBundleId = "com.brickguard.game";
 const char* const kIdentifiersFile = "identifiers.txt";
-const char* const kApplicationDirectory = "brickguard";
 
 Engine::cString s_resourcePath;
 Engine::cString s_documentsPath;
 Engine::cString s_createdDocuments;
+Engine::cString s_applicationDirectory;
 
 // mkdir -p; true when the folder exists afterwards.
 bool makeFolders(const std::string& path)
@@ -231,9 +231,14 @@ cString getLogsPath()
     return getDocumentsPath();
 }
 
+void setApplicationDirectory(const cString& name)
+{
+    s_applicationDirectory = name;
+}
+
 cString getApplicationDirectory()
 {
-    return kApplicationDirectory;
+    return s_applicationDirectory;
 }
 
 cString getBundleId()

@@ -186,8 +186,16 @@ TEST_F(FileManagerTest, PackFilterChoosesThePacks)
     EXPECT_FALSE(fm->exists("drop.txt"));
 }
 
-TEST_F(FileManagerTest, TheCommonFolderKeepsItsPlaceWhateverThePacksSay)
+TEST_F(FileManagerTest, WithoutConstantsTheCommonFolderIsTheDocumentsFolder)
 {
+    bundlePack("a.pack", {{"x.txt", "x"}});
+    mount();
+    EXPECT_EQ(fm->getCommonPath(), folders.documents() + "/");
+}
+
+TEST_F(FileManagerTest, AnApplicationDirectoryNamedByTheProgramIsNotMovedByThePacks)
+{
+    Platform::setApplicationDirectory("brickguard");
     // Without constants, and with constants that name another folder.
     bundlePack("a.pack", {{"x.txt", "x"}});
     mount();
@@ -199,6 +207,7 @@ TEST_F(FileManagerTest, TheCommonFolderKeepsItsPlaceWhateverThePacksSay)
     EXPECT_TRUE(log.contains("(WW) FileManager: sys/constants.xml names the application directory 'elsewhere'"))
         << log.text();
     EXPECT_FALSE(fs::exists(folders.documents() + "/elsewhere"));
+    Platform::setApplicationDirectory("");
 }
 
 TEST_F(FileManagerTest, AListedBundlePackThatCannotBeReadStopsConstructionBeforeTheCommonFolder)
