@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The folder of the writable files inside the documents folder. Named here,
@@ -18,6 +20,12 @@ bool displayAvailable()
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+bool isFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 } // namespace
 
 bool startPlatform(sRunOptions& options)
@@ -29,6 +37,11 @@ bool startPlatform(sRunOptions& options)
     }
     if (!options.headlessForced)
         options.headless = !displayAvailable();
+
+    if (!options.bundleDir.empty() && !isFolder(options.bundleDir)) {
+        Platform::log("(EE) brickguard: the bundle %s is not a folder", options.bundleDir.c_str());
+        return false;
+    }
 
     Platform::setHeadless(options.headless);
     if (!options.bundleDir.empty())
