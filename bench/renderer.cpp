@@ -3,7 +3,7 @@
 // quads with one draw call each.
 #include "system/gfxRenderer.h"
 
-#include "platform/cHeadlessContext.h"
+#include "cHeadlessContext.h"
 
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // refused-line count and the events it kept, then take every frame's events.
 
 #include "Platform.h"
-#include "platform/InputScript.h"
+#include "InputScript.h"
 
 #include <cstdint>
 #include <cstdlib>

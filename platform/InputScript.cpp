@@ -164,6 +164,12 @@ bool parseTouch(const std::vector<std::string>& args, sScriptEvent& out, std::st
 
 } // namespace
 
+bool isScreenshotName(const std::string& name)
+{
+    size_t chars = 0;
+    return name.size() <= 4096 && endsWithPng(name) && !hasControlCharacter(name) && countUtf8(name, chars);
+}
+
 bool cInputScript::parseLine(const std::string& rawLine, sScriptEvent& out, std::string& reason)
 {
     std::string line = rawLine;
@@ -246,8 +252,7 @@ bool cInputScript::parseLine(const std::string& rawLine, sScriptEvent& out, std:
         }
     } else if (verb == "screenshot") {
         event.kind = sScriptEvent::Screenshot;
-        size_t chars = 0;
-        if (!endsWithPng(args) || hasControlCharacter(args) || !countUtf8(args, chars) || args.size() > 4096) {
+        if (!isScreenshotName(args)) {
             reason = "screenshot takes a file name ending in .png";
             return false;
         }

@@ -60,3 +60,9 @@ private:
     std::map<int, std::vector<sScriptEvent>> m_events;
     int m_refused = 0;
 };
+
+// The one rule for a screenshot file name (the --screenshot option and the
+// script's screenshot line): a name ending in ".png" (any case) after at
+// least one character of its own, UTF-8 without control characters, at most
+// 4096 bytes.
+bool isScreenshotName(const std::string& name);

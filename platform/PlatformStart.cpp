@@ -5,13 +5,25 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace {
+
+// The folder of the writable files inside the documents folder. Named here,
+// not by the data packs, so that damaged data never moves the user's files.
+const char* const kApplicationDirectory = "brickguard";
 
 bool displayAvailable()
 {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace
@@ -26,11 +38,17 @@ bool startPlatform(sRunOptions& options)
     if (!options.headlessForced)
         options.headless = !displayAvailable();
 
+    if (!options.bundleDir.empty() && !isFolder(options.bundleDir)) {
+        Platform::log("(EE) brickguard: the bundle %s is not a folder", options.bundleDir.c_str());
+        return false;
+    }
+
     Platform::setHeadless(options.headless);
     if (!options.bundleDir.empty())
         Platform::setResourcePath(options.bundleDir);
     if (!options.documentsDir.empty())
         Platform::setDocumentsPath(options.documentsDir);
+    Platform::setApplicationDirectory(kApplicationDirectory);
     Platform::setDevice(device);
     if (options.seeded) {
         std::srand(options.seed);

@@ -1,10 +1,13 @@
 #include "cCommandLine.h"
 
+#include "InputScript.h"
 #include "Platform.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 const char* commandLineUsage()
 {
@@ -22,9 +25,10 @@ const char* commandLineUsage()
 
 namespace {
 
+// Decimal digits only (no sign, no blanks), within lo..hi.
 bool parseInt(const std::string& text, long long lo, long long hi, long long& out)
 {
-    if (text.empty())
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     errno = 0;
     char* end = nullptr;
@@ -44,6 +48,20 @@ bool parseSeconds(const std::string& text, double& out)
     if (*end != '\0' || !std::isfinite(v) || v <= 0 || v > 1)
         return false;
     out = v;
+    return true;
+}
+
+// A path option, made absolute against the working directory now, so that
+// nothing later depends on how it was written.
+bool absolutePath(const std::string& option, std::string& path, std::string& error)
+{
+    std::error_code failure;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failure);
+    if (failure) {
+        error = option + " " + path + ": " + failure.message();
+        return false;
+    }
+    path = absolute.string();
     return true;
 }
 
@@ -67,10 +85,10 @@ bool parseCommandLine(const std::vector<std::string>& args, sRunOptions& options
         } else if (arg == "--headless") {
             options.headless = options.headlessForced = true;
         } else if (arg == "--bundle") {
-            if (!value(options.bundleDir))
+            if (!value(options.bundleDir) || !absolutePath(arg, options.bundleDir, error))
                 return false;
         } else if (arg == "--documents") {
-            if (!value(options.documentsDir))
+            if (!value(options.documentsDir) || !absolutePath(arg, options.documentsDir, error))
                 return false;
         } else if (arg == "--device") {
             if (!value(v))
@@ -85,16 +103,22 @@ bool parseCommandLine(const std::vector<std::string>& args, sRunOptions& options
             long long n = 0;
             if (!value(v))
                 return false;
-            if (!parseInt(v, 0, 1LL << 31, n)) {
-                error = "--frames takes a count of frames";
+            if (!parseInt(v, 1, 2147483647LL, n)) {
+                error = "--frames takes a count of frames from 1 to 2147483647";
                 return false;
             }
             options.frames = static_cast<int>(n);
         } else if (arg == "--screenshot") {
             if (!value(options.screenshot))
                 return false;
+            if (!isScreenshotName(options.screenshot)) {
+                error = "--screenshot takes a file name ending in .png";
+                return false;
+            }
+            if (!absolutePath(arg, options.screenshot, error))
+                return false;
         } else if (arg == "--script") {
-            if (!value(options.script))
+            if (!value(options.script) || !absolutePath(arg, options.script, error))
                 return false;
         } else if (arg == "--fixed-dt") {
             if (!value(v))

@@ -5,6 +5,7 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 cHeadlessContext::~cHeadlessContext()
 {
@@ -28,6 +29,11 @@ bool cHeadlessContext::create(int width, int height)
         m_error = "bad pbuffer size";
         return false;
     }
+
+    // Mesa's software rasteriser starts a thread per core by default; for
+    // frames this small handing work to them costs more than it saves.
+    // A value the user set is kept.
+    setenv("LP_NUM_THREADS", "0", 0);
 
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
         eglGetProcAddress("eglGetPlatformDisplayEXT"));

@@ -16,7 +16,9 @@ public:
     cHeadlessContext& operator=(const cHeadlessContext&) = delete;
 
     // Creates the display, pbuffer and context and makes them current.
-    // On failure answers false and leaves the reason in error().
+    // On failure answers false and leaves the reason in error(). Sets
+    // LP_NUM_THREADS to 0 first (Mesa's software rasteriser then draws in
+    // this thread) unless the environment already has it.
     bool create(int width, int height);
     void destroy();
 

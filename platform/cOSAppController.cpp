@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <sys/stat.h>
 
@@ -48,6 +49,35 @@ bool isDirectory(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Drivers that SDL may fall back to when no display answers.
+bool isScreenlessDriver(const char* driver)
+{
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                      std::strcmp(driver, "evdev") == 0);
+}
+
+// The driver SDL chose shows a window, or it was asked for by name
+// (SDL_VIDEODRIVER=offscreen is a window without a screen, on purpose).
+bool usableVideoDriver()
+{
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (requested && *requested)
+        return true;
+    return !isScreenlessDriver(SDL_GetCurrentVideoDriver());
+}
+
+std::string displayNames()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string names;
+    if (x11 && *x11)
+        names = std::string("DISPLAY=") + x11;
+    if (wayland && *wayland)
+        names += (names.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+    return (names.empty() ? std::string("no display named") : names + " cannot be reached");
 }
 
 std::string describe(const Platform::sLocalNotification& n)
@@ -105,7 +135,11 @@ std::unique_ptr<cAppWindow> cAppWindow::create(bool headless, std::string& error
     }
     window->m_width = width;
     window->m_height = height;
-    Platform::log("(II) window: %dx%d, %s", width, height, headless ? "headless" : "on the desktop");
+    const char* driver = headless ? nullptr : SDL_GetCurrentVideoDriver();
+    Platform::log("(II) window: %dx%d, %s", width, height,
+                  headless                      ? "headless"
+                  : isScreenlessDriver(driver) ? "without a screen (SDL's offscreen driver)"
+                                                : "on the desktop");
     return window;
 }
 
@@ -688,6 +722,12 @@ bool cApplication::launch()
             Platform::log("(WW) no window (%s): running headless", SDL_GetError());
             m_options.headless = true;
             Platform::setHeadless(true);
+        } else if (!usableVideoDriver()) {
+            // SDL fell back to a driver without a screen: nobody would see the window.
+            Platform::log("(WW) no usable display (%s): running headless", displayNames().c_str());
+            SDL_Quit();
+            m_options.headless = true;
+            Platform::setHeadless(true);
         } else {
             m_sdlStarted = true;
             SDL_StopTextInput();
@@ -695,7 +735,7 @@ bool cApplication::launch()
     }
 
     cRunLoop::sOptions loopOptions;
-    loopOptions.paced = !m_options.headless;
+    loopOptions.paced = m_options.paced;
     loopOptions.fixedDt = m_options.fixedDt;
     loopOptions.frames = m_options.frames;
     m_loop = std::make_unique<cRunLoop>(loopOptions);

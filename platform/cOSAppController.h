@@ -56,6 +56,9 @@ struct sShellOptions {
     bool headless = true;
     int frames = -1;            // quit after that many ticks
     double fixedDt = 0;         // seconds per tick; 0: the platform clock
+    // 60 Hz ticks, windowed or headless, unless fixedDt is set (then back to
+    // back). Off only for tests that step the clock themselves.
+    bool paced = true;
     std::string screenshot;     // the last frame goes there
     std::string script;         // timed input
     // Makes the rendering context; empty: the window's (or a pbuffer headless).

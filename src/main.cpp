@@ -4,8 +4,8 @@
 #include "EngineLinux/cEngine.h"
 #include "Platform.h"
 #include "cApp.h"
-#include "platform/PlatformStart.h"
-#include "platform/cOSAppController.h"
+#include "PlatformStart.h"
+#include "cOSAppController.h"
 
 #include <clocale>
 #include <cstdio>

@@ -66,6 +66,12 @@ bool isHeadless();
 cString getResourcePath();        // the bundle folder
 cString getDocumentsPath();       // the writable folder, created on first use
 cString getLogsPath();            // where named logs go: the documents folder
+// The program's folder inside the documents folder, where the file manager
+// keeps the writable files. The program names it at start, so that its place
+// never depends on a data pack; empty (the default) leaves the choice to the
+// constants file of the packs.
+void setApplicationDirectory(const cString& name);
+cString getApplicationDirectory();
 cString getBundleId();            // Info.plist "CFBundleIdentifier"
 cString getDeviceId();
 cString getVendorId();            // a UUID made once, kept in the documents folder
@@ -233,3 +239,6 @@ void toANSI(const wchar_t* text, char* buffer, size_t size);
 
 // Fills the list with the bundle's data packs for this screen (property list "resource").
 void readDatapackList(std::vector<Engine::cString>& packs);
+// The same; missing receives the full paths of listed packs that the bundle
+// lacks and that no "default" pack replaced.
+void readDatapackList(std::vector<Engine::cString>& packs, std::vector<Engine::cString>& missing);

@@ -1,8 +1,21 @@
 // Run options of the program.
 
-#include "platform/cCommandLine.h"
+#include "cCommandLine.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string fromHere(const std::string& relative)
+{
+    return (std::filesystem::current_path() / relative).string();
+}
+
+} // namespace
 
 TEST(CommandLine, ReadsEveryOption)
 {
@@ -19,8 +32,8 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(o.headlessForced);
     EXPECT_EQ(o.frames, 30);
-    EXPECT_EQ(o.screenshot, "out.png");
-    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.screenshot, fromHere("out.png"));
+    EXPECT_EQ(o.script, fromHere("s.txt"));
     EXPECT_DOUBLE_EQ(o.fixedDt, 0.016);
     EXPECT_TRUE(o.seeded);
     EXPECT_EQ(o.seed, 4294967295u);
@@ -45,11 +58,55 @@ TEST(CommandLine, RefusesBadOptions)
         {"--device", "nokia"},      {"--fixed-dt", "0"},        {"--fixed-dt", "abc"},
         {"--fixed-dt", "nan"},      {"--seed", "4294967296"},   {"--seed", "-3"},
         {"--bundle"},               {"--bundle", ""},           {"--loud"},
+        // Counts outside 1 to 2147483647 (no wrap to a negative count that never ends).
+        {"--frames", "0"},          {"--frames", "2147483648"}, {"--frames", "4294967297"},
+        {"--frames", "99999999999999999999"},                   {"--frames", "+5"},
+        {"--frames", " 5"},         {"--seed", "18446744073709551617"},
+        {"--seed", "+1"},           {"--seed", ""},
+        // The one rule for screenshot names: ".png" only.
+        {"--screenshot", "x.jpg"},  {"--screenshot", "x.png.jpg"}, {"--screenshot", ".png"},
+        {"--screenshot", "shots/.png"},
     };
     for (const auto& args : bad) {
         sRunOptions o;
         std::string error;
         EXPECT_FALSE(parseCommandLine(args, o, error)) << args[0] << (args.size() > 1 ? " " + args[1] : "");
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(CommandLine, TheLargestFrameCountIsTaken)
+{
+    sRunOptions o;
+    std::string error;
+    ASSERT_TRUE(parseCommandLine({"--frames", "2147483647", "--screenshot", "Shot.PNG"}, o, error)) << error;
+    EXPECT_EQ(o.frames, 2147483647);
+    EXPECT_EQ(o.screenshot, fromHere("Shot.PNG"));
+}
+
+TEST(CommandLine, PathOptionsAreResolvedAgainstTheWorkingDirectory)
+{
+    const std::vector<std::pair<std::string, std::string sRunOptions::*>> options = {
+        {"--bundle", &sRunOptions::bundleDir},
+        {"--documents", &sRunOptions::documentsDir},
+        {"--script", &sRunOptions::script},
+        {"--screenshot", &sRunOptions::screenshot},
+    };
+    for (const auto& option : options) {
+        SCOPED_TRACE(option.first);
+        const std::string relative = option.first == "--script" ? "build/run.txt"
+                                     : option.first == "--screenshot" ? "build/shot.png"
+                                                                      : "build/bundle";
+        sRunOptions o;
+        std::string error;
+        ASSERT_TRUE(parseCommandLine({option.first, relative}, o, error)) << error;
+        EXPECT_EQ(o.*option.second, fromHere(relative));
+        EXPECT_EQ((o.*option.second).front(), '/');
+
+        // An absolute path stays as given.
+        sRunOptions absolute;
+        const std::string given = "/somewhere/" + relative;
+        ASSERT_TRUE(parseCommandLine({option.first, given}, absolute, error)) << error;
+        EXPECT_EQ(absolute.*option.second, given);
     }
 }

@@ -2,7 +2,7 @@
 // the SDL mouse and finger events, and the framebuffer set-up.
 
 #include "input/cInput.h"
-#include "platform/cGLView.h"
+#include "cGLView.h"
 #include "support/GLTestFixture.h"
 
 #include <GLES/gl.h>

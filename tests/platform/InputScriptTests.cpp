@@ -1,7 +1,7 @@
 // The --script reader: every verb, the limits of outside input and the
 // log line that names a refused line.
 
-#include "platform/InputScript.h"
+#include "InputScript.h"
 #include "support/LogCapture.h"
 #include "support/TempFolders.h"
 

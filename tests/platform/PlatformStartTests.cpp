@@ -1,9 +1,12 @@
 // The platform start from the run options: --seed makes the random
 // generators, the C library's and the particle kit's own, repeat.
-#include "platform/PlatformStart.h"
+#include "PlatformStart.h"
 
 #include "Platform.h"
 #include "external/Spark/Particles/CRandom.h"
+
+#include "support/LogCapture.h"
+#include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +46,20 @@ TEST(PlatformStart, TheSeedRepeatsEveryGenerator)
     EXPECT_TRUE(first == again);
     EXPECT_NE(first.kit, other.kit);
     EXPECT_NE(first.c, other.c);
+}
+
+TEST(PlatformStart, ABundleThatIsNoFolderStopsTheStart)
+{
+    LogCapture log;
+    TempFolders folders;
+    const std::string file = writeWholeFile(folders.root() + "/file", "x");
+    for (const std::string& bundle : {folders.root() + "/none", file}) {
+        SCOPED_TRACE(bundle);
+        sRunOptions options;
+        options.headless = options.headlessForced = true;
+        options.bundleDir = bundle;
+        EXPECT_FALSE(startPlatform(options));
+        EXPECT_TRUE(log.contains("(EE) brickguard: the bundle " + bundle + " is not a folder")) << log.text();
+    }
+    EXPECT_EQ(Platform::getResourcePath(), folders.bundle());
 }

@@ -2,8 +2,8 @@
 // platform clock, the frame limit, quit signals and the uncaught-exception
 // handler.
 
-#include "platform/RunLoop.h"
-#include "platform/cOSAppController.h"
+#include "RunLoop.h"
+#include "cOSAppController.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -12,8 +12,8 @@
 #include "helpers/cLogManager.h"
 #include "iLogic.h"
 #include "iReportSystem.h"
-#include "platform/cOSAppController.h"
-#include "platform/cOSViewController.h"
+#include "cOSAppController.h"
+#include "cOSViewController.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/TempFolders.h"
@@ -86,6 +86,7 @@ protected:
         Platform::beginTapSlop(0);
         Platform::setTouchPosition(0, 0);
         m_options.headless = true;
+        m_options.paced = false;   // the test steps the clock
         m_options.contextFactory = [this](cAppWindow& window, std::string& error) -> std::shared_ptr<iGLContext> {
             // Contexts share the EGL display, which the last one terminates: one at a time.
             m_context.reset();

@@ -3,12 +3,13 @@
 // current context), the lifecycle, start-up failures, the text field and the
 // script.
 
-#include "platform/FrameCapture.h"
-#include "platform/InputScript.h"
+#include "FrameCapture.h"
+#include "InputScript.h"
 #include "platform/ShellTestSupport.h"
 #include "iInput.h"
 #include "iSettings.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -422,6 +423,37 @@ TEST_F(ShellTest, AScreenshotThatCannotBeWrittenFailsTheRun)
     m_application->run();
     EXPECT_EQ(m_application->finish(), 1);
     EXPECT_TRUE(m_log->contains("exists and is not a regular file")) << m_log->text();
+}
+
+TEST_F(ShellTest, HeadlessTicksArePacedAtSixtyHertzUnlessTheTimeStepIsFixed)
+{
+    struct sCase {
+        double fixedDt;
+        int frames;
+        bool paced;
+    };
+    for (const sCase& c : {sCase{0, 7, true}, sCase{0.5, 30, false}}) {
+        SCOPED_TRACE(c.fixedDt);
+        m_engine.reset();
+        m_application.reset();
+        m_options.frames = c.frames;
+        m_options.fixedDt = c.fixedDt;
+        m_options.paced = true;   // as the program runs
+        launch();
+        const auto start = std::chrono::steady_clock::now();
+        m_application->run();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(m_application->loop().frame(), c.frames);
+        if (c.paced)
+            EXPECT_GE(seconds, (c.frames - 1) / 60.0 - 0.01);
+        else
+            EXPECT_LT(seconds, (c.frames - 1) / 60.0) << "a fixed time step runs frames back to back";
+        EXPECT_EQ(m_application->finish(), 0);
+        g_in_app_purchase = nullptr;
+        g_achievements_system = nullptr;
+        g_report_system = nullptr;
+        g_leaderboards_system = nullptr;
+    }
 }
 
 TEST_F(ShellTest, AMissingScriptStopsTheRunBeforeLaunch)

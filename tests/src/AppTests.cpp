@@ -3,7 +3,7 @@
 
 #include "cApp.h"
 #include "iInput.h"
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 #include "platform/ShellTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "cXML.h"
 #include "file/cFileManager.h"
 #include "logic/cConstants.h"
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 #include "platform/XvfbServer.h"
 #include "support/TempFolders.h"
 
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -306,6 +307,124 @@ TEST_F(ProgramTest, AScriptedRunRefusesBadLinesAndQuitsWhereItSays)
                                         "(II) screenshot " + shot, "(II) run loop: quit (script quit) after 5 frames",
                                         "Engine process terminate!"}));
     expectClearedFrame(shot, 1024, 768);
+}
+
+TEST_F(ProgramTest, RelativePathOptionsAreTakenFromTheWorkingDirectory)
+{
+    // The test runs in the build folder: every path is given relative to it.
+    const fs::path here = fs::current_path();
+    const std::string bundle = fs::relative(BRICKGUARD_BUNDLE_DIR, here).string();
+    const std::string documents = fs::relative(m_folders.documents(), here).string();
+    const std::string shot = fs::relative(m_folders.root() + "/rel.png", here).string();
+    const std::string script = fs::relative(writeWholeFile(m_folders.root() + "/run.txt", "2 quit\n"), here).string();
+    ASSERT_NE(bundle.front(), '/');
+    Program program({"--bundle", bundle, "--documents", documents, "--screenshot", shot, "--script", script,
+                     "--headless", "--fixed-dt", "0.016"},
+                    m_folders.root() + "/run.log");
+    EXPECT_EQ(program.wait(), 0) << program.log();
+    const std::string log = program.log();
+    EXPECT_TRUE(inOrder(log, {"(II) brickguard: bundle " + (here / bundle).string(),
+                              "(II) brickguard: documents " + (here / documents).string(),
+                              "(II) engine: services started", "(II) run loop: quit (script quit) after 2 frames",
+                              "(II) screenshot " + (here / shot).string()}));
+    EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(m_folders.root() + "/rel.png"));
+    EXPECT_TRUE(fs::is_directory(m_folders.documents() + "/brickguard/sys")) << log;
+}
+
+TEST_F(ProgramTest, ABundleWhoseDataPackCannotBeReadDoesNotStart)
+{
+    const std::string pack = m_folders.bundle() + "/data.pack";
+    const std::string whole = readWholeFile(std::string(BRICKGUARD_BUNDLE_DIR) + "/data.pack");
+    ASSERT_GT(whole.size(), 100u);
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"missing", [] {}},
+        {"truncated", [&] { writeWholeFile(pack, whole.substr(0, whole.size() / 2)); }},
+        {"empty", [&] { writeWholeFile(pack, ""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        fs::remove_all(m_folders.bundle());
+        fs::create_directories(m_folders.bundle());
+        for (const char* list : {"Info.plist", "config.plist", "resource.plist"})
+            fs::copy_file(std::string(BRICKGUARD_BUNDLE_DIR) + "/" + list, m_folders.bundle() + "/" + list);
+        c.second();
+        fs::remove_all(m_folders.documents());
+        Program program({"--bundle", m_folders.bundle(), "--documents", m_folders.documents(), "--headless",
+                         "--fixed-dt", "0.016", "--frames", "30"},
+                        m_folders.root() + "/run.log");
+        EXPECT_EQ(program.wait(), 1) << program.log();
+        const std::string log = program.log();
+        const size_t error = log.find("(EE)");
+        ASSERT_NE(error, std::string::npos) << log;
+        EXPECT_EQ(error, log.rfind("(EE)")) << "one error line:\n" << log;
+        const std::string line = log.substr(error, log.find('\n', error) - error);
+        EXPECT_NE(line.find(pack), std::string::npos) << line;
+        EXPECT_EQ(log.find("onPause 0"), std::string::npos) << "the game started:\n" << log;
+        if (fs::exists(m_folders.documents())) {
+            EXPECT_TRUE(fs::is_empty(m_folders.documents())) << "something was written to the documents folder";
+        }
+    }
+}
+
+TEST_F(ProgramTest, BadOptionsAreRefusedWithExitCodeTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames", "2147483648"}, {"--frames", "0"},      {"--frames", "-5"},
+        {"--seed", "4294967296"},   {"--screenshot", "x.jpg"}, {"--fixed-dt", "2"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        auto all = baseArgs();
+        all.insert(all.end(), {"--headless", args[0], args[1]});
+        Program program(all, m_folders.root() + "/run.log");
+        EXPECT_EQ(program.wait(), 2) << program.log();
+        EXPECT_NE(program.log().find("brickguard: " + args[0]), std::string::npos) << program.log();
+        EXPECT_EQ(program.log().find("(II) engine: services started"), std::string::npos);
+    }
+}
+
+TEST_F(ProgramTest, ADisplayThatCannotBeReachedRunsHeadless)
+{
+    // No server answers on display 97; SDL_VIDEODRIVER empty lets SDL choose.
+    ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X97"));
+    const std::string shot = m_folders.root() + "/nodisplay.png";
+    auto args = baseArgs();
+    args.insert(args.end(), {"--frames", "3", "--screenshot", shot});
+    Program program(args, m_folders.root() + "/run.log",
+                    {{"DISPLAY", ":97"}, {"SDL_VIDEODRIVER", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(program.wait(), 0) << program.log();
+    const std::string log = program.log();
+    EXPECT_TRUE(inOrder(log, {"(WW) no usable display (DISPLAY=:97 cannot be reached): running headless",
+                              "(II) window: 1136x640, headless", "(II) engine: services started",
+                              "(II) screenshot " + shot}));
+    EXPECT_EQ(log.find("on the desktop"), std::string::npos) << log;
+    expectClearedFrame(shot, 1136, 640);
+}
+
+TEST_F(ProgramTest, WithoutASoundDeviceTheLogSaysSoInOneLine)
+{
+    // OpenAL Soft through ALSA to a device that does not exist: what a
+    // machine without a sound card gives.
+    const std::string conf = writeWholeFile(m_folders.root() + "/alsoft.conf", "[alsa]\ndevice = nosuchdevice\n");
+    struct sCase {
+        const char* level;   // ALSOFT_LOGLEVEL; empty: not set by the user
+        bool libraryLines;
+    };
+    for (const sCase& c : {sCase{"", false}, sCase{"1", true}}) {
+        SCOPED_TRACE(c.level);
+        auto args = baseArgs();
+        args.insert(args.end(), {"--headless", "--frames", "2", "--fixed-dt", "0.016"});
+        Program program(args, m_folders.root() + "/run.log",
+                        {{"ALSOFT_DRIVERS", "alsa"}, {"ALSOFT_CONF", conf}, {"ALSOFT_LOGLEVEL", c.level}});
+        EXPECT_EQ(program.wait(), 0) << program.log();
+        const std::string log = program.log();
+        const size_t line = log.find("(WW) SOUND: no audio device, sound is off");
+        ASSERT_NE(line, std::string::npos) << log;
+        EXPECT_EQ(log.find("SOUND:"), log.rfind("SOUND:")) << log;
+        const bool libraryLines = log.find("ALSA lib") != std::string::npos || log.find("AL lib") != std::string::npos;
+        EXPECT_EQ(libraryLines, c.libraryLines) << log;
+    }
 }
 
 TEST_F(ProgramTest, InAWindowOnXvfbTheRunIsLandscapeAtTheDeviceSize)

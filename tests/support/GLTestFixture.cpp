@@ -1,6 +1,6 @@
 #include "GLTestFixture.h"
 
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 
 #include <GLES/gl.h>
 

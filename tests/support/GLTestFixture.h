@@ -2,7 +2,7 @@
 // A headless GL ES 1.1 context for rendering tests. Each test gets a fresh
 // pbuffer; its frame is written to build/test-output/<Suite>.<Test>.png.
 
-#include "platform/cHeadlessContext.h"
+#include "cHeadlessContext.h"
 
 #include <gtest/gtest.h>
 

@@ -42,8 +42,10 @@ TempFolders::TempFolders()
 
     m_previousBundle = Platform::getResourcePath();
     m_previousDocuments = Platform::getDocumentsPath();
+    m_previousApplicationDirectory = Platform::getApplicationDirectory();
     Platform::setResourcePath(m_bundle);
     Platform::setDocumentsPath(m_documents);
+    Platform::setApplicationDirectory("");   // the packs' constants name it
     Platform::reloadBundlePropertyLists();
 }
 
@@ -51,6 +53,7 @@ TempFolders::~TempFolders()
 {
     Platform::setResourcePath(m_previousBundle);
     Platform::setDocumentsPath(m_previousDocuments);
+    Platform::setApplicationDirectory(m_previousApplicationDirectory);
     Platform::reloadBundlePropertyLists();
     std::error_code ec;
     if (!std::getenv("BRICKGUARD_KEEP_TEMP"))

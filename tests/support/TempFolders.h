@@ -29,6 +29,7 @@ private:
     std::string m_documents;
     std::string m_previousBundle;
     std::string m_previousDocuments;
+    std::string m_previousApplicationDirectory;
 };
 
 // Whole file as bytes; empty when missing.

@@ -3,7 +3,7 @@
 
 #include "support/GLTestFixture.h"
 
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 
 #include <GLES/gl.h>
 

@@ -79,6 +79,17 @@ cString thrownText(std::exception_ptr error)
     }
 }
 
+bool isBundlePackError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const cFileManager::cBundlePackError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Whether the screen's mode is not 1 or 2 times its bounds on a retina device.
 void checkScreenScale()
 {
@@ -290,7 +301,8 @@ bool cEngine::buildServices()
         } catch (...) {
             // The failed service freed itself (its owner never received it);
             // the ones built before it go again, so nothing runs half-built.
-            const cString text = thrownText(std::current_exception());
+            const std::exception_ptr error = std::current_exception();
+            const cString text = thrownText(error);
             Platform::log("(EE) engine: cannot create the %s: %s", step.name, text.c_str());
             if (leaderboardsStored)
                 g_leaderboards_system = nullptr;
@@ -301,7 +313,10 @@ bool cEngine::buildServices()
             if (purchaseStored)
                 g_in_app_purchase = nullptr;
             deleteServices();
-            fatalError(text, "Fatal error!");
+            // Incomplete program data: the line above says it all, and the
+            // error log would be the first thing written to the documents folder.
+            if (!isBundlePackError(error))
+                fatalError(text, "Fatal error!");
             return false;
         }
     }

@@ -53,13 +53,6 @@ public:
 private:
     friend bool startEngineSubsystems(cEngine& engine);
 
-// The root view controller's first start: builds the services unless they
-// exist, then runs the initialise callback; its false answer shows "The user
-// specific function is fail" with the caption "Fatal error!" and start-up
-// goes on. Answers false only when the services could not be built: then
-// neither the initialise callback nor any frame may run (no display link).
-bool firstStart(cEngine& engine);
-
     bool buildServices();
     void deleteServices();
 

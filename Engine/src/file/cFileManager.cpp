@@ -115,8 +115,9 @@ bool currentEntry(unzFile zip, cString& name, unz_file_info64& info)
 }
 
 // Reads the directory of one pack. A pack that cannot be read whole is
-// logged and skipped: false, and nothing of it is used.
-bool readPack(const cString& path, std::vector<sPackEntry>& entries)
+// logged and skipped: false, and nothing of it is used. reportSkip: also say
+// that a damaged pack was skipped (the caller reports it otherwise).
+bool readPack(const cString& path, std::vector<sPackEntry>& entries, bool reportSkip)
 {
     ZipHandle zip(unzOpen64(path.c_str()));
     if (!zip) {
@@ -139,7 +140,8 @@ bool readPack(const cString& path, std::vector<sPackEntry>& entries)
         if (!currentEntry(zip.get(), name, info)) {
             Platform::log(first ? "Pack finder raise error during begin of search. (File name can't be obtained.)"
                                 : "Pack finder raise error during search. (File name can't be obtained.)");
-            Platform::log("(EE) Pack %s is damaged and has been skipped.", path.c_str());
+            if (reportSkip)
+                Platform::log("(EE) Pack %s is damaged and has been skipped.", path.c_str());
             return false;
         }
         first = false;
@@ -157,7 +159,8 @@ bool readPack(const cString& path, std::vector<sPackEntry>& entries)
                 sPackEntry entry {lowered(name), {}};
                 if (unzGetFilePos(zip.get(), &entry.position) != UNZ_OK) {
                     Platform::log("Pack finder raise error during search.");
-                    Platform::log("(EE) Pack %s is damaged and has been skipped.", path.c_str());
+                    if (reportSkip)
+                        Platform::log("(EE) Pack %s is damaged and has been skipped.", path.c_str());
                     return false;
                 }
                 entries.push_back(std::move(entry));
@@ -169,7 +172,8 @@ bool readPack(const cString& path, std::vector<sPackEntry>& entries)
             break;
         if (rc != UNZ_OK) {
             Platform::log("Pack finder raise error during search.");
-            Platform::log("(EE) Pack %s is damaged and has been skipped.", path.c_str());
+            if (reportSkip)
+                Platform::log("(EE) Pack %s is damaged and has been skipped.", path.c_str());
             return false;
         }
     }
@@ -222,20 +226,40 @@ cFileManager::cFileManager(const cString& rootPath, const cString& packExtension
         m_rootPath += '/';
     m_packExtension = lowered(packExtension);
 
-    collectBundlePacks();
+    std::vector<cString> unusable = collectBundlePacks();
 
     m_mounted.clear();
-    mountPacks(m_rootPath, 1, m_files);
+    std::vector<cString> failed;
+    mountPacks(m_rootPath, 1, m_files, &failed);
+    for (const auto& pack : failed)
+        if (m_listedPacks.count(pack))
+            unusable.push_back(m_rootPath + pack);
+    if (!unusable.empty()) {
+        // The program's data is incomplete: stop before the writable folder is touched.
+        cString names;
+        for (const auto& path : unusable)
+            names += (names.empty() ? "" : ", ") + path;
+        throw cBundlePackError("the bundle's data pack " + names + (unusable.size() > 1 ? " are" : " is") +
+                               " missing or cannot be read");
+    }
 
-    cString appDirectory;
+    // The program's own name for its folder wins over the constants'.
+    cString appDirectory = slashed(Platform::getApplicationDirectory());
     {
         cXML constants("sys/constants.xml");
         iXML* game = nullptr;
         if (constants.getChild("game", game) && game) {
-            appDirectory << game->getAttribute("app_directory");
-            appDirectory = slashed(appDirectory);
-            if (appDirectory.empty())
+            cString named;
+            named << game->getAttribute("app_directory");
+            named = slashed(named);
+            if (named.empty())
                 throw "app_directory not defined.";
+            if (appDirectory.empty())
+                appDirectory = named;
+            else if (named != appDirectory)
+                Platform::log("(WW) FileManager: sys/constants.xml names the application directory '%s'; the "
+                              "writable folder stays '%s'",
+                              named.c_str(), appDirectory.c_str());
         }
     }
 
@@ -268,10 +292,13 @@ cFileManager::~cFileManager()
     m_packs.clear();
 }
 
-void cFileManager::collectBundlePacks()
+std::vector<cString> cFileManager::collectBundlePacks()
 {
     std::vector<cString> packs;
-    readDatapackList(packs);
+    std::vector<cString> missing;
+    readDatapackList(packs, missing);
+    for (const auto& path : packs)
+        m_listedPacks.insert(relativeToRoot(path));
 
     if (packs.empty()) {
         // No list: every file of the bundle folder with the pack extension.
@@ -297,9 +324,10 @@ void cFileManager::collectBundlePacks()
 
     for (const auto& path : packs)
         m_packs.insert(relativeToRoot(path));
+    return missing;
 }
 
-void cFileManager::mountPacks(const cString& base, int flag, FileTable& table)
+void cFileManager::mountPacks(const cString& base, int flag, FileTable& table, std::vector<cString>* failed)
 {
     for (const auto& pack : m_packs) {
         if (m_filter && !m_filter(pack))
@@ -308,8 +336,13 @@ void cFileManager::mountPacks(const cString& base, int flag, FileTable& table)
         cPack::sIdentity identity;
         cPack::identify(base + pack, identity);
         std::vector<sPackEntry> entries;
-        if (!readPack(base + pack, entries))
+        // A listed bundle pack that fails stops the start instead of being skipped.
+        const bool listed = flag == 1 && m_listedPacks.count(pack) != 0;
+        if (!readPack(base + pack, entries, !listed)) {
+            if (failed)
+                failed->push_back(pack);
             continue;
+        }
         cPack::Positions positions;
         for (auto& entry : entries) {
             table[entry.key] = sFileInfo {pack, flag, cString()};

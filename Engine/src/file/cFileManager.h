@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace Engine {
 
@@ -31,6 +32,14 @@ public:
     };
     using FileTable = std::map<cString, sFileInfo>;
 
+    // Thrown by the constructor when a pack that the bundle's list names is
+    // missing or cannot be read: the run cannot start. Thrown before anything
+    // is created in the documents folder; what() names the pack files.
+    class cBundlePackError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
     static const char* const kCommon;   // "#common#"
     // Paths handed to the file system stay below this many bytes.
     static constexpr size_t kPathLimit = 1024;
@@ -38,10 +47,12 @@ public:
     static constexpr size_t kEntryNameBuffer = 256;
 
     // rootPath: prefix of the bundle's pack names (empty means "/");
-    // packExtension: "pack" or "pack_hd". Mounts the packs, reads the
-    // application directory from "sys/constants.xml" and lists the common
-    // folder. Throws "app_directory not defined." when the constants' "game"
-    // element has no application directory.
+    // packExtension: "pack" or "pack_hd". Mounts the packs and lists the
+    // common folder: the documents folder and Platform::getApplicationDirectory,
+    // or when that is empty the application directory of "sys/constants.xml".
+    // Throws cBundlePackError when a listed bundle pack cannot be mounted, and
+    // "app_directory not defined." when the constants' "game" element has an
+    // empty application directory.
     cFileManager(const cString& rootPath, const cString& packExtension, PackFilter filter = PackFilter());
     ~cFileManager() override;
 
@@ -74,8 +85,11 @@ public:
     const FileTable& getPackEntryTable() const { return m_packEntries; }
 
 private:
-    void collectBundlePacks();
-    void mountPacks(const cString& base, int flag, FileTable& table);
+    // The bundle's packs into the pack set; answers the listed ones it lacks.
+    std::vector<cString> collectBundlePacks();
+    // failed: when given, receives the packs that could not be read (they are
+    // skipped either way).
+    void mountPacks(const cString& base, int flag, FileTable& table, std::vector<cString>* failed = nullptr);
     // Enters the common folder's files in the table; temporaries that older
     // versions left with random names ("<name>.tmp-XXXXXX") are removed.
     void listCommonFolder();
@@ -89,6 +103,7 @@ private:
     FileTable m_files;
     FileTable m_packEntries;
     std::set<cString> m_packs;
+    std::set<cString> m_listedPacks;   // the bundle packs named by its list
     cString m_packExtension;
     // Every mounted pack by its full path: its entry positions and handles.
     std::map<cString, std::shared_ptr<cPack>> m_mounted;

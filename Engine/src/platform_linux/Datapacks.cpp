@@ -31,6 +31,12 @@ int screenKey()
 
 void readDatapackList(std::vector<Engine::cString>& packs)
 {
+    std::vector<Engine::cString> missing;
+    readDatapackList(packs, missing);
+}
+
+void readDatapackList(std::vector<Engine::cString>& packs, std::vector<Engine::cString>& missing)
+{
     const Platform::cPlistValue& resource = Platform::getBundlePropertyList("resource");
     if (resource.isNone())
         return;
@@ -53,6 +59,8 @@ void readDatapackList(std::vector<Engine::cString>& packs)
         const Platform::cPlistValue& fallback = resource["default"];
         if (fallback.isNone())
             Platform::log("[FileManager] Error, can't find datapack for key: default");
+        if (fallback.items().empty())
+            missing.push_back(Platform::getResourcePath() + "/" + name);
         for (const auto& other : fallback.items()) {
             const Engine::cString otherName = other.asString();
             if (bundleHasPack(otherName, path)) {
@@ -60,6 +68,7 @@ void readDatapackList(std::vector<Engine::cString>& packs)
                 Platform::log("Datapack %s has been added", otherName.c_str());
             } else {
                 Platform::log("Can't find datapack %s in bundle", otherName.c_str());
+                missing.push_back(Platform::getResourcePath() + "/" + otherName);
             }
         }
         return;

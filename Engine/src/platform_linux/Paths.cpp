@@ -26,6 +26,7 @@ const char* const kIdentifiersFile = "identifiers.txt";
 Engine::cString s_resourcePath;
 Engine::cString s_documentsPath;
 Engine::cString s_createdDocuments;
+Engine::cString s_applicationDirectory;
 
 // mkdir -p; true when the folder exists afterwards.
 bool makeFolders(const std::string& path)
@@ -228,6 +229,16 @@ cString getDocumentsPath()
 cString getLogsPath()
 {
     return getDocumentsPath();
+}
+
+void setApplicationDirectory(const cString& name)
+{
+    s_applicationDirectory = name;
+}
+
+cString getApplicationDirectory()
+{
+    return s_applicationDirectory;
 }
 
 cString getBundleId()

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -311,6 +312,26 @@ TEST_F(EngineTest, FileManagerFailureReachesTheUser)
     EXPECT_EQ(Platform::getShownAlerts()[0].title, "Fatal error!");
     EXPECT_EQ(Platform::getShownAlerts()[0].message, "app_directory not defined.");
     EXPECT_EQ(existing(), "00000000000000");
+}
+
+TEST_F(EngineTest, AMissingBundlePackStopsStartUpWithOneLineAndNothingWritten)
+{
+    // The bundle's list names a pack that is not there.
+    std::string body;
+    for (const char* key : {"960", "1136", "1472", "1024", "2048", "default"})
+        body += std::string("<key>") + key + "</key><array><string>data.pack</string></array>";
+    m_folders->writeBundlePlist("resource", body);
+    LogCapture log;
+    cEngine& engine = makeEngine();
+    EXPECT_FALSE(Engine::firstStart(engine));
+    EXPECT_EQ(existing(), "00000000000000");
+    EXPECT_EQ(log.count("(EE)"), 1) << log.text();
+    EXPECT_TRUE(log.contains("(EE) engine: cannot create the file manager: the bundle's data pack " +
+                             m_folders->bundle() + "/data.pack is missing or cannot be read"))
+        << log.text();
+    EXPECT_TRUE(Platform::getShownAlerts().empty());
+    closeLogs();
+    EXPECT_TRUE(std::filesystem::is_empty(m_folders->documents())) << "something was written to the documents folder";
 }
 
 TEST_F(EngineTest, FalseInitialiseAnswerIsShownAndStartUpGoesOn)

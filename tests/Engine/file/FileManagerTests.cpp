@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,81 @@ TEST_F(FileManagerTest, WithoutConstantsTheCommonFolderIsTheDocumentsFolder)
     bundlePack("a.pack", {{"x.txt", "x"}});
     mount();
     EXPECT_EQ(fm->getCommonPath(), folders.documents() + "/");
+}
+
+TEST_F(FileManagerTest, AnApplicationDirectoryNamedByTheProgramIsNotMovedByThePacks)
+{
+    Platform::setApplicationDirectory("brickguard");
+    // Without constants, and with constants that name another folder.
+    bundlePack("a.pack", {{"x.txt", "x"}});
+    mount();
+    EXPECT_EQ(fm->getCommonPath(), common());
+
+    bundlePack("a.pack", {{"sys/constants.xml", "<constants><game app_directory=\"elsewhere\"/></constants>"}});
+    mount();
+    EXPECT_EQ(fm->getCommonPath(), common());
+    EXPECT_TRUE(log.contains("(WW) FileManager: sys/constants.xml names the application directory 'elsewhere'"))
+        << log.text();
+    EXPECT_FALSE(fs::exists(folders.documents() + "/elsewhere"));
+    Platform::setApplicationDirectory("");
+}
+
+TEST_F(FileManagerTest, AListedBundlePackThatCannotBeReadStopsConstructionBeforeTheCommonFolder)
+{
+    Platform::sDeviceInfo saved = Platform::getDevice();
+    Platform::sDeviceInfo device;
+    ASSERT_TRUE(Platform::findDevicePreset("iphone5", device));
+    Platform::setDevice(device);
+    Platform::detectDevice();
+    std::string body;
+    for (const char* key : {"1136", "default"})
+        body += std::string("<key>") + key + "</key><array><string>data.pack</string></array>";
+    folders.writeBundlePlist("resource", body);
+
+    const std::string pack = folders.bundle() + "/data.pack";
+    struct sCase {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const std::vector<sCase> cases = {
+        {"missing", [&] { fs::remove_all(pack); }},
+        {"a folder in its place", [&] { fs::remove_all(pack); fs::create_directories(pack); }},
+        {"truncated", [&] {
+             fs::remove_all(pack);
+             bundlePack("data.pack", {kConstants, {"x.txt", std::string(2000, 'x')}});
+             fs::resize_file(pack, fs::file_size(pack) / 2);
+         }},
+        {"not a zip file", [&] { fs::remove_all(pack); writeWholeFile(pack, "not a zip file"); }},
+        {"a damaged directory", [&] {
+             fs::remove_all(pack);
+             bundlePack("data.pack", {kConstants, {"second.txt", "2"}});
+             writeWholeFile(pack, replaceBytes(readWholeFile(pack), "PK\x01\x02", 1, "XX"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        log.clear();
+        fm.reset();
+        try {
+            cFileManager manager("", "pack");
+            ADD_FAILURE() << "no exception";
+        } catch (const cFileManager::cBundlePackError& error) {
+            EXPECT_NE(std::string(error.what()).find(pack), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(Engine::iFileManager::m_this, nullptr);
+        EXPECT_FALSE(log.contains("CommonDir:")) << log.text();
+        EXPECT_FALSE(log.contains("(EE)")) << "the caller reports it once:\n" << log.text();
+        EXPECT_TRUE(fs::is_empty(folders.documents())) << "something was written to the documents folder";
+    }
+    Platform::setDevice(saved);
+    Platform::detectDevice();
+
+    // The whole pack mounts again.
+    fs::remove_all(pack);
+    bundlePack("data.pack", {kConstants, {"x.txt", "x"}});
+    mount();
+    EXPECT_EQ(read("x.txt"), "x");
 }
 
 TEST_F(FileManagerTest, EmptyApplicationDirectoryStopsConstruction)

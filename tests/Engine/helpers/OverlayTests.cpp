@@ -6,7 +6,7 @@
 #include "graphics/cGraphics.h"
 #include "helpers/DeveloperFontImage.h"
 #include "helpers/cDeveloperMode.h"
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 #include "support/GLTestFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempFolders.h"

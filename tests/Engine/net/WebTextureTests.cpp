@@ -9,7 +9,7 @@
 #include "resource/cResourceManager.h"
 
 #include "NetFixture.h"
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 #include "support/GLTestFixture.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"

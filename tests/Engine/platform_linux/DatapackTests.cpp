@@ -79,6 +79,36 @@ TEST_F(DatapackTest, MissingPackWithoutDefaultKeepsWhatWasAdded)
     EXPECT_TRUE(m_log->contains("[FileManager] Error, can't find datapack for key: default")) << m_log->text();
 }
 
+TEST_F(DatapackTest, ListedPacksThatNothingReplacedAreReportedMissing)
+{
+    usePreset("iphone5");
+    for (const char* name : {"a.zip", "d1.zip"})
+        pack(name);
+    const std::string b = m_folders->bundle() + "/";
+    struct sCase {
+        std::string body;
+        Packs packs;
+        Packs missing;
+    };
+    const std::vector<sCase> cases = {
+        // The default list replaces the missing pack; its own missing pack stays missing.
+        {entry("1136", {"a.zip", "missing.zip"}) + entry("default", {"d1.zip", "gone.zip"}),
+         {b + "a.zip", b + "d1.zip"}, {b + "gone.zip"}},
+        {entry("1136", {"missing.zip"}) + entry("default", {"d1.zip"}), {b + "d1.zip"}, {}},
+        // No default list: the missing pack itself.
+        {entry("1136", {"a.zip", "missing.zip"}), {b + "a.zip"}, {b + "missing.zip"}},
+        {entry("1136", {"a.zip"}), {b + "a.zip"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        m_folders->writeBundlePlist("resource", c.body);
+        Packs packs, missing;
+        readDatapackList(packs, missing);
+        EXPECT_EQ(packs, c.packs);
+        EXPECT_EQ(missing, c.missing);
+    }
+}
+
 TEST_F(DatapackTest, MissingKeyOrMissingListLeavesTheListUntouched)
 {
     usePreset("iphone5");

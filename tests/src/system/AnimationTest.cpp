@@ -6,7 +6,7 @@
 #include "system/gfxAnimation2.h"
 
 #include "cTexture.h"
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 
 #include <gtest/gtest.h>
 

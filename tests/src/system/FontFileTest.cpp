@@ -2,7 +2,7 @@
 // reader, and its glyph cells land on the ink of its texture.
 #include "resource/cFont.h"
 
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // small font.
 #include "SpriteFixture.h"
 
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "Engine/net/NetFixture.h"
 #include "cImageLoader.h"
 #include "cWebTexture.h"
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 #include "support/LocalHttpServer.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,42 @@
 #include <AL/al.h>
 #include <AL/alext.h>
 
+#include <cstdlib>
+
+#include <dlfcn.h>
+
+namespace {
+
+// ALSA's error handler type, declared here so that the headers of ALSA are
+// not needed: (file, line, function, error, format, ...).
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+
+extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card ALSA and OpenAL Soft write their own lines about it
+// before the one warning the sound manager logs. Unless the user asked
+// OpenAL Soft for its log (ALSOFT_LOGLEVEL), both are kept quiet: OpenAL's
+// level is set before its first call, and ALSA (loaded here as OpenAL would
+// load it, and kept loaded) gets an error handler that drops the text.
+void quietAudioLibraries()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const char* level = std::getenv("ALSOFT_LOGLEVEL");
+    if (level && *level)
+        return;
+    setenv("ALSOFT_LOGLEVEL", "0", 1);
+    if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+        using SetHandler = int (*)(AlsaErrorHandler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(ignoreAlsaError);
+    }
+}
+
+} // namespace
+
 namespace Engine {
 
 namespace {
@@ -40,6 +76,7 @@ bool cAudioDeviceAL::open()
 {
     if (m_context)
         return true;
+    quietAudioLibraries();
     if (m_output == eLoopback) {
         m_device = alcLoopbackOpenDeviceSOFT(nullptr);
         if (m_device && !alcIsRenderFormatSupportedSOFT(m_device, m_loopbackFrequency, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
@@ -49,10 +86,8 @@ bool cAudioDeviceAL::open()
     } else {
         m_device = alcOpenDevice(nullptr);
     }
-    if (!m_device) {
-        Platform::log("(WW) SOUND: no audio output device");
-        return false;
-    }
+    if (!m_device)
+        return false;   // the sound manager says so
     const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
                                          ALC_FLOAT_SOFT,          ALC_FREQUENCY,   m_loopbackFrequency,
                                          0};

@@ -4,7 +4,7 @@
 
 #include "SparkFileTestSupport.h"
 
-#include "platform/FrameCapture.h"
+#include "FrameCapture.h"
 #include "external/Spark/Particles/CBitmapIO.h"
 #include "support/TempFolders.h"
 
