@@ -189,7 +189,7 @@ bool readPack(const cString& path, std::vector<sPackEntry>& entries, bool report
 bool readPackPositions(const cString& path, cPack::Positions& positions)
 {
     std::vector<sPackEntry> entries;
-    if (!readPack(path, entries))
+    if (!readPack(path, entries, true))
         return false;
     for (auto& entry : entries)
         positions[entry.key] = entry.position;
