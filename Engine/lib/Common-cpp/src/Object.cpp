@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 namespace Relay {
 namespace Common {
@@ -376,19 +377,14 @@ Object& Object::operator=(const Object& other)
     return assign(other);
 }
 
-Object& Object::operator=(Object&& other) noexcept
+void Object::swapWith(Object& other) noexcept
 {
-    if (this != &other) {
-        release();
-        mType = other.mType;
-        mCustomType = other.mCustomType;
-        mDimensions = other.mDimensions;
-        mSize = other.mSize;
-        mSizes = other.mSizes;
-        mData = other.mData;
-        other.setNull();
-    }
-    return *this;
+    std::swap(mType, other.mType);
+    std::swap(mCustomType, other.mCustomType);
+    std::swap(mDimensions, other.mDimensions);
+    std::swap(mSize, other.mSize);
+    std::swap(mSizes, other.mSizes);
+    std::swap(mData, other.mData);
 }
 
 Object& Object::assign(const Object& other)
@@ -398,7 +394,7 @@ Object& Object::assign(const Object& other)
     // The other Object may live inside this one's data: copy before releasing.
     Object copy;
     copy.set(other.getData(), other.mType, other.mCustomType, other.mDimensions, other.getSizes(), true);
-    *this = std::move(copy);
+    swapWith(copy);
     return *this;
 }
 

@@ -28,8 +28,8 @@ public:
     Object(Object&& other) noexcept;
     ~Object() override;
 
+    // Every assignment goes through assign, so typed wrappers keep their type.
     virtual Object& operator=(const Object& other);
-    Object& operator=(Object&& other) noexcept;
     // Deep copy; assigning an Object to itself changes nothing.
     virtual Object& assign(const Object& other);
 
@@ -76,6 +76,7 @@ protected:
 
 private:
     void setNull();
+    void swapWith(Object& other) noexcept;
 
     unsigned char mType;
     unsigned char mCustomType;

@@ -137,7 +137,7 @@ bool DeSerializerImplementation::readValue(Object& value)
     Object read;
     if (!readTyped(read, 0))
         return false;
-    value = std::move(read);
+    value = read;
     return true;
 }
 
@@ -146,7 +146,7 @@ bool DeSerializerImplementation::readUntypedValue(unsigned char type, Object& va
     Object read;
     if (!readUntyped(type, read, 0))
         return false;
-    value = std::move(read);
+    value = read;
     return true;
 }
 
@@ -494,7 +494,7 @@ bool DeSerializerImplementation::readArray(Object& value, int depth)
             Object result(entries, first.getType(), first.getCustomType(), first.getDimensions() + 1, sizes, true);
             ok = result.getType() != TypeCode::NIL;
             if (ok)
-                value = std::move(result);
+                value = result;
         }
         MemoryManagement::deallocateArray(entries);
         MemoryManagement::deallocateArray(subArrays);

@@ -246,7 +246,7 @@ bool SerializerImplementation::writeArrayLevel(const Shape& shape, const void* d
         if (count > 0 && !writeHeader(dictionaries[0]))
             return false;
         for (std::size_t i = 0; i < count; ++i)
-            if (!sameTypes(dictionaries[0], dictionaries[i]) || !writeDictionaryBody(dictionaries[i], depth + 1))
+            if (!sameTypes(dictionaries[0], dictionaries[i]) || !writeDictionaryBody(dictionaries[i], depth))
                 return false;
         return true;
     }
