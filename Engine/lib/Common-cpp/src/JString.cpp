@@ -135,10 +135,7 @@ JString& JString::operator=(const wchar_t* text)
 {
     if (!text)
         return *this = JString();
-    if (text >= mBuffer && text <= mBuffer + mLength) {
-        const JString copy(text);
-        return *this = copy;
-    }
+    // setText copies before it frees, so text may point into this string.
     setText(text, std::wcslen(text));
     return *this;
 }
