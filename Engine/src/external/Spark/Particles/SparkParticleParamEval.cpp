@@ -6,16 +6,10 @@
 
 namespace SparkParticles {
 
-float EvaluateParam(const CSparkParticleParam& param, float x)
+float EvaluateParamBetweenKeys(const CSparkParticleParam& param, float x)
 {
     const int32_t n = param.GetNumKeys();
     const CSparkParticleParam::SKey* keys = param.GetKeys();
-    if (n <= 0 || keys == nullptr)
-        return 0.0f;
-    if (n == 1 || x <= keys[0].time)
-        return keys[0].value;
-    if (x >= keys[n - 1].time)
-        return keys[n - 1].value;
     int32_t i = 1;
     while (i < n - 1 && keys[i].time < x)
         ++i;
@@ -31,24 +25,16 @@ float EvaluateParam(const CSparkParticleParam& param, float x)
     return k0.value + s * (k1.value - k0.value);
 }
 
-void EvaluateColor(const CSparkParticleColorParam& param, float x, float* rgba)
+void EvaluateColorAfterFirstKey(const CSparkParticleColorParam& param, float x, float* rgba)
 {
     const std::vector<CSparkParticleColorParam::SKey>& keys = param.m_Keys;
     const size_t n = keys.size();
-    if (n == 0) {
-        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0.0f;
-        return;
-    }
     auto take = [rgba](const CSparkParticleColorParam::SKey& k) {
         rgba[0] = k.r;
         rgba[1] = k.g;
         rgba[2] = k.b;
         rgba[3] = k.a;
     };
-    if (n == 1 || x <= keys[0].time) {
-        take(keys[0]);
-        return;
-    }
     const float first = keys[0].time;
     const float last = keys[n - 1].time;
     if (param.m_nRepeat > 1) {
