@@ -571,6 +571,7 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
         forceInfluenceOverLife(p.forceInfluenceOverLife), orbitOverLife(p.orbitOverLife),
         attractionOverLife(p.attractionOverLife), visibilityOverLife(p.visibilityOverLife),
         weightOverLife(p.weightOverLife), sizeXOverLife(p.sizeXOverLife), sizeYOverLife(p.sizeYOverLife);
+    const CColorReader colour(p.color);
 
     for (CParticle* particle = m_pFirst; particle != nullptr; ++index) {
         CParticle* older = particle->m_pOlder;
@@ -618,11 +619,11 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
 
         if (randomColour) {
             if (!particle->m_bColorChosen) {
-                EvaluateColor(p.color, rng.Random01(), particle->m_Color);
+                colour(rng.Random01(), particle->m_Color);
                 particle->m_bColorChosen = true;
             }
         } else {
-            EvaluateColor(p.color, lifeFraction, particle->m_Color);
+            colour(lifeFraction, particle->m_Color);
         }
 
         const SBirthValues& b = particle->m_Birth;

@@ -104,21 +104,118 @@ inline void EvaluateColor(const CSparkParticleColorParam& param, float x, float*
 }
 
 // A curve read many times in one step: a curve of one key (or none) is read
-// once, the others at every call.
+// once, one of two keys from its keys taken out once, the others as they are.
 class CCurveReader {
 public:
-    explicit CCurveReader(const CSparkParticleParam& param)
-        : m_pParam(&param)
-        , m_bConstant(param.GetNumKeys() <= 1 || param.GetKeys() == nullptr)
-        , m_fValue(m_bConstant ? EvaluateParam(param, 0.0f) : 0.0f)
+    explicit CCurveReader(const CSparkParticleParam& param) : m_pParam(&param)
     {
+        const int32_t n = param.GetNumKeys();
+        const CSparkParticleParam::SKey* keys = param.GetKeys();
+        if (n <= 1 || keys == nullptr) {
+            m_Kind = kConstant;
+            m_fValue = EvaluateParam(param, 0.0f);
+        } else if (n == 2) {
+            m_Kind = param.m_bSmooth ? kTwoKeysSmooth : kTwoKeys;
+            m_fTime0 = keys[0].time;
+            m_fTime1 = keys[1].time;
+            m_fValue = keys[0].value;
+            m_fValue1 = keys[1].value;
+            m_fSpan = keys[1].time - keys[0].time;
+            m_fRise = keys[1].value - keys[0].value;
+        } else {
+            m_Kind = kKeys;
+        }
     }
-    float operator()(float x) const { return m_bConstant ? m_fValue : EvaluateParam(*m_pParam, x); }
+
+    // The same value as EvaluateParam (param, x).
+    float operator()(float x) const
+    {
+        if (m_Kind == kConstant)
+            return m_fValue;
+        if (m_Kind == kKeys)
+            return EvaluateParam(*m_pParam, x);
+        if (x <= m_fTime0)
+            return m_fValue;
+        if (x >= m_fTime1 || !(m_fSpan > 0.0f))
+            return m_fValue1;
+        float s = (x - m_fTime0) / m_fSpan;
+        if (m_Kind == kTwoKeysSmooth)
+            s = s * s * (3.0f - 2.0f * s);
+        return m_fValue + s * m_fRise;
+    }
 
 private:
+    enum EKind { kConstant, kTwoKeys, kTwoKeysSmooth, kKeys };
     const CSparkParticleParam* m_pParam;
-    bool m_bConstant;
-    float m_fValue;
+    EKind m_Kind = kConstant;
+    float m_fValue = 0.0f;  // the constant, or the first key's value
+    float m_fValue1 = 0.0f;
+    float m_fTime0 = 0.0f, m_fTime1 = 0.0f, m_fSpan = 0.0f, m_fRise = 0.0f;
+};
+
+// A colour curve read many times in one step, the same way: one key, two
+// keys run once, or as it is.
+class CColorReader {
+public:
+    explicit CColorReader(const CSparkParticleColorParam& param) : m_pParam(&param)
+    {
+        const auto& keys = param.m_Keys;
+        if (keys.empty()) {
+            m_Kind = kKeys;
+        } else if (keys.size() == 1) {
+            m_Kind = kConstant;
+            m_Key0 = keys[0];
+        } else if (keys.size() == 2 && param.m_nRepeat <= 1) {
+            m_Kind = kTwoKeys;
+            m_Key0 = keys[0];
+            m_Key1 = keys[1];
+            m_fSpan = keys[1].time - keys[0].time;
+            m_Rise[0] = keys[1].r - keys[0].r;
+            m_Rise[1] = keys[1].g - keys[0].g;
+            m_Rise[2] = keys[1].b - keys[0].b;
+            m_Rise[3] = keys[1].a - keys[0].a;
+        } else {
+            m_Kind = kKeys;
+        }
+    }
+
+    // The same colour as EvaluateColor (param, x, rgba).
+    void operator()(float x, float* rgba) const
+    {
+        if (m_Kind == kKeys) {
+            EvaluateColor(*m_pParam, x, rgba);
+            return;
+        }
+        if (m_Kind == kConstant || x <= m_Key0.time) {
+            Take(m_Key0, rgba);
+            return;
+        }
+        // Past the last key, or between keys of one time.
+        if (x >= m_Key1.time || !(m_fSpan > 0.0f)) {
+            Take(m_Key1, rgba);
+            return;
+        }
+        const float s = (x - m_Key0.time) / m_fSpan;
+        rgba[0] = m_Key0.r + s * m_Rise[0];
+        rgba[1] = m_Key0.g + s * m_Rise[1];
+        rgba[2] = m_Key0.b + s * m_Rise[2];
+        rgba[3] = m_Key0.a + s * m_Rise[3];
+    }
+
+private:
+    enum EKind { kConstant, kTwoKeys, kKeys };
+    static void Take(const CSparkParticleColorParam::SKey& k, float* rgba)
+    {
+        rgba[0] = k.r;
+        rgba[1] = k.g;
+        rgba[2] = k.b;
+        rgba[3] = k.a;
+    }
+    const CSparkParticleColorParam* m_pParam;
+    EKind m_Kind = kKeys;
+    CSparkParticleColorParam::SKey m_Key0{}, m_Key1{};
+    float m_fSpan = 0.0f;
+    float m_Rise[4] = {};
 };
 
 // a varied by b (b not 0): a (1 + u b) for b <= 1, a b (1 + u) above, with
