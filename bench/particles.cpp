@@ -189,17 +189,18 @@ BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond);
 // batch of the same vertex format and uploaded to the same kind of buffer.
 // Update and drawing stay two passes, as the game calls them.
 struct sCurve {
-    std::vector<float> times, values;
+    static constexpr size_t kMaxKeys = 8;
+    float times[kMaxKeys], values[kMaxKeys];
+    size_t n = 0;
     explicit sCurve(const CSparkParticleParam& c)
     {
-        for (int32_t i = 0; i < c.GetNumKeys(); ++i) {
-            times.push_back(c.GetKey(i).time);
-            values.push_back(c.GetKey(i).value);
+        for (int32_t i = 0; i < c.GetNumKeys() && n < kMaxKeys; ++i, ++n) {
+            times[n] = c.GetKey(i).time;
+            values[n] = c.GetKey(i).value;
         }
     }
     float at(float x) const
     {
-        const size_t n = times.size();
         if (n == 1 || x <= times[0])
             return values[0];
         if (x >= times[n - 1])
@@ -288,7 +289,8 @@ struct sPlainLayer {
         const float spinLife = l.spinOverLife.GetKey(0).value;
         const float weightLife = l.weightOverLife.GetKey(0).value;
         const auto& colour = l.color.m_Keys;
-        const float c0 = colour.front().time, c1 = colour.back().time;
+        const CSparkParticleColorParam::SKey k0 = colour.front(), k1 = colour.back();
+        const float dr = k1.r - k0.r, dg = k1.g - k0.g, db = k1.b - k0.b, da = k1.a - k0.a;
         for (size_t i = 0; i < x.size(); ++i) {
             const float g01 = (ticks - birth[i]) / life[i];
             if (g01 >= 1.0f) {
@@ -296,45 +298,52 @@ struct sPlainLayer {
                 continue;
             }
             const float sl = sizeLife.at(g01);
-            curSizeX[i] = sl * sizeX[i] * scale[i];
-            curSizeY[i] = sl * sizeY[i] * scale[i];
+            const float particleScale = scale[i];
+            curSizeX[i] = sl * sizeX[i] * particleScale;
+            curSizeY[i] = sl * sizeY[i] * particleScale;
             curVisibility[i] = visibilityLife.at(g01) * visibility[i];
-            const float s = g01 <= c0 ? 0.0f : g01 >= c1 ? 1.0f : (g01 - c0) / (c1 - c0);
-            r[i] = colour.front().r + s * (colour.back().r - colour.front().r);
-            g[i] = colour.front().g + s * (colour.back().g - colour.front().g);
-            b[i] = colour.front().b + s * (colour.back().b - colour.front().b);
-            a[i] = colour.front().a + s * (colour.back().a - colour.front().a);
-            dy[i] += weightLife * weight[i] * 25.0f * dticks;
-            const float v = speedLife * speed[i] * scale[i] * dt;
+            const float s = g01 <= k0.time ? 0.0f : g01 >= k1.time ? 1.0f : (g01 - k0.time) / (k1.time - k0.time);
+            r[i] = k0.r + s * dr;
+            g[i] = k0.g + s * dg;
+            b[i] = k0.b + s * db;
+            a[i] = k0.a + s * da;
+            const float fall = dy[i] + weightLife * weight[i] * 25.0f * dticks;
+            dy[i] = fall;
+            const float v = speedLife * speed[i] * particleScale * dt;
             x[i] += dx[i] * v;
-            y[i] += dy[i] * v;
+            y[i] += fall * v;
             rotation[i] += spinLife * spin[i] * dt;
         }
     }
 
     int32_t draw(CSparkParticleEmitter& emitter)
     {
-        const float* ec = emitter.GetColorValues();
+        const float* colour = emitter.GetColorValues();
+        const float er = colour[0], eg = colour[1], eb = colour[2], ea = colour[3];
         const float w = 64.0f, h = 64.0f, u0 = 0.0f, u1 = 1.0f, v0 = 0.0f, v1 = 1.0f;
         const float px = layer->m_Pivot[0], py = layer->m_Pivot[1];
         const float s = emitter.GetScale();
-        const float* D = emitter.GetPosition();
+        const float Dx = emitter.GetPosition()[0], Dy = emitter.GetPosition()[1], Dz = emitter.GetPosition()[2];
+        const float *X = x.data(), *Y = y.data(), *Z = z.data(), *R = r.data(), *G = g.data(), *B = b.data(),
+                    *A = a.data(), *SX = curSizeX.data(), *SY = curSizeY.data(), *VIS = curVisibility.data(),
+                    *ROT = rotation.data();
+        const size_t n = x.size();
         sPlainVertex* out = batch.data();
-        for (size_t i = 0; i < x.size(); ++i) {
-            if (!(curVisibility[i] > 0.01f))
+        for (size_t i = 0; i < n; ++i) {
+            const float visible = VIS[i];
+            if (!(visible > 0.01f))
                 continue;
-            const uint32_t colour = plainChannel(r[i] * ec[0]) | plainChannel(g[i] * ec[1]) << 8 |
-                                    plainChannel(b[i] * ec[2]) << 16 |
-                                    plainChannel(a[i] * ec[3] * curVisibility[i]) << 24;
-            const float W = w * curSizeX[i], H = h * curSizeY[i];
-            const float c = std::cos(rotation[i]), sn = std::sin(rotation[i]);
+            const uint32_t word = plainChannel(R[i] * er) | plainChannel(G[i] * eg) << 8 |
+                                  plainChannel(B[i] * eb) << 16 | plainChannel(A[i] * ea * visible) << 24;
+            const float W = w * SX[i], H = h * SY[i];
+            const float c = std::cos(ROT[i]), sn = std::sin(ROT[i]);
             const float Ux = W * c, Uy = W * sn, Vx = -H * sn, Vy = H * c;
-            const float ox = x[i] - px * Ux - py * Vx, oy = y[i] - px * Uy - py * Vy;
-            const float vz = s * z[i] + D[2];
-            out[0] = {s * (ox - Ux - Vx) + D[0], s * (oy - Uy - Vy) + D[1], vz, colour, u0, v0};
-            out[1] = {s * (ox + Ux - Vx) + D[0], s * (oy + Uy - Vy) + D[1], vz, colour, u1, v0};
-            out[2] = {s * (ox + Ux + Vx) + D[0], s * (oy + Uy + Vy) + D[1], vz, colour, u1, v1};
-            out[3] = {s * (ox - Ux + Vx) + D[0], s * (oy - Uy + Vy) + D[1], vz, colour, u0, v1};
+            const float ox = X[i] - px * Ux - py * Vx, oy = Y[i] - px * Uy - py * Vy;
+            const float vz = s * Z[i] + Dz;
+            out[0] = {s * (ox - Ux - Vx) + Dx, s * (oy - Uy - Vy) + Dy, vz, word, u0, v0};
+            out[1] = {s * (ox + Ux - Vx) + Dx, s * (oy + Uy - Vy) + Dy, vz, word, u1, v0};
+            out[2] = {s * (ox + Ux + Vx) + Dx, s * (oy + Uy + Vy) + Dy, vz, word, u1, v1};
+            out[3] = {s * (ox - Ux + Vx) + Dx, s * (oy - Uy + Vy) + Dy, vz, word, u0, v1};
             out += 4;
         }
         const uint32_t vertices = uint32_t(out - batch.data());
