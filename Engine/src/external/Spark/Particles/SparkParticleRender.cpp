@@ -56,6 +56,27 @@ struct SPoint {
     float x, y, z;
 };
 
+// Emitter scale and root position, then the root's local matrix (three
+// rows of four) unless it is the identity.
+struct SPlacement {
+    float scale;
+    float offset[3];
+    bool local;
+    const float* matrix;
+
+    SPoint operator()(float x, float y, float z) const
+    {
+        x = scale * x + offset[0];
+        y = scale * y + offset[1];
+        z = scale * z + offset[2];
+        if (!local)
+            return SPoint{x, y, z};
+        const float* m = matrix;
+        return SPoint{m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
+                      m[8] * x + m[9] * y + m[10] * z + m[11]};
+    }
+};
+
 // What every quad of one layer shares, gathered when the walk reaches the
 // layer (joined lists change layers on the way) and the frame geometry when
 // the frame changes.
@@ -101,17 +122,8 @@ struct SLayerDraw {
         std::memcpy(uv, corners, sizeof(uv));
     }
     // Emitter scale and root position, then the root's local matrix.
-    SPoint Place(float x, float y, float z) const
-    {
-        x = scale * x + offset[0];
-        y = scale * y + offset[1];
-        z = scale * z + offset[2];
-        if (!local)
-            return SPoint{x, y, z};
-        const float* m = matrix;
-        return SPoint{m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
-                      m[8] * x + m[9] * y + m[10] * z + m[11]};
-    }
+    SPoint Place(float x, float y, float z) const { return Placement()(x, y, z); }
+    SPlacement Placement() const { return SPlacement{scale, {offset[0], offset[1], offset[2]}, local, matrix}; }
 };
 
 struct SDrawContext {
@@ -139,23 +151,35 @@ struct SVertexWithW {
 static_assert(sizeof(SVertexWithoutW) == CSparkParticleLibrary::kVertexSizeWithoutW, "24-byte vertex");
 static_assert(sizeof(SVertexWithW) == CSparkParticleLibrary::kVertexSizeWithW, "28-byte vertex");
 
-// Field by field straight into the batch: a vertex assembled on the stack
-// and copied would be read back before its parts are stored.
+// One vertex, field by field straight into the batch: a vertex assembled
+// on the stack and copied would be read back before its parts are stored.
 template <class TVertex>
-void StoreQuad(uint8_t* out, const SPoint (&corners)[4], uint32_t colour, const float (&uv)[4][2])
+void StoreVertex(uint8_t* vertex, const SPoint& at, uint32_t colour, float u, float v)
 {
-    const float w = 1.0f;
-    for (int v = 0; v < 4; ++v) {
-        uint8_t* vertex = out + size_t(v) * sizeof(TVertex);
-        std::memcpy(vertex + offsetof(TVertex, position), &corners[v].x, 4);
-        std::memcpy(vertex + offsetof(TVertex, position) + 4, &corners[v].y, 4);
-        std::memcpy(vertex + offsetof(TVertex, position) + 8, &corners[v].z, 4);
-        if constexpr (sizeof(TVertex) == sizeof(SVertexWithW))
-            std::memcpy(vertex + offsetof(SVertexWithW, w), &w, 4);
-        std::memcpy(vertex + offsetof(TVertex, colour), &colour, 4);
-        std::memcpy(vertex + offsetof(TVertex, uv), &uv[v][0], 4);
-        std::memcpy(vertex + offsetof(TVertex, uv) + 4, &uv[v][1], 4);
+    std::memcpy(vertex + offsetof(TVertex, position), &at.x, 4);
+    std::memcpy(vertex + offsetof(TVertex, position) + 4, &at.y, 4);
+    std::memcpy(vertex + offsetof(TVertex, position) + 8, &at.z, 4);
+    if constexpr (sizeof(TVertex) == sizeof(SVertexWithW)) {
+        const float w = 1.0f;
+        std::memcpy(vertex + offsetof(SVertexWithW, w), &w, 4);
     }
+    std::memcpy(vertex + offsetof(TVertex, colour), &colour, 4);
+    std::memcpy(vertex + offsetof(TVertex, uv), &u, 4);
+    std::memcpy(vertex + offsetof(TVertex, uv) + 4, &v, 4);
+}
+
+// The four corners in the order 0: -U -V, 1: +U -V, 2: +U +V, 3: -U +V.
+template <class TVertex>
+void StoreQuad(uint8_t* out, const SPlacement& place, float Ox, float Oy, float Oz, float Ux, float Uy, float Uz,
+               float Vx, float Vy, float Vz, uint32_t colour, const float (&uv)[4][2])
+{
+    StoreVertex<TVertex>(out, place(Ox - Ux - Vx, Oy - Uy - Vy, Oz - Uz - Vz), colour, uv[0][0], uv[0][1]);
+    StoreVertex<TVertex>(out + sizeof(TVertex), place(Ox + Ux - Vx, Oy + Uy - Vy, Oz + Uz - Vz), colour, uv[1][0],
+                         uv[1][1]);
+    StoreVertex<TVertex>(out + 2 * sizeof(TVertex), place(Ox + Ux + Vx, Oy + Uy + Vy, Oz + Uz + Vz), colour,
+                         uv[2][0], uv[2][1]);
+    StoreVertex<TVertex>(out + 3 * sizeof(TVertex), place(Ox - Ux + Vx, Oy - Uy + Vy, Oz - Uz + Vz), colour,
+                         uv[3][0], uv[3][1]);
 }
 
 void WriteQuad(SDrawContext& ctx, const CParticle& particle)
@@ -224,20 +248,19 @@ void WriteQuad(SDrawContext& ctx, const CParticle& particle)
     const float Ox = P[0] - d.pivotX * Ux - d.pivotY * Vx;
     const float Oy = P[1] - d.pivotX * Uy - d.pivotY * Vy;
     const float Oz = P[2] - d.pivotX * Uz - d.pivotY * Vz;
-    const SPoint corners[4] = {
-        d.Place(Ox - Ux - Vx, Oy - Uy - Vy, Oz - Uz - Vz),
-        d.Place(Ox + Ux - Vx, Oy + Uy - Vy, Oz + Uz - Vz),
-        d.Place(Ox + Ux + Vx, Oy + Uy + Vy, Oz + Uz + Vz),
-        d.Place(Ox - Ux + Vx, Oy - Uy + Vy, Oz - Uz + Vz),
-    };
 
+    // Byte stores into the batch may alias any object: the placing reads a
+    // copy of the layer's values, and the texture corners are read first.
+    const SPlacement place = d.Placement();
+    float uv[4][2];
+    std::memcpy(uv, d.uv, sizeof(uv));
     CSparkParticleLibrary& lib = *ctx.library;
     uint8_t* out = lib.m_pBatchMemory.get() + size_t(lib.m_nBatchedVertices) * ctx.vertexSize;
-    if (ctx.vertexSize == CSparkParticleLibrary::kVertexSizeWithW)
-        StoreQuad<SVertexWithW>(out, corners, colour, d.uv);
-    else
-        StoreQuad<SVertexWithoutW>(out, corners, colour, d.uv);
     lib.m_nBatchedVertices += 4;
+    if (ctx.vertexSize == CSparkParticleLibrary::kVertexSizeWithW)
+        StoreQuad<SVertexWithW>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+    else
+        StoreQuad<SVertexWithoutW>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
 
     if (d.threeD && particle.m_pMesh != nullptr) {
         float q[4];
