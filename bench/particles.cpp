@@ -168,15 +168,30 @@ struct sScene {
     }
 };
 
+// Both loops start their scene again every 10 s of effect time (outside the
+// timing), so that both time the same frames however many they run.
+constexpr int kFramesPerRun = 600;
+
 void BM_ParticleFrame(benchmark::State& state)
 {
-    sScene scene;
+    auto scene = std::make_unique<sScene>();
+    int64_t drawn = 0;
+    int frames = 0;
     for (auto _ : state) {
-        scene.step();
-        benchmark::DoNotOptimize(scene.emitter->Render());
-        scene.library->Flush();
+        if (frames++ == kFramesPerRun) {
+            state.PauseTiming();
+            drawn += scene->device.quads;
+            scene.reset();
+            scene = std::make_unique<sScene>();
+            frames = 1;
+            state.ResumeTiming();
+        }
+        scene->step();
+        benchmark::DoNotOptimize(scene->emitter->Render());
+        scene->library->Flush();
     }
-    if (scene.device.quads != int32_t(state.iterations()) * kParticles)
+    drawn += scene->device.quads;
+    if (drawn != int64_t(state.iterations()) * kParticles)
         state.SkipWithError("not every particle was drawn");
     state.counters["ns_per_particle"] = benchmark::Counter(
         double(state.iterations()) * kParticles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -389,16 +404,26 @@ void BM_PlainLoop(benchmark::State& state)
         state.SkipWithError("the hand-written loop does not write the kit's vertices");
         return;
     }
-    sScene scene;
-    sPlainLayer plain(scene);
-    int32_t drawn = 0;
+    auto scene = std::make_unique<sScene>();
+    auto plain = std::make_unique<sPlainLayer>(*scene);
+    int64_t drawn = 0;
+    int frames = 0;
     for (auto _ : state) {
-        plain.update(scene.time, kDt);
-        scene.time += kDt;
-        drawn += plain.draw(*scene.emitter);
+        if (frames++ == kFramesPerRun) {
+            state.PauseTiming();
+            plain.reset();
+            scene.reset();
+            scene = std::make_unique<sScene>();
+            plain = std::make_unique<sPlainLayer>(*scene);
+            frames = 1;
+            state.ResumeTiming();
+        }
+        plain->update(scene->time, kDt);
+        scene->time += kDt;
+        drawn += plain->draw(*scene->emitter);
         benchmark::ClobberMemory();
     }
-    if (drawn != int32_t(state.iterations()) * kParticles)
+    if (drawn != int64_t(state.iterations()) * kParticles)
         state.SkipWithError("not every particle was drawn");
     state.counters["ns_per_particle"] = benchmark::Counter(
         double(state.iterations()) * kParticles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
