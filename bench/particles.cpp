@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -429,6 +430,53 @@ void BM_PlainLoop(benchmark::State& state)
         double(state.iterations()) * kParticles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond);
+
+// The two side by side: a frame of the kit, then the same frame of the
+// hand-written loop, each timed on the thread's processor clock, so that both
+// see the same machine. Reports both costs and their ratio.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void BM_KitAgainstPlainLoop(benchmark::State& state)
+{
+    auto kit = std::make_unique<sScene>();
+    auto scene = std::make_unique<sScene>();
+    auto plain = std::make_unique<sPlainLayer>(*scene);
+    double kitSeconds = 0.0, plainSeconds = 0.0;
+    int frames = 0;
+    for (auto _ : state) {
+        if (frames++ == kFramesPerRun) {
+            state.PauseTiming();
+            kit = std::make_unique<sScene>();
+            plain.reset();
+            scene = std::make_unique<sScene>();
+            plain = std::make_unique<sPlainLayer>(*scene);
+            frames = 1;
+            state.ResumeTiming();
+        }
+        const double t0 = ThreadSeconds();
+        kit->step();
+        benchmark::DoNotOptimize(kit->emitter->Render());
+        kit->library->Flush();
+        const double t1 = ThreadSeconds();
+        plain->update(scene->time, kDt);
+        scene->time += kDt;
+        benchmark::DoNotOptimize(plain->draw(*scene->emitter));
+        benchmark::ClobberMemory();
+        const double t2 = ThreadSeconds();
+        kitSeconds += t1 - t0;
+        plainSeconds += t2 - t1;
+    }
+    const double particles = double(state.iterations()) * kParticles;
+    state.counters["kit_ns"] = kitSeconds * 1e9 / particles;
+    state.counters["plain_ns"] = plainSeconds * 1e9 / particles;
+    state.counters["ratio"] = plainSeconds > 0.0 ? kitSeconds / plainSeconds : 0.0;
+}
+BENCHMARK(BM_KitAgainstPlainLoop)->Unit(benchmark::kMicrosecond);
 
 // Position and colour integration only, for scale.
 struct sPlainParticle {

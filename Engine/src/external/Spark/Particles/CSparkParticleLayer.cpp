@@ -576,7 +576,6 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
     for (CParticle* particle = m_pFirst; particle != nullptr; ++index) {
         CParticle* older = particle->m_pOlder;
         const float age = ticks - particle->m_BirthTime;
-        const float ageSeconds = age / perSecond;
         const float life = particle->m_Birth.life;
         // A life of 0 or less ends at once instead of dividing by it.
         const float lifeFraction = life > 0.0f ? age / life : 1.0f;
@@ -640,7 +639,7 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
         particle->m_SizeX = sizeXLife * b.sizeX * scale;
         particle->m_SizeY = sizeYLife * b.sizeY * scale;
 
-        particle->m_nFrame = animated ? shape->ComputeFrameNumber(ageSeconds, particle->m_nStartFrame) : 0;
+        particle->m_nFrame = animated ? shape->ComputeFrameNumber(age / perSecond, particle->m_nStartFrame) : 0;
 
         // Kept in registers: reading back what was just stored stalls.
         float dx = particle->m_Direction[0], dy = particle->m_Direction[1], dz = particle->m_Direction[2];
