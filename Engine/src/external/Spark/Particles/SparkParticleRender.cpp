@@ -186,6 +186,16 @@ void WriteQuad(SDrawContext& ctx, const CParticle& particle)
 {
     const SLayerDraw& d = ctx.draw;
 
+    // The turn of a flat quad first, while little else is held in registers
+    // across the call.
+    const float angle = particle.m_Rotation;
+    const bool turned = !d.threeD && angle != 0.0f;
+    float cosine = 1.0f, sine = 0.0f;
+    if (turned) {
+        cosine = std::cos(angle);
+        sine = std::sin(angle);
+    }
+
     // Colour.
     float rgba[4];
     const float t = particle.m_TintBlend;
@@ -222,16 +232,14 @@ void WriteQuad(SDrawContext& ctx, const CParticle& particle)
     }
 
     // Edge vectors.
-    const float angle = particle.m_Rotation;
     float Ux, Uy, Uz, Vx, Vy, Vz;
     if (!d.threeD) {
-        if (angle == 0.0f) {
+        if (!turned) {
             Ux = W, Uy = 0.0f, Uz = 0.0f;
             Vx = 0.0f, Vy = H, Vz = 0.0f;
         } else {
-            const float c = std::cos(angle), s = std::sin(angle);
-            Ux = W * c, Uy = W * s, Uz = 0.0f;
-            Vx = -H * s, Vy = H * c, Vz = 0.0f;
+            Ux = W * cosine, Uy = W * sine, Uz = 0.0f;
+            Vx = -H * sine, Vy = H * cosine, Vz = 0.0f;
         }
     } else {
         const float* axes = d.axes;
