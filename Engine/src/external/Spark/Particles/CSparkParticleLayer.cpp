@@ -642,12 +642,12 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
         particle->m_nFrame = animated ? shape->ComputeFrameNumber(age / perSecond, particle->m_nStartFrame) : 0;
 
         // Kept in registers: reading back what was just stored stalls.
-        float dx = particle->m_Direction[0], dy = particle->m_Direction[1], dz = particle->m_Direction[2];
+        float dirX = particle->m_Direction[0], dirY = particle->m_Direction[1], dirZ = particle->m_Direction[2];
         const float gravity = weightLife * b.weight * 25.0f * dticks;
         if (threeD)
-            particle->m_Direction[2] = dz -= gravity;
+            particle->m_Direction[2] = dirZ -= gravity;
         else
-            particle->m_Direction[1] = dy += gravity;
+            particle->m_Direction[1] = dirY += gravity;
 
         if (auto* children = particle->GetChildren())
             for (SAttachedEmitter& child : *children)
@@ -665,8 +665,8 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
                 noise[2] = amplitude * Engine::NoiseIntegral(t0 + 940.0f, t1 + 940.0f);
         }
 
-        const float velocity[3] = {dx * speed + forceX * forceInfluence, dy * speed + forceY * forceInfluence,
-                                   dz * speed + forceZ * forceInfluence};
+        const float velocity[3] = {dirX * speed + forceX * forceInfluence, dirY * speed + forceY * forceInfluence,
+                                   dirZ * speed + forceZ * forceInfluence};
 
         if (!collide) {
             float* position = particle->m_Position;
