@@ -168,18 +168,27 @@ void StoreVertex(uint8_t* vertex, const SPoint& at, uint32_t colour, float u, fl
     std::memcpy(vertex + offsetof(TVertex, uv) + 4, &v, 4);
 }
 
-// The four corners in the order 0: -U -V, 1: +U -V, 2: +U +V, 3: -U +V.
-template <class TVertex>
+// The four corners in the order 0: -U -V, 1: +U -V, 2: +U +V, 3: -U +V. A
+// flat quad (Uz and Vz both +0) has the depth Oz at corner 0 and Oz + 0 at
+// the others, which differ only for Oz = -0.
+template <class TVertex, bool kFlat>
 void StoreQuad(uint8_t* out, const SPlacement& place, float Ox, float Oy, float Oz, float Ux, float Uy, float Uz,
                float Vx, float Vy, float Vz, uint32_t colour, const float (&uv)[4][2])
 {
-    StoreVertex<TVertex>(out, place(Ox - Ux - Vx, Oy - Uy - Vy, Oz - Uz - Vz), colour, uv[0][0], uv[0][1]);
-    StoreVertex<TVertex>(out + sizeof(TVertex), place(Ox + Ux - Vx, Oy + Uy - Vy, Oz + Uz - Vz), colour, uv[1][0],
-                         uv[1][1]);
-    StoreVertex<TVertex>(out + 2 * sizeof(TVertex), place(Ox + Ux + Vx, Oy + Uy + Vy, Oz + Uz + Vz), colour,
-                         uv[2][0], uv[2][1]);
-    StoreVertex<TVertex>(out + 3 * sizeof(TVertex), place(Ox - Ux + Vx, Oy - Uy + Vy, Oz - Uz + Vz), colour,
-                         uv[3][0], uv[3][1]);
+    float z0 = Oz - Uz - Vz, z1, z2, z3;
+    if constexpr (kFlat) {
+        z1 = z2 = z3 = Oz + 0.0f;
+    } else {
+        z1 = Oz + Uz - Vz;
+        z2 = Oz + Uz + Vz;
+        z3 = Oz - Uz + Vz;
+    }
+    StoreVertex<TVertex>(out, place(Ox - Ux - Vx, Oy - Uy - Vy, z0), colour, uv[0][0], uv[0][1]);
+    StoreVertex<TVertex>(out + sizeof(TVertex), place(Ox + Ux - Vx, Oy + Uy - Vy, z1), colour, uv[1][0], uv[1][1]);
+    StoreVertex<TVertex>(out + 2 * sizeof(TVertex), place(Ox + Ux + Vx, Oy + Uy + Vy, z2), colour, uv[2][0],
+                         uv[2][1]);
+    StoreVertex<TVertex>(out + 3 * sizeof(TVertex), place(Ox - Ux + Vx, Oy - Uy + Vy, z3), colour, uv[3][0],
+                         uv[3][1]);
 }
 
 void WriteQuad(SDrawContext& ctx, const CParticle& particle)
@@ -265,10 +274,17 @@ void WriteQuad(SDrawContext& ctx, const CParticle& particle)
     CSparkParticleLibrary& lib = *ctx.library;
     uint8_t* out = lib.m_pBatchMemory.get() + size_t(lib.m_nBatchedVertices) * ctx.vertexSize;
     lib.m_nBatchedVertices += 4;
-    if (ctx.vertexSize == CSparkParticleLibrary::kVertexSizeWithW)
-        StoreQuad<SVertexWithW>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
-    else
-        StoreQuad<SVertexWithoutW>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+    const bool withW = ctx.vertexSize == CSparkParticleLibrary::kVertexSizeWithW;
+    if (!d.threeD) {
+        if (withW)
+            StoreQuad<SVertexWithW, true>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+        else
+            StoreQuad<SVertexWithoutW, true>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+    } else if (withW) {
+        StoreQuad<SVertexWithW, false>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+    } else {
+        StoreQuad<SVertexWithoutW, false>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+    }
 
     if (d.threeD && particle.m_pMesh != nullptr) {
         float q[4];
