@@ -1,6 +1,7 @@
 // The particle runtime: 2,048 live particles (one full batch) stepped and
 // written into the batch for one frame, against a hand-written
 // structure-of-arrays loop doing the same work for the same particles.
+// BM_KitAgainstPlainLoop runs the two frame by frame and gives their ratio.
 #include "SparkParticles/SparkParticles.h"
 #include "external/Spark/Particles/CRandom.h"
 #include "external/Spark/Particles/CSparkFile.h"
@@ -217,6 +218,8 @@ struct sCurve {
     }
     float at(float x) const
     {
+        if (n == 0)
+            return 0.0f;
         if (n == 1 || x <= times[0])
             return values[0];
         if (x >= times[n - 1])
