@@ -194,6 +194,9 @@ TEST(SparkPool, GrowsByBlocksAndReusesFreedNodesFirst)
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 1; i < sorted.size(); ++i)
         ASSERT_GE(sorted[i] - sorted[i - 1], 256u);
+    // Each node starts a cache line.
+    for (uintptr_t p : sorted)
+        ASSERT_EQ(p % 64, 0u);
 
     pool.Free(nodes[10]);
     pool.Free(nodes[20]);

@@ -1,7 +1,8 @@
 #pragma once
 // Fixed-size node pool: nodes come from a free list that grows one block at a
 // time through the block allocator; freed nodes go back to the front of the
-// list. Blocks are returned only by FreeAll.
+// list. Blocks are returned only by FreeAll. Nodes start on 64-byte
+// boundaries.
 
 #include "external/Spark/Base/CBlockChain.h"
 
@@ -79,18 +80,28 @@ private:
 
     void Grow()
     {
-        CBlockChain* block = CBlockChain::Create(m_pBlocks, m_nBlockNodes, m_nNodeSize);
+        // Room for the nodes and for moving the first one to a cache-line
+        // boundary, so that a node's fields share as few lines as they can.
+        const uint64_t bytes = uint64_t(m_nBlockNodes) * m_nNodeSize + (kNodeAlignment - 1);
+        if (bytes > UINT32_MAX)
+            return;
+        // A pool of empty blocks gets the allocator's refusal.
+        CBlockChain* block = CBlockChain::Create(m_pBlocks, m_nBlockNodes == 0 ? 0u : 1u, uint32_t(bytes));
         if (block == nullptr)
             return;
         ++m_nBlocks;
         // Thread the block's nodes onto the free list, first node at the front.
-        unsigned char* data = static_cast<unsigned char*>(block->data());
+        const uintptr_t start = reinterpret_cast<uintptr_t>(block->data());
+        unsigned char* data =
+            static_cast<unsigned char*>(block->data()) + ((kNodeAlignment - start % kNodeAlignment) % kNodeAlignment);
         for (uint32_t i = m_nBlockNodes; i-- > 0;) {
             CNode* node = reinterpret_cast<CNode*>(data + size_t(i) * m_nNodeSize);
             node->m_pNext = m_pNodeFree;
             m_pNodeFree = node;
         }
     }
+
+    static constexpr uintptr_t kNodeAlignment = 64;
 
     uint32_t m_nNodeSize;
     uint32_t m_nBlockNodes;

@@ -560,15 +560,26 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
     const bool animated = shape != nullptr && shape->GetNumFrames() >= 2;
     Engine::CRandom& rng = Rng();
     int32_t index = 0;
+    const bool ageless = p.m_bAgeless;
+    const bool ySizeFollowsX = p.m_bYSizeFollowsX;
+    const bool randomColour = p.color.m_bRandomPick;
+    const bool collide = !colliders.empty();
+    const bool orbitTurnsRotation = p.m_OrientationType != SPARK_ORIENTATION_TYPE_CAMERA;
+    const float forceX = force[0], forceY = force[1], forceZ = force[2];
+    const CCurveReader speedOverLife(p.speedOverLife), spinOverLife(p.spinOverLife),
+        meshSpinOverLife(p.meshSpinOverLife), motionRandOverLife(p.motionRandOverLife),
+        forceInfluenceOverLife(p.forceInfluenceOverLife), orbitOverLife(p.orbitOverLife),
+        attractionOverLife(p.attractionOverLife), visibilityOverLife(p.visibilityOverLife),
+        weightOverLife(p.weightOverLife), sizeXOverLife(p.sizeXOverLife), sizeYOverLife(p.sizeYOverLife);
+    const CColorReader colour(p.color);
 
     for (CParticle* particle = m_pFirst; particle != nullptr; ++index) {
         CParticle* older = particle->m_pOlder;
         const float age = ticks - particle->m_BirthTime;
-        const float ageSeconds = age / perSecond;
         const float life = particle->m_Birth.life;
         // A life of 0 or less ends at once instead of dividing by it.
         const float lifeFraction = life > 0.0f ? age / life : 1.0f;
-        const float g = p.m_bAgeless ? 0.0f : lifeFraction;
+        const float g = ageless ? 0.0f : lifeFraction;
 
         if (g >= 1.0f) {
             if (particle->m_bAlive) {
@@ -593,30 +604,31 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
             }
         }
 
-        const float speedLife = EvaluateParam(p.speedOverLife, g);
-        const float spinLife = EvaluateParam(p.spinOverLife, g);
-        const float meshSpinLife = EvaluateParam(p.meshSpinOverLife, g);
-        const float motionLife = EvaluateParam(p.motionRandOverLife, g);
-        const float forceLife = EvaluateParam(p.forceInfluenceOverLife, g);
-        const float orbitLife = EvaluateParam(p.orbitOverLife, g);
-        const float attractionLife = EvaluateParam(p.attractionOverLife, g);
-        const float visibilityLife = EvaluateParam(p.visibilityOverLife, g);
-        const float weightLife = EvaluateParam(p.weightOverLife, g);
-        const float sizeXLife = EvaluateParam(p.sizeXOverLife, g);
-        const float sizeYLife = p.m_bYSizeFollowsX ? sizeXLife : EvaluateParam(p.sizeYOverLife, g);
+        const float speedLife = speedOverLife(g);
+        const float spinLife = spinOverLife(g);
+        const float meshSpinLife = meshSpinOverLife(g);
+        const float motionLife = motionRandOverLife(g);
+        const float forceLife = forceInfluenceOverLife(g);
+        const float orbitLife = orbitOverLife(g);
+        const float attractionLife = attractionOverLife(g);
+        const float visibilityLife = visibilityOverLife(g);
+        const float weightLife = weightOverLife(g);
+        const float sizeXLife = sizeXOverLife(g);
+        const float sizeYLife = ySizeFollowsX ? sizeXLife : sizeYOverLife(g);
 
-        if (p.color.m_bRandomPick) {
+        if (randomColour) {
             if (!particle->m_bColorChosen) {
-                EvaluateColor(p.color, rng.Random01(), particle->m_Color);
+                colour(rng.Random01(), particle->m_Color);
                 particle->m_bColorChosen = true;
             }
         } else {
-            EvaluateColor(p.color, lifeFraction, particle->m_Color);
+            colour(lifeFraction, particle->m_Color);
         }
 
         const SBirthValues& b = particle->m_Birth;
         const float scale = particle->m_ParticleScale;
-        particle->m_Speed = speedLife * b.speed;
+        const float speed = speedLife * b.speed;
+        particle->m_Speed = speed;
         const float spin = spinLife * b.spin;
         const float meshSpin = meshSpinLife * b.meshSpin;
         const float motion = motionLife * b.motionRand;
@@ -627,13 +639,15 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
         particle->m_SizeX = sizeXLife * b.sizeX * scale;
         particle->m_SizeY = sizeYLife * b.sizeY * scale;
 
-        particle->m_nFrame = animated ? shape->ComputeFrameNumber(ageSeconds, particle->m_nStartFrame) : 0;
+        particle->m_nFrame = animated ? shape->ComputeFrameNumber(age / perSecond, particle->m_nStartFrame) : 0;
 
+        // Kept in registers: reading back what was just stored stalls.
+        float dirX = particle->m_Direction[0], dirY = particle->m_Direction[1], dirZ = particle->m_Direction[2];
         const float gravity = weightLife * b.weight * 25.0f * dticks;
         if (threeD)
-            particle->m_Direction[2] -= gravity;
+            particle->m_Direction[2] = dirZ -= gravity;
         else
-            particle->m_Direction[1] += gravity;
+            particle->m_Direction[1] = dirY += gravity;
 
         if (auto* children = particle->GetChildren())
             for (SAttachedEmitter& child : *children)
@@ -651,13 +665,14 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
                 noise[2] = amplitude * Engine::NoiseIntegral(t0 + 940.0f, t1 + 940.0f);
         }
 
-        float velocity[3];
-        for (int k = 0; k < 3; ++k)
-            velocity[k] = particle->m_Direction[k] * particle->m_Speed + force[k] * forceInfluence;
+        const float velocity[3] = {dirX * speed + forceX * forceInfluence, dirY * speed + forceY * forceInfluence,
+                                   dirZ * speed + forceZ * forceInfluence};
 
-        if (colliders.empty()) {
-            for (int k = 0; k < 3; ++k)
-                particle->m_Position[k] += velocity[k] * scale * (dt + noise[k]);
+        if (!collide) {
+            float* position = particle->m_Position;
+            position[0] += velocity[0] * scale * (dt + noise[0]);
+            position[1] += velocity[1] * scale * (dt + noise[1]);
+            position[2] += velocity[2] * scale * (dt + noise[2]);
         } else {
             float position[3], scaled[3], direction[3];
             for (int k = 0; k < 3; ++k) {
@@ -724,7 +739,7 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
                 const float nx = dx * c - dy * s;
                 dy = dx * s + dy * c;
                 dx = nx;
-                if (p.m_OrientationType != SPARK_ORIENTATION_TYPE_CAMERA)
+                if (orbitTurnsRotation)
                     particle->m_Rotation += turn;
             }
             if (attraction != 0.0f) {

@@ -57,37 +57,45 @@ public:
         // Deletes every attached child emitter.
         void DeleteChildren();
 
+        // Fields are grouped by use, for the walks over every particle of a
+        // layer: the first 64 bytes are what drawing reads, the next 64 what
+        // the update reads besides, then the birth values; the rest is read
+        // only by some effects.
+        CParticle* m_pNewer = nullptr;
+        CParticle* m_pOlder = nullptr;
         CSparkParticleLayer* m_pLayer = nullptr;
         float m_Position[3] = {};
-        float m_RelativePosition[3] = {};  // position - emitter position, at birth
-        float m_EmitterPosition[3] = {};   // emitter position at birth
-        float m_Direction[3] = {};
-        float m_NoisePhase = 0.0f;
         float m_Rotation = 0.0f;
         // Current values of the last update.
-        float m_Speed = 0.0f;
         float m_SizeX = 0.0f;
         float m_SizeY = 0.0f;
         float m_Visibility = 0.0f;
-        float m_ParticleScale = 1.0f;
-        float m_BirthTime = 0.0f;  // ticks
-        SBirthValues m_Birth = {};
-        float m_Color[4] = {};
-        float m_Tint[4] = {};
         float m_TintBlend = 0.0f;
-        const CSparkParticleMeshes::SMesh* m_pMesh = nullptr;
-        float m_MeshAxis[3] = {0.0f, 0.0f, 1.0f};
-        float m_MeshAngle = 0.0f;
-        float m_MeshScale = 1.0f;
         int32_t m_nFrame = 0;
-        int32_t m_nStartFrame = 0;
         bool m_bAlive = true;
         bool m_bColorChosen = false;
-        CParticle* m_pNewer = nullptr;
-        CParticle* m_pOlder = nullptr;
+
+        float m_Color[4] = {};
+        float m_Direction[3] = {};
+        float m_Speed = 0.0f;
+        float m_BirthTime = 0.0f;  // ticks
+        float m_ParticleScale = 1.0f;
+        float m_MeshAngle = 0.0f;
+        int32_t m_nStartFrame = 0;
+        const CSparkParticleMeshes::SMesh* m_pMesh = nullptr;
 
     private:
         std::unique_ptr<std::vector<SAttachedEmitter>> m_pChildren;
+
+    public:
+        SBirthValues m_Birth = {};
+        float m_NoisePhase = 0.0f;
+
+        float m_RelativePosition[3] = {};  // position - emitter position, at birth
+        float m_EmitterPosition[3] = {};   // emitter position at birth
+        float m_Tint[4] = {};
+        float m_MeshAxis[3] = {0.0f, 0.0f, 1.0f};
+        float m_MeshScale = 1.0f;
     };
 
     CSparkParticleLayer(CSparkParticleLayerPrototype* prototype, CSparkParticleEmitter* emitter);

@@ -13,6 +13,7 @@
 #include "external/Spark/Base/SparkMath.h"
 
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -26,11 +27,9 @@ namespace {
 
 uint32_t PackChannel(float c)
 {
-    // Clamped so that one channel never spills into the next.
-    if (!(c > 0.0f))
-        return 0;
-    if (c >= 1.0f)
-        return 255;
+    // Clamped so that one channel never spills into the next (NaN gives 0).
+    c = c > 0.0f ? c : 0.0f;
+    c = c < 1.0f ? c : 1.0f;
     return static_cast<uint32_t>(c * 255.0f + 0.5f);
 }
 
@@ -53,36 +52,173 @@ void Multiply3(float* out, const float* a, const float* b)
     std::memcpy(out, r, sizeof(r));
 }
 
+struct SPoint {
+    float x, y, z;
+};
+
+// Emitter scale and root position, then the root's local matrix (three
+// rows of four) unless it is the identity.
+struct SPlacement {
+    float scale;
+    float offset[3];
+    bool local;
+    const float* matrix;
+
+    SPoint operator()(float x, float y, float z) const
+    {
+        x = scale * x + offset[0];
+        y = scale * y + offset[1];
+        z = scale * z + offset[2];
+        if (!local)
+            return SPoint{x, y, z};
+        const float* m = matrix;
+        return SPoint{m[0] * x + m[1] * y + m[2] * z + m[3], m[4] * x + m[5] * y + m[6] * z + m[7],
+                      m[8] * x + m[9] * y + m[10] * z + m[11]};
+    }
+};
+
+// What every quad of one layer shares, gathered when the walk reaches the
+// layer (joined lists change layers on the way) and the frame geometry when
+// the frame changes.
+struct SLayerDraw {
+    const CSparkParticleLayer* layer = nullptr;
+    CSparkParticleEmitter* emitter = nullptr;
+    float colour[4];
+    float follow;
+    float emitterPosition[3];
+    bool threeD;
+    float axes[9];
+    float scale;
+    float offset[3];
+    bool local;
+    float matrix[12];
+    float frameWidth, frameHeight, pivotX, pivotY;
+    float uv[4][2];
+
+    void SetLayer(const CSparkParticleLayer& l)
+    {
+        layer = &l;
+        const CSparkParticleLayerPrototype& proto = *l.GetPrototype();
+        emitter = l.GetEmitter();
+        CSparkParticleEmitter& root = *emitter->GetRootEmitter();
+        std::memcpy(colour, emitter->GetColorValues(), sizeof(colour));
+        follow = proto.m_fFollow;
+        std::memcpy(emitterPosition, emitter->GetEmitterPosition(), sizeof(emitterPosition));
+        threeD = root.GetPrototype()->m_b3D &&
+                 !(proto.m_OrientationType == SPARK_ORIENTATION_TYPE_WORLD && !l.IsRotated());
+        std::memcpy(axes, l.GetAxes(), sizeof(axes));
+        scale = emitter->GetScale();
+        std::memcpy(offset, root.GetPosition(), sizeof(offset));
+        local = !root.IsLocalMatrixIdentity();
+        std::memcpy(matrix, root.GetLocalMatrix(), sizeof(matrix));
+    }
+    void SetFrame(const CSparkParticleLayer::SDrawState& ds)
+    {
+        frameWidth = ds.frameWidth;
+        frameHeight = ds.frameHeight;
+        pivotX = ds.pivotX;
+        pivotY = ds.pivotY;
+        const float corners[4][2] = {{ds.u0, ds.v0}, {ds.u1, ds.v0}, {ds.u1, ds.v1}, {ds.u0, ds.v1}};
+        std::memcpy(uv, corners, sizeof(uv));
+    }
+    // Emitter scale and root position, then the root's local matrix.
+    SPoint Place(float x, float y, float z) const { return Placement()(x, y, z); }
+    SPlacement Placement() const { return SPlacement{scale, {offset[0], offset[1], offset[2]}, local, matrix}; }
+};
+
 struct SDrawContext {
     CSparkParticleLibrary* library;
     SparkGraphics::IDevice* device;
     bool redLow;          // colour words with red in the low byte
     uint32_t vertexSize;  // 24 or 28
     bool discard;         // the next upload may drop the buffer
-    const CSparkParticleLayer* lastLayer = nullptr;
     int32_t lastFrame = INT_MIN;
+    SLayerDraw draw;
 };
+
+// Layouts of the batch's vertices.
+struct SVertexWithoutW {
+    float position[3];
+    uint32_t colour;
+    float uv[2];
+};
+struct SVertexWithW {
+    float position[3];
+    float w;
+    uint32_t colour;
+    float uv[2];
+};
+static_assert(sizeof(SVertexWithoutW) == CSparkParticleLibrary::kVertexSizeWithoutW, "24-byte vertex");
+static_assert(sizeof(SVertexWithW) == CSparkParticleLibrary::kVertexSizeWithW, "28-byte vertex");
+
+// One vertex, field by field straight into the batch: a vertex assembled
+// on the stack and copied would be read back before its parts are stored.
+template <class TVertex>
+void StoreVertex(uint8_t* vertex, const SPoint& at, uint32_t colour, float u, float v)
+{
+    std::memcpy(vertex + offsetof(TVertex, position), &at.x, 4);
+    std::memcpy(vertex + offsetof(TVertex, position) + 4, &at.y, 4);
+    std::memcpy(vertex + offsetof(TVertex, position) + 8, &at.z, 4);
+    if constexpr (sizeof(TVertex) == sizeof(SVertexWithW)) {
+        const float w = 1.0f;
+        std::memcpy(vertex + offsetof(SVertexWithW, w), &w, 4);
+    }
+    std::memcpy(vertex + offsetof(TVertex, colour), &colour, 4);
+    std::memcpy(vertex + offsetof(TVertex, uv), &u, 4);
+    std::memcpy(vertex + offsetof(TVertex, uv) + 4, &v, 4);
+}
+
+// The four corners in the order 0: -U -V, 1: +U -V, 2: +U +V, 3: -U +V. A
+// flat quad (Uz and Vz both +0) has the depth Oz at corner 0 and Oz + 0 at
+// the others, which differ only for Oz = -0.
+template <class TVertex, bool kFlat>
+void StoreQuad(uint8_t* out, const SPlacement& place, float Ox, float Oy, float Oz, float Ux, float Uy, float Uz,
+               float Vx, float Vy, float Vz, uint32_t colour, const float (&uv)[4][2])
+{
+    float z0 = Oz - Uz - Vz, z1, z2, z3;
+    if constexpr (kFlat) {
+        z1 = z2 = z3 = Oz + 0.0f;
+    } else {
+        z1 = Oz + Uz - Vz;
+        z2 = Oz + Uz + Vz;
+        z3 = Oz - Uz + Vz;
+    }
+    StoreVertex<TVertex>(out, place(Ox - Ux - Vx, Oy - Uy - Vy, z0), colour, uv[0][0], uv[0][1]);
+    StoreVertex<TVertex>(out + sizeof(TVertex), place(Ox + Ux - Vx, Oy + Uy - Vy, z1), colour, uv[1][0], uv[1][1]);
+    StoreVertex<TVertex>(out + 2 * sizeof(TVertex), place(Ox + Ux + Vx, Oy + Uy + Vy, z2), colour, uv[2][0],
+                         uv[2][1]);
+    StoreVertex<TVertex>(out + 3 * sizeof(TVertex), place(Ox - Ux + Vx, Oy - Uy + Vy, z3), colour, uv[3][0],
+                         uv[3][1]);
+}
 
 void WriteQuad(SDrawContext& ctx, const CParticle& particle)
 {
-    const CSparkParticleLayer& layer = *particle.m_pLayer;
-    const CSparkParticleLayerPrototype& proto = *layer.GetPrototype();
-    CSparkParticleEmitter& emitter = *layer.GetEmitter();
-    CSparkParticleEmitter& root = *emitter.GetRootEmitter();
-    const CSparkParticleLayer::SDrawState& ds = layer.GetDrawState();
+    const SLayerDraw& d = ctx.draw;
+
+    // The turn of a flat quad first, while little else is held in registers
+    // across the call.
+    const float angle = particle.m_Rotation;
+    const bool turned = !d.threeD && angle != 0.0f;
+    float cosine = 1.0f, sine = 0.0f;
+    if (turned) {
+        cosine = std::cos(angle);
+        sine = std::sin(angle);
+    }
 
     // Colour.
     float rgba[4];
     const float t = particle.m_TintBlend;
-    for (int k = 0; k < 4; ++k) {
-        if (t == 0.0f)
+    if (t == 0.0f) {
+        for (int k = 0; k < 4; ++k)
             rgba[k] = particle.m_Color[k];
-        else if (t == 1.0f)
+    } else if (t == 1.0f) {
+        for (int k = 0; k < 4; ++k)
             rgba[k] = particle.m_Tint[k];
-        else
+    } else {
+        for (int k = 0; k < 4; ++k)
             rgba[k] = (1.0f - t) * particle.m_Color[k] + t * particle.m_Tint[k];
     }
-    const float* ec = emitter.GetColorValues();
+    const float* ec = d.colour;
     const uint32_t r = PackChannel(rgba[0] * ec[0]);
     const uint32_t g = PackChannel(rgba[1] * ec[1]);
     const uint32_t b = PackChannel(rgba[2] * ec[2]);
@@ -90,97 +226,67 @@ void WriteQuad(SDrawContext& ctx, const CParticle& particle)
     const uint32_t colour = ctx.redLow ? (r | g << 8 | b << 16 | a << 24) : (b | g << 8 | r << 16 | a << 24);
 
     // Half extents and position.
-    const float W = ds.frameWidth * particle.m_SizeX;
-    const float H = ds.frameHeight * particle.m_SizeY;
-    float P[3];
-    const float follow = proto.m_fFollow;
-    const float* ep = emitter.GetEmitterPosition();
-    for (int k = 0; k < 3; ++k) {
-        const float target = ep[k] + particle.m_RelativePosition[k];
-        if (follow == 0.0f)
-            P[k] = particle.m_Position[k];
-        else if (follow == 1.0f)
-            P[k] = target;
-        else
-            P[k] = particle.m_Position[k] + follow * (target - particle.m_Position[k]);
+    const float W = d.frameWidth * particle.m_SizeX;
+    const float H = d.frameHeight * particle.m_SizeY;
+    float P[3] = {particle.m_Position[0], particle.m_Position[1], particle.m_Position[2]};
+    const float follow = d.follow;
+    if (follow != 0.0f) {
+        for (int k = 0; k < 3; ++k) {
+            const float target = d.emitterPosition[k] + particle.m_RelativePosition[k];
+            if (follow == 1.0f)
+                P[k] = target;
+            else
+                P[k] = particle.m_Position[k] + follow * (target - particle.m_Position[k]);
+        }
     }
 
     // Edge vectors.
-    const bool threeD = root.GetPrototype()->m_b3D &&
-                        !(proto.m_OrientationType == SPARK_ORIENTATION_TYPE_WORLD && !layer.IsRotated());
-    const float angle = particle.m_Rotation;
-    float U[3], V[3];
-    if (!threeD) {
-        if (angle == 0.0f) {
-            U[0] = W, U[1] = 0.0f, U[2] = 0.0f;
-            V[0] = 0.0f, V[1] = H, V[2] = 0.0f;
+    float Ux, Uy, Uz, Vx, Vy, Vz;
+    if (!d.threeD) {
+        if (!turned) {
+            Ux = W, Uy = 0.0f, Uz = 0.0f;
+            Vx = 0.0f, Vy = H, Vz = 0.0f;
         } else {
-            const float c = std::cos(angle), s = std::sin(angle);
-            U[0] = W * c, U[1] = W * s, U[2] = 0.0f;
-            V[0] = -H * s, V[1] = H * c, V[2] = 0.0f;
+            Ux = W * cosine, Uy = W * sine, Uz = 0.0f;
+            Vx = -H * sine, Vy = H * cosine, Vz = 0.0f;
         }
     } else {
-        const float* axes = layer.GetAxes();
+        const float* axes = d.axes;
         float a0[3] = {axes[0], axes[1], axes[2]};
         float a1[3] = {axes[3], axes[4], axes[5]};
         if (angle != 0.0f) {
             TurnAbout(a0, axes + 6, angle);
             TurnAbout(a1, axes + 6, angle);
         }
-        for (int k = 0; k < 3; ++k) {
-            U[k] = W * a0[k];
-            V[k] = H * a1[k];
-        }
+        Ux = W * a0[0], Uy = W * a0[1], Uz = W * a0[2];
+        Vx = H * a1[0], Vy = H * a1[1], Vz = H * a1[2];
     }
 
-    float O[3];
-    for (int k = 0; k < 3; ++k)
-        O[k] = P[k] - ds.pivotX * U[k] - ds.pivotY * V[k];
+    const float Ox = P[0] - d.pivotX * Ux - d.pivotY * Vx;
+    const float Oy = P[1] - d.pivotX * Uy - d.pivotY * Vy;
+    const float Oz = P[2] - d.pivotX * Uz - d.pivotY * Vz;
 
-    float corners[4][3];
-    for (int k = 0; k < 3; ++k) {
-        corners[0][k] = O[k] - U[k] - V[k];
-        corners[1][k] = O[k] + U[k] - V[k];
-        corners[2][k] = O[k] + U[k] + V[k];
-        corners[3][k] = O[k] - U[k] + V[k];
-    }
-
-    const float s = emitter.GetScale();
-    const float* D = root.GetPosition();
-    const bool local = !root.IsLocalMatrixIdentity();
-    const float* m = root.GetLocalMatrix();
-    auto place = [&](float* c) {
-        for (int k = 0; k < 3; ++k)
-            c[k] = s * c[k] + D[k];
-        if (local) {
-            const float x = c[0], y = c[1], z = c[2];
-            c[0] = m[0] * x + m[1] * y + m[2] * z + m[3];
-            c[1] = m[4] * x + m[5] * y + m[6] * z + m[7];
-            c[2] = m[8] * x + m[9] * y + m[10] * z + m[11];
-        }
-    };
-    for (auto& c : corners)
-        place(c);
-
-    const float uv[4][2] = {{ds.u0, ds.v0}, {ds.u1, ds.v0}, {ds.u1, ds.v1}, {ds.u0, ds.v1}};
+    // Byte stores into the batch may alias any object: the placing reads a
+    // copy of the layer's values, and the texture corners are read first.
+    const SPlacement place = d.Placement();
+    float uv[4][2];
+    std::memcpy(uv, d.uv, sizeof(uv));
     CSparkParticleLibrary& lib = *ctx.library;
     uint8_t* out = lib.m_pBatchMemory.get() + size_t(lib.m_nBatchedVertices) * ctx.vertexSize;
-    const float w = 1.0f;
-    for (int v = 0; v < 4; ++v) {
-        std::memcpy(out, corners[v], 12);
-        out += 12;
-        if (ctx.vertexSize == CSparkParticleLibrary::kVertexSizeWithW) {
-            std::memcpy(out, &w, 4);
-            out += 4;
-        }
-        std::memcpy(out, &colour, 4);
-        out += 4;
-        std::memcpy(out, uv[v], 8);
-        out += 8;
-    }
     lib.m_nBatchedVertices += 4;
+    const bool withW = ctx.vertexSize == CSparkParticleLibrary::kVertexSizeWithW;
+    if (!d.threeD) {
+        if (withW)
+            StoreQuad<SVertexWithW, true>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+        else
+            StoreQuad<SVertexWithoutW, true>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+    } else if (withW) {
+        StoreQuad<SVertexWithW, false>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+    } else {
+        StoreQuad<SVertexWithoutW, false>(out, place, Ox, Oy, Oz, Ux, Uy, Uz, Vx, Vy, Vz, colour, uv);
+    }
 
-    if (threeD && particle.m_pMesh != nullptr) {
+    if (d.threeD && particle.m_pMesh != nullptr) {
         float q[4];
         Engine::QuaternionFromAngleAxis(q, particle.m_MeshAngle, particle.m_MeshAxis[0], particle.m_MeshAxis[1],
                                         particle.m_MeshAxis[2]);
@@ -190,11 +296,10 @@ void WriteQuad(SDrawContext& ctx, const CParticle& particle)
         const float scale[4] = {meshScale[0] * particle.m_MeshScale, meshScale[1] * particle.m_MeshScale,
                                 meshScale[2] * particle.m_MeshScale, 1.0f};
         Engine::MatrixScaleRows(matrix, scale);
-        float at[3] = {P[0], P[1], P[2]};
-        place(at);
-        matrix[3] = at[0];
-        matrix[7] = at[1];
-        matrix[11] = at[2];
+        const SPoint at = d.Place(P[0], P[1], P[2]);
+        matrix[3] = at.x;
+        matrix[7] = at.y;
+        matrix[11] = at.z;
         ctx.device->QueryState(matrix);
         float zero[12];
         Engine::MatrixZero(zero);
@@ -254,8 +359,12 @@ int32_t DrawList(const CSparkParticleLayerPrototype& proto, CSparkParticleLibrar
     device->SetBlendFunc(alphaSource ? SparkGraphics::BLEND_SRC_ALPHA : SparkGraphics::BLEND_ONE,
                          additive ? SparkGraphics::BLEND_ONE : SparkGraphics::BLEND_ONE_MINUS_SRC_ALPHA);
 
-    SDrawContext ctx{library, device, device->IsAvailable() != 0, library->GetVertexSize(),
-                     library->m_nBatchedVertices == 0};
+    SDrawContext ctx;
+    ctx.library = library;
+    ctx.device = device;
+    ctx.redLow = device->IsAvailable() != 0;
+    ctx.vertexSize = library->GetVertexSize();
+    ctx.discard = library->m_nBatchedVertices == 0;
     const int32_t capacityVertices = library->m_nCapacity * 4;
 
     // Walk order.
@@ -286,9 +395,10 @@ int32_t DrawList(const CSparkParticleLayerPrototype& proto, CSparkParticleLibrar
             continue;
 
         CSparkParticleLayer* layer = p->m_pLayer;
-        if (layer != ctx.lastLayer) {
+        if (layer != ctx.draw.layer) {
             layer->SetupDrawState(p->m_nFrame);
-            ctx.lastLayer = layer;
+            ctx.draw.SetLayer(*layer);
+            ctx.draw.SetFrame(layer->GetDrawState());
         }
         if (p->m_nFrame != ctx.lastFrame) {
             SparkGraphics::ITexture* texture = nullptr;
@@ -305,6 +415,7 @@ int32_t DrawList(const CSparkParticleLayerPrototype& proto, CSparkParticleLibrar
                 library->m_bBatchTextureSet = true;
             }
             layer->SetupDrawState(p->m_nFrame);
+            ctx.draw.SetFrame(layer->GetDrawState());
             ctx.lastFrame = p->m_nFrame;
         }
 
