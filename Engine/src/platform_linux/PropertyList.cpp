@@ -56,13 +56,17 @@ cPlistValue convert(plist_t node, int depth)
         plist_get_real_val(node, &v);
         return cPlistValue::makeReal(v);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        // Not plist_get_string_val: it asserts (aborts) on a zero byte in
+        // an XML string. The text ends there, as libplist's binary reader
+        // and its keys have it.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return cPlistValue::makeString(text ? Engine::cString(text, strnlen(text, length)) : Engine::cString());
+    }
     case PLIST_KEY: {
         char* raw = nullptr;
-        if (plist_get_node_type(node) == PLIST_KEY)
-            plist_get_key_val(node, &raw);
-        else
-            plist_get_string_val(node, &raw);
+        plist_get_key_val(node, &raw);
         std::unique_ptr<char, sMallocFree> text(raw);
         return cPlistValue::makeString(text ? Engine::cString(text.get()) : Engine::cString());
     }

@@ -98,6 +98,18 @@ TEST_F(PropertyListTest, MissingOrBrokenFilesHaveNoKeys)
     }
 }
 
+TEST_F(PropertyListTest, AZeroByteEndsAText)
+{
+    // libplist's own string getter aborts on such a string of an XML list.
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+    m_folders->writeBundleFile("zero.plist", header + "<key>a</key><string>x" + std::string(1, '\0') +
+                                                 "y</string><key>b</key><string>z</string></dict></plist>");
+    Platform::reloadBundlePropertyLists();
+    const cPlistValue& list = Platform::getBundlePropertyList("zero");
+    EXPECT_EQ(list["a"].asString(), "x");
+    EXPECT_EQ(list["b"].asString(), "z");
+}
+
 TEST_F(PropertyListTest, TextValuesReadAsNumbersAndFlags)
 {
     struct Case {
