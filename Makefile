@@ -17,10 +17,14 @@ endif
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRICKGUARD_WERROR=$(WERROR)
 
 # The sanitizer run checks stack use after return and leaks too (the programs
-# keep Mesa's libraries loaded, see the README). Without a session bus, libdbus
-# (through SDL's X11 video) would try an X11 autolaunch whose failure leaks a
-# read buffer: a bus address that cannot connect skips that attempt.
-SAN_ENV := ASAN_OPTIONS=detect_stack_use_after_return=1:detect_leaks=1:check_initialization_order=1:strict_string_checks=1 \
+# keep Mesa's libraries loaded, see the README). clang 14's guess at the size
+# of a dynamic TLS block that glibc 2.36 took from malloc is sometimes garbage
+# and the leak check then crashes scanning it: intercept_tls_get_addr=0 leaves
+# those blocks to the heap scan, which reaches them through the thread's DTV.
+# Without a session bus, libdbus (through SDL's X11 video) would try an X11
+# autolaunch whose failure leaks a read buffer: a bus address that cannot
+# connect skips that attempt.
+SAN_ENV := ASAN_OPTIONS=detect_stack_use_after_return=1:detect_leaks=1:check_initialization_order=1:strict_string_checks=1:intercept_tls_get_addr=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   DBUS_SESSION_BUS_ADDRESS=$${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent}
 
