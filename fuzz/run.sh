@@ -9,6 +9,10 @@ seconds=$2
 jobs=$3
 seeds=$(cd "$(dirname "$0")" && pwd)/corpus
 
+# See the Makefile's sanitizer options: clang 14's leak check can crash on
+# dynamic TLS (the layout target runs Mesa).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0}
+
 mkdir -p "$build/artifacts" "$build/logs"
 names=()
 for f in "$build"/fuzzers/*; do
