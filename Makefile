@@ -2,16 +2,33 @@
 # Both install what is missing, configure and build first.
 BUILD     ?= build
 FUZZBUILD ?= build-fuzz
+SANBUILD  ?= build-sanitize
 JOBS      ?= $(shell nproc)
 ARGS      ?=
 FUZZ_SECONDS ?= 15
 
-CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Set on every configure, so that one CI run leaves no -Werror in a cache.
 ifeq ($(CI),true)
-CMAKE_FLAGS += -DBRICKGUARD_WERROR=ON
+WERROR ?= ON
+else
+WERROR ?= OFF
 endif
 
-.PHONY: all setup configure build run test bench fuzz fuzz-run clean
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRICKGUARD_WERROR=$(WERROR)
+
+# The sanitizer run checks stack use after return and leaks too (the programs
+# keep Mesa's libraries loaded, see the README). clang 14's guess at the size
+# of a dynamic TLS block that glibc 2.36 took from malloc is sometimes garbage
+# and the leak check then crashes scanning it: intercept_tls_get_addr=0 leaves
+# those blocks to the heap scan, which reaches them through the thread's DTV.
+# Without a session bus, libdbus (through SDL's X11 video) would try an X11
+# autolaunch whose failure leaks a read buffer: a bus address that cannot
+# connect skips that attempt.
+SAN_ENV := ASAN_OPTIONS=detect_stack_use_after_return=1:detect_leaks=1:check_initialization_order=1:strict_string_checks=1:intercept_tls_get_addr=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  DBUS_SESSION_BUS_ADDRESS=$${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent}
+
+.PHONY: all setup configure build run test bench sanitize fuzz fuzz-run clean
 
 all: build
 
@@ -24,31 +41,37 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the game needs: the program and its bundle.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target brickguard bundle
 	./$(BUILD)/brickguard $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every benchmark runs; the target fails when one of them does.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@failed=""; for b in $(BUILD)/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; \
+	  "$$b" || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "bench: failed:$$failed"; exit 1; fi
+
+# The tests built with clang, AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(SANBUILD) $(CMAKE_FLAGS) \
+	  -DBRICKGUARD_SANITIZE=ON -DBRICKGUARD_BENCH=OFF > /dev/null
+	@$(SAN_ENV) cmake --build $(SANBUILD) -j $(JOBS)
+	$(SAN_ENV) ctest --test-dir $(SANBUILD) --output-on-failure -j $(JOBS)
 
 fuzz: setup
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRICKGUARD_FUZZ=ON > /dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) $(CMAKE_FLAGS) -DBRICKGUARD_FUZZ=ON > /dev/null
 	@cmake --build $(FUZZBUILD) -j $(JOBS)
 
-# A short run of every fuzz target on its seed corpus (fuzz/corpus/<target>/).
+# A short run of every fuzz target on its seed corpus (fuzz/corpus/<target>/),
+# JOBS of them at once; one input running longer than 10 s counts as a hang.
 fuzz-run: fuzz
-	@set -e; for f in $(FUZZBUILD)/fuzzers/*; do \
-	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
-	  mkdir -p $(FUZZBUILD)/corpus/$$name; \
-	  seeds=""; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
-	  echo "fuzz: $$name for $(FUZZ_SECONDS)s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
-	      $(FUZZBUILD)/corpus/$$name $$seeds 2> $(FUZZBUILD)/$$name.log \
-	    || { tail -50 $(FUZZBUILD)/$$name.log; exit 1; }; \
-	done
+	@bash fuzz/run.sh $(FUZZBUILD) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(FUZZBUILD) $(SANBUILD)

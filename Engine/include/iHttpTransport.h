@@ -56,6 +56,14 @@ constexpr size_t kDefaultMaxHttpResponseBytes = 32u * 1024u * 1024u;
 // A new transport for its caller.
 std::unique_ptr<iHttpTransport> createHttpTransport(size_t maxResponseBytes = kDefaultMaxHttpResponseBytes);
 
+// Parses JSON text into the document (its old value is dropped; Null after an
+// error). A zero byte ends the text, as in RapidJSON's own Parse; nesting
+// deeper than kMaxJsonDepth is refused. Unlike Document::Parse it never pushes
+// onto RapidJSON 1.1.0's internal stack, whose first push offsets a null
+// pointer (undefined behaviour).
+constexpr unsigned kMaxJsonDepth = 512;
+rapidjson::ParseResult parseJsonText(const char* text, size_t length, rapidjson::Document& document);
+
 // Parses a body into the document. false (with a log line) on a parse error
 // or when the root is an object with a member "errorCode".
 bool parseJsonResponse(const HttpBody& body, rapidjson::Document& document);

@@ -100,7 +100,7 @@ TEST(InputScript, RefusesBadLines)
         "5 text \xC3(",                    // broken UTF-8
         "5 text \xED\xA0\x80",             // a surrogate
         "5 text \xC0\xAF",                 // an overlong form
-        "5 text a\x01" "b",                // a control character
+        ("5 text a\x01" "b"),              // a control character
         "5 lifecycle",                     // no step
         "5 lifecycle sleep",               // unknown step
         "5 screenshot",                    // no file

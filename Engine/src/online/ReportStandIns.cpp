@@ -2,47 +2,79 @@
 
 #include "iLogManager.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <string>
 
 namespace Engine {
+
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped; other
+// bytes (UTF-8) as they are.
+void appendJsonString(std::string& out, const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20) {
+                out += "\\u00";
+                out += hex[byte >> 4];
+                out += hex[byte & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+} // namespace
 
 void cReportStandIn::writeLine(const char* call, const Platform::cPlatformString* event, int eventType,
                                const Platform::cDictionary* params) const
 {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    auto text = [&writer](const std::string& s) {
-        writer.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
-    };
-    writer.StartObject();
-    writer.Key("delegate");
-    text(m_name);
-    writer.Key("call");
-    writer.String(call);
+    // Written by hand: RapidJSON 1.1.0's writer offsets a null pointer on its
+    // first push (undefined behaviour).
+    std::string json = "{\"delegate\":";
+    appendJsonString(json, m_name);
+    json += ",\"call\":";
+    appendJsonString(json, call);
     if (event) {
-        writer.Key("event");
-        text(event->utf8());
-        writer.Key("type");
-        writer.Int(eventType);
+        json += ",\"event\":";
+        appendJsonString(json, event->utf8());
+        json += ",\"type\":";
+        json += std::to_string(eventType);
     }
     if (params) {
-        writer.Key("params");
-        writer.StartObject();
+        json += ",\"params\":{";
+        bool first = true;
         for (const auto& entry : *params) {
-            text(entry.first);
-            text(entry.second);
+            if (!first)
+                json += ',';
+            first = false;
+            appendJsonString(json, entry.first);
+            json += ':';
+            appendJsonString(json, entry.second);
         }
-        writer.EndObject();
+        json += '}';
     }
-    writer.EndObject();
+    json += '}';
 
     iLogManager* logs = iLogManager::m_this;
     if (!logs)
         return;
     try {
         // The wide form has no line-length limit short of 64K characters.
-        const cWString line(cString(buffer.GetString(), buffer.GetSize()));
+        const cWString line(cString(json.data(), json.size()));
         logs->getLog(L"report", 0)->log(L"%ls", line.c_str());
     } catch (const cString& error) {
         Platform::log("(EE) [%s] %s", m_name.c_str(), error.c_str());

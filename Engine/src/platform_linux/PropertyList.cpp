@@ -56,13 +56,16 @@ cPlistValue convert(plist_t node, int depth)
         plist_get_real_val(node, &v);
         return cPlistValue::makeReal(v);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+        // Not plist_get_string_val, which asserts that the text holds no
+        // zero byte (refused above): the text ends at one.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return cPlistValue::makeString(text ? Engine::cString(text, strnlen(text, length)) : Engine::cString());
+    }
     case PLIST_KEY: {
         char* raw = nullptr;
-        if (plist_get_node_type(node) == PLIST_KEY)
-            plist_get_key_val(node, &raw);
-        else
-            plist_get_string_val(node, &raw);
+        plist_get_key_val(node, &raw);
         std::unique_ptr<char, sMallocFree> text(raw);
         return cPlistValue::makeString(text ? Engine::cString(text.get()) : Engine::cString());
     }
@@ -108,6 +111,63 @@ cPlistValue convert(plist_t node, int depth)
     default:
         return cPlistValue();
     }
+}
+
+// Big-endian unsigned number of width bytes (1 to 8).
+uint64_t readBigEndian(const uint8_t* p, unsigned width)
+{
+    uint64_t value = 0;
+    for (unsigned i = 0; i < width; ++i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// libplist aborts (an assertion) on a key or text holding a zero character.
+// XML may hold none at all; in the binary form only the text objects (ASCII
+// and UTF-16) can, and they are looked at through the offset table. What
+// this cannot follow is left to libplist, which refuses it.
+bool holdsZeroCharacter(const std::string& bytes, bool binary)
+{
+    if (!binary)
+        return bytes.find('\0') != std::string::npos;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t size = bytes.size();
+    if (size < 8 + 32)
+        return false;
+    const uint8_t* trailer = p + size - 32;
+    const unsigned offsetSize = trailer[6];
+    const uint64_t count = readBigEndian(trailer + 8, 8);
+    const uint64_t table = readBigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table >= size || count > (size - table) / offsetSize)
+        return false;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t offset = readBigEndian(p + table + i * offsetSize, offsetSize);
+        if (offset >= size)
+            continue;
+        const unsigned kind = p[offset] >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            continue;
+        uint64_t length = p[offset] & 0xF;
+        uint64_t start = offset + 1;
+        if (length == 0xF) {
+            if (start >= size || (p[start] >> 4) != 0x1)
+                continue;
+            const unsigned width = 1u << (p[start] & 0xF);
+            if (width > 8 || width > size - start - 1)
+                continue;
+            length = readBigEndian(p + start + 1, width);
+            start += 1 + width;
+        }
+        const uint64_t unit = kind == 0x6 ? 2 : 1;
+        if (length > (size - start) / unit)
+            continue;
+        for (uint64_t k = 0; k < length; ++k) {
+            const uint8_t* c = p + start + k * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0))
+                return true;
+        }
+    }
+    return false;
 }
 
 std::map<Engine::cString, cPlistValue>& bundleLists()
@@ -311,8 +371,13 @@ cPlistValue readPropertyListFile(const cString& path)
         return cPlistValue();
     }
     const auto length = static_cast<uint32_t>(bytes.size());
+    const bool binary = plist_is_binary(bytes.data(), length) != 0;
+    if (holdsZeroCharacter(bytes, binary)) {
+        log("(EE) Platform: unreadable property list %s (a zero character in a text)", path.c_str());
+        return cPlistValue();
+    }
     plist_t root = nullptr;
-    if (plist_is_binary(bytes.data(), length))
+    if (binary)
         plist_from_bin(bytes.data(), length, &root);
     else
         plist_from_xml(bytes.data(), length, &root);

@@ -380,9 +380,14 @@ TEST(JsonResponse, ErrorAnswersAndBadJsonAreRefused)
         {"not json", false, "JSON parse error:"},
         {"", false, "JSON parse error:"},
         {std::string("{\"a\":1}\0{", 9), false, "JSON parse error:"},
+        // Nesting is bounded before the recursive reader runs out of stack.
+        {std::string(Engine::kMaxJsonDepth, '[') + std::string(Engine::kMaxJsonDepth, ']'), true, ""},
+        {std::string(Engine::kMaxJsonDepth + 1, '[') + std::string(Engine::kMaxJsonDepth + 1, ']'), false,
+         "JSON parse error:"},
+        {std::string(1000000, '['), false, "JSON parse error:"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 40));
         LogCapture log;
         HttpBody body(c.body.begin(), c.body.end());
         rapidjson::Document document;

@@ -3,6 +3,7 @@
 // the stand-in services' JSON lines in the "report" log.
 
 #include "helpers/cLogManager.h"
+#include "iHttpTransport.h"
 #include "iReportSystem.h"
 #include "online/cReportSystem.h"
 #include "support/LogCapture.h"
@@ -130,9 +131,9 @@ protected:
             if (tab == std::string::npos)
                 continue;
             rapidjson::Document doc;
-            doc.Parse(line.c_str() + tab + 1);
-            EXPECT_FALSE(doc.HasParseError()) << line;
-            if (doc.HasParseError() || !doc.IsObject())
+            const bool parsed = !Engine::parseJsonText(line.c_str() + tab + 1, line.size() - tab - 1, doc).IsError();
+            EXPECT_TRUE(parsed) << line;
+            if (!parsed || !doc.IsObject())
                 continue;
             sRecord r;
             r.delegate = doc["delegate"].GetString();
@@ -180,8 +181,9 @@ TEST_F(ReportSystemTest, EveryCallReachesEveryConfiguredServiceAsOneJsonLine)
     system->addPredefinedParameter("user_money_group", "2");
 
     const Params predefined{{"user_money_group", "2"}};
-    // Quotes, a line break and non-ASCII text must come back unchanged.
-    const std::string odd = "say \"hi\"\n\xE2\x82\xAC";
+    // Quotes, a backslash, a line break, a tab, another control character and
+    // non-ASCII text must come back unchanged.
+    const std::string odd = "say \"hi\"\n\\ \t\x01\xE2\x82\xAC";
     struct sCase {
         std::function<void(cReportSystem&)> report;
         sRecord expected;

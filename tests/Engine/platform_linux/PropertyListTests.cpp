@@ -98,6 +98,67 @@ TEST_F(PropertyListTest, MissingOrBrokenFilesHaveNoKeys)
     }
 }
 
+template <size_t N>
+std::string bytesOf(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+TEST_F(PropertyListTest, AZeroCharacterInATextRefusesTheList)
+{
+    // libplist asserts (aborts the program) on some texts holding a zero
+    // character; such a list is refused as unreadable before it is parsed.
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"XML string", header + "<key>a</key><string>x" + std::string(1, '\0') + "y</string></dict></plist>", true},
+        {"XML key", header + "<key>a" + std::string(1, '\0') + "</key><string>x</string></dict></plist>", true},
+        {"binary ASCII key", bytesOf("\x62\x70\x6c\x69\x73\x74\x30\x30\xd1\x01\x02\x53\x61\x00\x62\x52\x78\x79\x08\x0b"
+                                     "\x0f\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00"
+                                     "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x12"),
+         true},
+        {"binary ASCII key without one",
+         bytesOf("\x62\x70\x6c\x69\x73\x74\x30\x30\xd1\x01\x02\x53\x61\x2d\x62\x52\x78\x79\x08\x0b\x0f\x00\x00\x00"
+                 "\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                 "\x00\x00\x00\x00\x12"),
+         false},
+        {"binary UTF-16 string", bytesOf("\x62\x70\x6c\x69\x73\x74\x30\x30\xd1\x01\x02\x51\x6b\x63\x00\x78\x00\x00"
+                                         "\x20\xac\x08\x0b\x0d\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00"
+                                         "\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                                         "\x14"),
+         true},
+        {"binary UTF-16 string without one",
+         bytesOf("\x62\x70\x6c\x69\x73\x74\x30\x30\xd1\x01\x02\x51\x6b\x62\x00\x78\x20\xac\x08\x0b\x0d\x00\x00\x00"
+                 "\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                 "\x00\x00\x00\x00\x12"),
+         false},
+        // A text object shared by a key and values: libplist's key getter aborted on it.
+        {"binary shared key", bytesOf("\x62\x70\x6c\x69\x73\x74\x30\x30\xd6\x01\x02\x03\x04\x05\x06\x07\x09\x0a\x0b"
+                                      "\x0c\x0d\x54\x31\x30\x32\x34\x54\x31\x31\x33\x36\x54\x31\x34\x37\x32\x54\x32"
+                                      "\x30\x34\x38\x53\x39\x36\x30\x57\x64\x65\x66\x61\x75\x6c\x74\xa1\x08\x59\x64"
+                                      "\x00\x00\x00\x00\x0e\x00\x63\x6b\xa1\x08\x81\x08\xa1\x08\xa1\x08\xa1\x08\x08"
+                                      "\x15\x29\x2d\x24\x1f\x38\x35\x1a\x41\x43\x45\x47\x49\x00\x00\x00\x00\x00\x00"
+                                      "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x0e\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                                      "\x00\x00\x00\x00\x00\x00\x4b"),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log->clear();
+        m_folders->writeBundleFile("zero.plist", c.bytes);
+        const cPlistValue value = Platform::readPropertyListFile(m_folders->bundle() + "/zero.plist");
+        EXPECT_EQ(value.isNone(), c.refused);
+        EXPECT_EQ(m_log->contains("a zero character in a text"), c.refused) << m_log->text();
+        if (!c.refused) {
+            EXPECT_EQ(value.entries().size(), 1u);
+        }
+    }
+}
+
 TEST_F(PropertyListTest, TextValuesReadAsNumbersAndFlags)
 {
     struct Case {

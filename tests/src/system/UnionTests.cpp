@@ -108,6 +108,8 @@ protected:
     }
 
     LogCapture log;
+    // Outlives the union, which deletes its probes in TearDown at the latest.
+    ProbeLog probe;
     std::unique_ptr<guiUnion> m_union;
 };
 
@@ -145,7 +147,6 @@ TEST_F(Unions, ChildrenAreBuiltByKindWithIdsInChildOrderAndFoundByName)
     EXPECT_EQ(u.getChild(static_cast<const char*>(nullptr)), nullptr);
 
     // Loading again replaces every child and name.
-    ProbeLog probe;
     u.addChild(new Probe(40, probe), "probe");
     auto xml = parse("<u>" + square("image", "white", "") + "</u>");
     u.load(xml.get());
@@ -272,7 +273,6 @@ TEST_F(Unions, AnOffScreenUnionDrawsNothingYetItsChildrenTakeInput)
     gfxRenderer::getInstance()->setDrawListener(nullptr);
 
     guiUnion& u = load("<u size=\"100,40\" position=\"-200,100\"/>");
-    ProbeLog probe;
     u.addChild(new Probe(3, probe), "probe");
     TouchScript touch;
     touch.press(cVector2(10, 10));
@@ -287,7 +287,6 @@ TEST_F(Unions, AnOffScreenUnionDrawsNothingYetItsChildrenTakeInput)
 TEST_F(Unions, SetActiveShowsAndHidesTheChildrenAndGatesInput)
 {
     guiUnion& u = load("<u size=\"100,40\" position=\"100,100\"/>");
-    ProbeLog probe;
     u.addChild(new Probe(1, probe), "probe");
     u.setActive(false);
     EXPECT_FALSE(u.m_visible);
@@ -338,7 +337,6 @@ TEST_F(Unions, NamesFindHideAndRemoveChildren)
     EXPECT_EQ(u.removeChild(9), nullptr);
 
     // A child added from outside is found under its own id and name.
-    ProbeLog probe;
     auto* added = new Probe(12, probe);
     u.addChild(added, "extra");
     EXPECT_EQ(u.getChild("extra"), added);
