@@ -8,6 +8,7 @@
 #include "xml/XMLInternal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <iterator>
 #include <locale>
@@ -127,13 +128,48 @@ cString narrowUnits(const wchar_t* text, size_t size)
 
 cXML::cXML() = default;
 
-cXML::cXML(const cString& name) : cResource(name)
+struct cXML::sStore {
+    cXMLArena arena;
+    sSlot* first = nullptr;
+    sSlot* last = nullptr;
+};
+
+struct cXML::sSlot {
+    sSlot* next;
+    bool dead;
+    alignas(cXML) unsigned char node[sizeof(cXML)];
+};
+
+cXML::sSlot* cXML::slotOf(cXML* node)
+{
+    return reinterpret_cast<sSlot*>(reinterpret_cast<unsigned char*>(node) - offsetof(sSlot, node));
+}
+
+cXML::cXML(sDocument, const cString& name)
+    : cResource(name),
+      m_ownStore(std::make_unique<sStore>()),
+      m_store(m_ownStore.get()),
+      m_attributes(Attributes::allocator_type(&m_store->arena)),
+      m_children(Children::allocator_type(&m_store->arena))
+{
+}
+
+cXML::cXML(sInner, sStore* store, const cString& tag)
+    : m_store(store),
+      m_attributes(Attributes::allocator_type(&store->arena)),
+      m_children(Children::allocator_type(&store->arena)),
+      m_tag(tag),
+      m_inArena(true)
+{
+}
+
+cXML::cXML(const cString& name) : cXML(sDocument(), name)
 {
     xml::cBuildScope scope(name);
     loadFile(name);
 }
 
-cXML::cXML(const char* buffer, int length)
+cXML::cXML(const char* buffer, int length) : cXML(sDocument(), cString())
 {
     const size_t size = (buffer && length > 0) ? static_cast<size_t>(length) : 0;
     m_loaded = parseText(buffer, size, false);
@@ -141,21 +177,82 @@ cXML::cXML(const char* buffer, int length)
 
 cXML::~cXML()
 {
-    deleteChildren();
+    // The nodes of a store go in the order they were made, one after the
+    // other: no walk down the tree, and the memory is read front to back.
+    if (!m_ownStore)
+        return;
+    for (sSlot* slot = m_ownStore->first; slot;) {
+        sSlot* next = slot->next;
+        if (!slot->dead)
+            reinterpret_cast<cXML*>(slot->node)->~cXML();
+        slot = next;
+    }
 }
 
 std::unique_ptr<cXML> cXML::fromBinary(const uint8_t* data, size_t size)
 {
-    auto document = std::make_unique<cXML>();
+    std::unique_ptr<cXML> document(new cXML(sDocument(), cString()));
     document->m_loaded = document->readBinary(data, size);
     return document;
+}
+
+cXML::sStore& cXML::store()
+{
+    if (!m_store) {
+        m_ownStore = std::make_unique<sStore>();
+        m_store = m_ownStore.get();
+    }
+    return *m_store;
+}
+
+cXMLArena& cXML::storage()
+{
+    return store().arena;
+}
+
+cXML* cXML::newNode(const cString& tag)
+{
+    sStore& owner = store();
+    auto* slot = static_cast<sSlot*>(owner.arena.allocate(sizeof(sSlot), alignof(sSlot)));
+    cXML* node = new (slot->node) cXML(sInner(), &owner, tag);
+    slot->next = nullptr;
+    slot->dead = false;
+    if (owner.last)
+        owner.last->next = slot;
+    else
+        owner.first = slot;
+    owner.last = slot;
+    return node;
+}
+
+void cXML::destroy(cXML* node)
+{
+    if (!node->m_inArena) {
+        delete node;
+        return;
+    }
+    node->deleteChildren();
+    slotOf(node)->dead = true;
+    node->~cXML();
 }
 
 void cXML::deleteChildren()
 {
     for (auto& child : m_children)
-        delete child.second;
+        destroy(static_cast<cXML*>(child.second));
     m_children.clear();
+}
+
+cXML* cXML::addNewChild(const cString& tag)
+{
+    cXML* child = newNode(tag);
+    try {
+        addChild(child);
+    } catch (...) {
+        destroy(child);
+        throw;
+    }
+    return child;
 }
 
 void cXML::addChild(cXML* child)
@@ -166,6 +263,42 @@ void cXML::addChild(cXML* child)
         m_children.emplace_hint(m_children.end(), child->m_tag, child);
     else
         m_children.emplace(child->m_tag, child);
+}
+
+void cXML::setText(const wchar_t* text, size_t size)
+{
+    if (size == 0) {
+        m_text = L"";
+        m_textSize = 0;
+        return;
+    }
+    if (size >= static_cast<size_t>(-1) / sizeof(wchar_t))
+        throw std::bad_alloc();
+    auto* copy = static_cast<wchar_t*>(storage().allocate((size + 1) * sizeof(wchar_t), alignof(wchar_t)));
+    std::copy(text, text + size, copy);
+    copy[size] = L'\0';
+    m_text = copy;
+    m_textSize = size;
+}
+
+void cXML::appendText(const wchar_t* text, size_t size)
+{
+    if (size == 0)
+        return;
+    if (m_textSize == 0) {
+        setText(text, size);
+        return;
+    }
+    if (size >= static_cast<size_t>(-1) / sizeof(wchar_t) - m_textSize)
+        throw std::bad_alloc();
+    // The old copy stays in the arena until the document goes.
+    const size_t total = m_textSize + size;
+    auto* copy = static_cast<wchar_t*>(storage().allocate((total + 1) * sizeof(wchar_t), alignof(wchar_t)));
+    std::copy(m_text, m_text + m_textSize, copy);
+    std::copy(text, text + size, copy + m_textSize);
+    copy[total] = L'\0';
+    m_text = copy;
+    m_textSize = total;
 }
 
 void cXML::loadFile(const cString& name)
@@ -236,10 +369,17 @@ bool convertedNode(const iXML::Children& children, const cString& tag, Value& ou
 }
 
 template <class Value>
-Value converted(const cWString& text)
+Value converted(const wchar_t* text, size_t size)
 {
     Value value{};
-    value << text;
+    if (size == 0) {
+        value << cWString::emptyStr();
+        return value;
+    }
+    // Reused, so reading a number costs no heap block.
+    static thread_local cWString scratch;
+    scratch.assign(text, size);
+    value << scratch;
     return value;
 }
 
@@ -250,7 +390,7 @@ bool cXML::getNode(const cString& tag, cString& out) const
     const cXML* child = firstChild(m_children, tag);
     if (!child)
         return false;
-    out = cString(child->m_text);
+    out = wideToUtf8(child->m_text, child->m_textSize);
     return true;
 }
 
@@ -259,7 +399,7 @@ bool cXML::getNode(const cString& tag, cWString& out) const
     const cXML* child = firstChild(m_children, tag);
     if (!child)
         return false;
-    out = child->m_text;
+    out.assign(child->m_text, child->m_textSize);
     return true;
 }
 
@@ -365,25 +505,25 @@ size_t cXML::getChildrenWhere(const cString& tag, const Attributes& filter, Chil
 
 cString cXML::getTextA() const
 {
-    std::vector<char> buffer(m_text.size() + 1);
-    toANSI(m_text.c_str(), buffer.data(), buffer.size());
+    std::vector<char> buffer(m_textSize + 1);
+    toANSI(m_text, buffer.data(), buffer.size());
     return cString(buffer.data());
 }
 
-float cXML::toFloat() const { return converted<float>(m_text); }
-double cXML::toDouble() const { return converted<double>(m_text); }
-int cXML::toInt() const { return converted<int>(m_text); }
-unsigned int cXML::toUInt() const { return converted<unsigned int>(m_text); }
-long cXML::toLong() const { return converted<long>(m_text); }
-unsigned long cXML::toULong() const { return converted<unsigned long>(m_text); }
-long long cXML::toLongLong() const { return converted<long long>(m_text); }
-cVector2 cXML::toVector2() const { return converted<cVector2>(m_text); }
-bool cXML::toBool() const { return converted<bool>(m_text); }
+float cXML::toFloat() const { return converted<float>(m_text, m_textSize); }
+double cXML::toDouble() const { return converted<double>(m_text, m_textSize); }
+int cXML::toInt() const { return converted<int>(m_text, m_textSize); }
+unsigned int cXML::toUInt() const { return converted<unsigned int>(m_text, m_textSize); }
+long cXML::toLong() const { return converted<long>(m_text, m_textSize); }
+unsigned long cXML::toULong() const { return converted<unsigned long>(m_text, m_textSize); }
+long long cXML::toLongLong() const { return converted<long long>(m_text, m_textSize); }
+cVector2 cXML::toVector2() const { return converted<cVector2>(m_text, m_textSize); }
+bool cXML::toBool() const { return converted<bool>(m_text, m_textSize); }
 
 cColor cXML::toColor() const
 {
     cColor color(0, 0, 0, 0);
-    std::wistringstream in(m_text);
+    std::wistringstream in(getText());
     in.imbue(std::locale::classic());
     unsigned long long value = 0;
     if (in >> std::hex >> value)

@@ -111,22 +111,24 @@ private:
             return fail("binary XML: elements nested deeper than " +
                         cString(static_cast<long>(cXML::kMaxDepth)));
         for (uint32_t i = 0; i < children; ++i) {
-            auto child = std::make_unique<cXML>();
-            if (!readBytes(child->m_tag, "tag"))
+            if (!readBytes(m_tag, "tag"))
                 return false;
-            cXML& added = *child;
-            node.addChild(child.release());
-            if (!readNode(added, depth + 1))
+            if (!readNode(*node.addNewChild(m_tag), depth + 1))
                 return false;
         }
 
-        return readUnits(node.m_text, "text");
+        if (!readUnits(m_units, "text"))
+            return false;
+        node.setText(m_units.data(), m_units.size());
+        return true;
     }
 
     const uint8_t* m_pos;
     const uint8_t* m_begin;
     const uint8_t* m_end;
     cString m_error;
+    cString m_tag;
+    cWString m_units;
 };
 
 bool cXML::readBinary(const uint8_t* data, size_t size)
