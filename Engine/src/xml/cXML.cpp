@@ -96,7 +96,9 @@ void appendUtf8Units(cWString& out, const char* text, size_t size)
             *o++ = static_cast<wchar_t>(value);
         }
     }
-    out.resize(static_cast<size_t>(o - out.data()));
+    const size_t used = static_cast<size_t>(o - out.data());
+    if (used != out.size())
+        out.resize(used);
 }
 
 void narrowUtf8Name(const char* text, cString& out)

@@ -357,6 +357,29 @@ TEST_P(XmlCrossFile, FailedReferencedLoadDoesNotLeaveItsErrorBehind)
     EXPECT_TRUE(log.contains("filename: broken.xml")) << log.text();
 }
 
+TEST_P(XmlCrossFile, CopiesOutliveTheirSourceAndTakeOwnValuesOfAnyLength)
+{
+    // Short and long values, narrow and wide, replaced by longer and shorter ones.
+    const std::string e5 = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    const std::string zh6 = "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD";
+    put("source.xml", "<s><item a=\"1\" b=\"a long value from the source file\" c=\"" + e5 + "\">"
+                      "<part p=\"first part of the source\"/><part p=\"2\"/><gone g=\"removed later\"/></item></s>");
+    put("target.xml", "<t><x copy=\"source.xml|item\" a=\"now a much longer value than before\" b=\"s\">"
+                      "<part p=\"" + zh6 + "\"/><gone remove=\"1\"/><gone g=\"added back\"/>"
+                      "<extra e=\"added after the copy\"/></x></t>");
+    mountWithRegistry();
+    auto doc = std::make_unique<cXML>("target.xml");
+    ASSERT_TRUE(doc->isLoaded()) << Engine::getLastError();
+    // Without a registry the source document is gone once the load ends;
+    // with one, it goes now.
+    m_registry.reset();
+    const iXML& x = child(*doc, "x");
+    EXPECT_EQ(xmlShape(x, "x"), "x{a=now a much longer value than before,b=s,c=" + e5 +
+                                    "}(extra{e=added after the copy} gone{g=added back} part{p=" + zh6 +
+                                    "} part{p=2})");
+    EXPECT_EQ(x.getAttribute("c"), L"\u00E9\u00E9\u00E9\u00E9\u00E9");
+}
+
 INSTANTIATE_TEST_SUITE_P(, XmlCrossFile, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "ThroughResourceManager" : "Direct"; });
 
