@@ -124,6 +124,14 @@ private:
     // A new child with that tag, added after the children that have it.
     cXML* addNewChild(const cString& tag);
     static sSlot* slotOf(cXML* node);
+    // Marks a node of a store whose strings hold heap blocks, so that its
+    // destructor runs when the document goes (the others are skipped: they
+    // own nothing outside the arena).
+    void noteHeap();
+    void noteString(const cString& text);
+    void noteString(const cWString& text);
+    // Before taking copies of these attributes.
+    void noteAttributes(const Attributes& attributes);
     // Destroys the node and everything below it now.
     static void destroy(cXML* node);
     void setText(const wchar_t* text, size_t size);

@@ -139,8 +139,21 @@ struct cXML::sStore {
 struct cXML::sSlot {
     sSlot* next;
     bool dead;
+    // Some string of the node holds a heap block.
+    bool ownsHeap;
     alignas(cXML) unsigned char node[sizeof(cXML)];
 };
+
+namespace {
+
+template <class Char>
+bool ownsHeap(const std::basic_string<Char>& text)
+{
+    static const size_t inPlace = std::basic_string<Char>().capacity();
+    return text.capacity() > inPlace;
+}
+
+} // namespace
 
 cXML::sSlot* cXML::slotOf(cXML* node)
 {
@@ -180,12 +193,14 @@ cXML::cXML(const char* buffer, int length) : cXML(sDocument(), cString())
 cXML::~cXML()
 {
     // The nodes of a store go in the order they were made, one after the
-    // other: no walk down the tree, and the memory is read front to back.
+    // other: no walk down the tree. A node whose strings all sit in place
+    // owns nothing outside the arena and is never registered anywhere, so
+    // only the others need their destructor.
     if (!m_ownStore)
         return;
     for (sSlot* slot = m_ownStore->first; slot;) {
         sSlot* next = slot->next;
-        if (!slot->dead)
+        if (!slot->dead && slot->ownsHeap)
             reinterpret_cast<cXML*>(slot->node)->~cXML();
         slot = next;
     }
@@ -219,12 +234,43 @@ cXML* cXML::newNode(const cString& tag)
     cXML* node = new (slot->node) cXML(sInner(), &owner, tag);
     slot->next = nullptr;
     slot->dead = false;
+    slot->ownsHeap = ownsHeap(node->m_tag) || ownsHeap(node->getName());
     if (owner.last)
         owner.last->next = slot;
     else
         owner.first = slot;
     owner.last = slot;
     return node;
+}
+
+void cXML::noteHeap()
+{
+    if (m_inArena)
+        slotOf(this)->ownsHeap = true;
+}
+
+void cXML::noteString(const cString& text)
+{
+    if (ownsHeap(text))
+        noteHeap();
+}
+
+void cXML::noteString(const cWString& text)
+{
+    if (ownsHeap(text))
+        noteHeap();
+}
+
+void cXML::noteAttributes(const Attributes& attributes)
+{
+    // A copy holds a heap block only where its source does.
+    if (!m_inArena || slotOf(this)->ownsHeap)
+        return;
+    for (const auto& attribute : attributes)
+        if (ownsHeap(attribute.first) || ownsHeap(attribute.second)) {
+            noteHeap();
+            return;
+        }
 }
 
 void cXML::destroy(cXML* node)
@@ -260,11 +306,11 @@ cXML* cXML::addNewChild(const cString& tag)
 void cXML::addChild(cXML* child)
 {
     // Children mostly arrive in runs of one tag or in tag order: then the end
-    // is the place, and the hint saves the search.
-    if (m_children.empty() || !(child->m_tag < m_children.rbegin()->first))
-        m_children.emplace_hint(m_children.end(), child->m_tag, child);
-    else
-        m_children.emplace(child->m_tag, child);
+    // is the place, and the hint saves the search (a wrong hint costs the
+    // search, after the children that have the tag).
+    const auto added = m_children.emplace_hint(m_children.end(), child->m_tag, child);
+    if (ownsHeap(added->first))
+        noteHeap();
 }
 
 void cXML::setText(const wchar_t* text, size_t size)

@@ -24,8 +24,21 @@ constexpr size_t kHeader = (sizeof(cXMLArena::sBlock) + alignof(std::max_align_t
 constexpr size_t kFirstBlock = size_t(2) << 10;
 constexpr size_t kLargestBlock = size_t(256) << 10;
 constexpr size_t kBlockSizes = 8;  // 2 KB, 4 KB, ... 256 KB
-// Most bytes the pool keeps for later documents.
+// Most bytes the pool keeps for later documents. Under AddressSanitizer
+// nothing is kept, so that a heap block a node failed to give back shows as
+// a leak instead of hiding behind a pointer left in a pooled block.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRICKGUARD_XML_ARENA_NO_POOL 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRICKGUARD_XML_ARENA_NO_POOL 1
+#endif
+#endif
+#ifdef BRICKGUARD_XML_ARENA_NO_POOL
+constexpr size_t kPoolBytes = 0;
+#else
 constexpr size_t kPoolBytes = size_t(8) << 20;
+#endif
 
 static_assert(kFirstBlock << (kBlockSizes - 1) == kLargestBlock, "one pool list per block size");
 

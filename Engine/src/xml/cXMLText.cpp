@@ -68,6 +68,7 @@ public:
     {
         cXML& child = *parent.addNewChild(tag);
         child.m_merge = true;
+        child.noteAttributes(attributes);
         child.m_attributes = attributes;
         return child;
     }
@@ -297,9 +298,12 @@ void cXMLTextParser::startElement(const char* name, const char** attributes)
         if (m_allowReferences && (std::strcmp(a[0], "copy") == 0 || std::strcmp(a[0], "remove") == 0))
             continue;
         m_name.assign(a[0]);
-        cWString& value = node->m_attributes.try_emplace(m_name).first->second;
+        const auto entry = node->m_attributes.try_emplace(m_name).first;
+        node->noteString(entry->first);
+        cWString& value = entry->second;
         value.clear();
         xml::appendUtf8Units(value, a[1], std::strlen(a[1]));
+        node->noteString(value);
     }
 
     push(node);
@@ -418,10 +422,13 @@ void cXMLTextParser::copyInto(cXML& node, const cWString& reference)
     iXML::Attributes attributes = selected->getAttributes();
 
     node.m_merge = true;
+    node.noteAttributes(attributes);
     node.m_attributes = std::move(attributes);
     node.deleteChildren();
     node.m_children = std::move(holder->m_children);
     holder->m_children.clear();
+    for (const auto& child : node.m_children)
+        node.noteString(child.first);
 }
 
 } // namespace Engine

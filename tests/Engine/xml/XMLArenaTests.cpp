@@ -181,3 +181,20 @@ TEST(XmlArena, DocumentsLoadedAfterOthersWereDeletedHoldOnlyTheirOwnContent)
     EXPECT_EQ(first->getText(), L"text 0");
     EXPECT_EQ(kept->getAttribute("id"), L"0");
 }
+
+TEST(XmlArena, LongTagsAndAttributeNamesReadBackInBothForms)
+{
+    const std::string tag = "an_element_tag_longer_than_sixteen_bytes";
+    const std::string name = "an_attribute_name_longer_than_sixteen_bytes";
+    auto doc = parse("<r><" + tag + " " + name + "=\"v\" k=\"1\"><" + tag + "/></" + tag + "></r>");
+    ASSERT_TRUE(doc->isLoaded());
+    const std::string binary = toBinaryXml(*doc);
+    auto back = cXML::fromBinary(reinterpret_cast<const uint8_t*>(binary.data()), binary.size());
+    for (const iXML* document : {static_cast<const iXML*>(doc.get()), static_cast<const iXML*>(back.get())}) {
+        const iXML* outer = childOf(*document, tag.c_str());
+        ASSERT_NE(outer, nullptr);
+        EXPECT_EQ(outer->getTag(), tag);
+        EXPECT_EQ(outer->getAttribute(name), L"v");
+        EXPECT_EQ(outer->getChildCount(tag), 1u);
+    }
+}
