@@ -134,6 +134,10 @@ struct cXML::sStore {
     cXMLArena arena;
     sSlot* first = nullptr;
     sSlot* last = nullptr;
+    // The nodes whose strings hold heap blocks, in the order they became so;
+    // when the list could not grow, every node is looked at instead.
+    std::vector<cXML*> heapOwners;
+    bool listIncomplete = false;
 };
 
 struct cXML::sSlot {
@@ -192,17 +196,26 @@ cXML::cXML(const char* buffer, int length) : cXML(sDocument(), cString())
 
 cXML::~cXML()
 {
-    // The nodes of a store go in the order they were made, one after the
-    // other: no walk down the tree. A node whose strings all sit in place
-    // owns nothing outside the arena and is never registered anywhere, so
-    // only the others need their destructor.
+    // A node of a store whose strings all sit in place owns nothing outside
+    // the arena and is never registered anywhere: only the others need their
+    // destructor, and no walk down the tree finds them.
     if (!m_ownStore)
         return;
-    for (sSlot* slot = m_ownStore->first; slot;) {
-        sSlot* next = slot->next;
-        if (!slot->dead && slot->ownsHeap)
-            reinterpret_cast<cXML*>(slot->node)->~cXML();
-        slot = next;
+    if (m_ownStore->listIncomplete) {
+        for (sSlot* slot = m_ownStore->first; slot;) {
+            sSlot* next = slot->next;
+            if (!slot->dead && slot->ownsHeap)
+                reinterpret_cast<cXML*>(slot->node)->~cXML();
+            slot = next;
+        }
+        return;
+    }
+    const std::vector<cXML*>& owners = m_ownStore->heapOwners;
+    for (size_t i = 0; i < owners.size(); ++i) {
+        if (i + 2 < owners.size())
+            __builtin_prefetch(owners[i + 2]);
+        if (!slotOf(owners[i])->dead)
+            owners[i]->~cXML();
     }
 }
 
@@ -234,7 +247,9 @@ cXML* cXML::newNode(const cString& tag)
     cXML* node = new (slot->node) cXML(sInner(), &owner, tag);
     slot->next = nullptr;
     slot->dead = false;
-    slot->ownsHeap = ownsHeap(node->m_tag) || ownsHeap(node->getName());
+    slot->ownsHeap = false;
+    if (ownsHeap(node->m_tag) || ownsHeap(node->getName()))
+        node->noteHeap();
     if (owner.last)
         owner.last->next = slot;
     else
@@ -245,8 +260,17 @@ cXML* cXML::newNode(const cString& tag)
 
 void cXML::noteHeap()
 {
-    if (m_inArena)
-        slotOf(this)->ownsHeap = true;
+    if (!m_inArena)
+        return;
+    sSlot* slot = slotOf(this);
+    if (slot->ownsHeap)
+        return;
+    slot->ownsHeap = true;
+    try {
+        m_store->heapOwners.push_back(this);
+    } catch (...) {
+        m_store->listIncomplete = true;
+    }
 }
 
 void cXML::noteString(const cString& text)
