@@ -8,8 +8,30 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+
+// Every heap block the program asks for, so each case can report how many
+// blocks one document costs.
+namespace {
+size_t g_allocations = 0;
+} // namespace
+
+// The replacements pair malloc with free themselves.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -47,6 +69,22 @@ const std::string& binaryDocument()
     return binary;
 }
 
+// Heap blocks per iteration.
+class cAllocationCount {
+public:
+    explicit cAllocationCount(benchmark::State& state) : m_state(state), m_start(g_allocations) {}
+    ~cAllocationCount()
+    {
+        if (m_state.iterations() > 0)
+            m_state.counters["allocs"] = static_cast<double>(g_allocations - m_start) /
+                                         static_cast<double>(m_state.iterations());
+    }
+
+private:
+    benchmark::State& m_state;
+    size_t m_start;
+};
+
 void XMLCALL onStart(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL onEnd(void*, const XML_Char*) {}
 void XMLCALL onText(void*, const XML_Char*, int) {}
@@ -75,6 +113,7 @@ bool documentFromBinary(const std::string& binary)
 void BM_BareExpat(benchmark::State& state)
 {
     const std::string& text = textDocument();
+    const cAllocationCount count(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(bareExpat(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -83,6 +122,7 @@ void BM_BareExpat(benchmark::State& state)
 void BM_DocumentFromText(benchmark::State& state)
 {
     const std::string& text = textDocument();
+    const cAllocationCount count(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(documentFromText(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -91,6 +131,7 @@ void BM_DocumentFromText(benchmark::State& state)
 void BM_DocumentFromBinary(benchmark::State& state)
 {
     const std::string& binary = binaryDocument();
+    const cAllocationCount count(state);
     for (auto _ : state)
         benchmark::DoNotOptimize(documentFromBinary(binary));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
@@ -100,6 +141,7 @@ void BM_DocumentFromBinary(benchmark::State& state)
 void BM_DocumentFromTextLoadOnly(benchmark::State& state)
 {
     const std::string& text = textDocument();
+    const cAllocationCount count(state);
     for (auto _ : state) {
         auto doc = std::make_unique<Engine::cXML>(text.data(), static_cast<int>(text.size()));
         benchmark::DoNotOptimize(doc->isLoaded());
@@ -113,6 +155,7 @@ void BM_DocumentFromTextLoadOnly(benchmark::State& state)
 void BM_DocumentFromBinaryLoadOnly(benchmark::State& state)
 {
     const std::string& binary = binaryDocument();
+    const cAllocationCount count(state);
     for (auto _ : state) {
         auto doc = Engine::cXML::fromBinary(reinterpret_cast<const uint8_t*>(binary.data()), binary.size());
         benchmark::DoNotOptimize(doc->isLoaded());
@@ -123,6 +166,18 @@ void BM_DocumentFromBinaryLoadOnly(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * binary.size()));
 }
 
+// The deletion alone; the document is built outside the timed part.
+void BM_DocumentFromTextDeleteOnly(benchmark::State& state)
+{
+    const std::string& text = textDocument();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<Engine::cXML>(text.data(), static_cast<int>(text.size()));
+        state.ResumeTiming();
+        doc.reset();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_BareExpat)->Unit(benchmark::kMillisecond);
@@ -131,3 +186,4 @@ BENCHMARK(BM_DocumentFromText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentFromBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentFromTextLoadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentFromBinaryLoadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentFromTextDeleteOnly)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 #pragma once
 // The XML document and node. A document is the node of its root element.
 // Read from a file through the file manager (XML text, or the binary form
-// when the first byte is ">"), or from a text buffer in memory.
+// when the first byte is ">"), or from a text buffer in memory. A document
+// owns an arena that holds its nodes, their tables and their texts; they go
+// with the document.
 
 #include "cResource.h"
 #include "iXML.h"
@@ -29,7 +31,7 @@ public:
     // Longest attribute value or text of the binary form, in UTF-16 units.
     static constexpr uint32_t kMaxBinaryUnits = 65536;
 
-    // An empty node.
+    // An empty node (its tables on the heap).
     cXML();
     // The document of that file. Copy references ("copy", "remove") are
     // resolved only for documents loaded by name.
@@ -39,6 +41,8 @@ public:
     cXML(const char* buffer, int length);
     // Deletes the children, then the node.
     ~cXML() override;
+    cXML(const cXML&) = delete;
+    cXML& operator=(const cXML&) = delete;
 
     // A document read from data in the binary form (leading ">" included);
     // on bad data it holds what was read and isLoaded answers false.
@@ -71,7 +75,7 @@ public:
     Children::const_iterator childrenEnd() const override { return m_children.end(); }
 
     cString getTextA() const override;
-    cWString getText() const override { return m_text; }
+    cWString getText() const override { return cWString(m_text, m_textSize); }
     float toFloat() const override;
     double toDouble() const override;
     int toInt() const override;
@@ -101,6 +105,39 @@ private:
     friend class cXMLTextParser;
     friend class cXMLBinaryReader;
 
+    struct sDocument {};
+    struct sInner {};
+    // A document with its own arena.
+    cXML(sDocument, const cString& name);
+    // The arena and the nodes made in it, in the order they were made.
+    struct sStore;
+    struct sSlot;
+    // A node inside the store of its document.
+    cXML(sInner, sStore* store, const cString& tag);
+
+    // The store that new children and texts of this node come from (made
+    // on first use for a node that has none).
+    sStore& store();
+    cXMLArena& storage();
+    // A node of this node's store, not yet anybody's child.
+    cXML* newNode(const cString& tag);
+    // A new child with that tag, added after the children that have it.
+    cXML* addNewChild(const cString& tag);
+    static sSlot* slotOf(cXML* node);
+    // Marks a node of a store whose strings hold heap blocks, so that its
+    // destructor runs when the document goes (the others are skipped: they
+    // own nothing outside the arena).
+    void noteHeap();
+    void noteString(const cString& text);
+    void noteString(const cWString& text);
+    // Before taking copies of these attributes.
+    void noteAttributes(const Attributes& attributes);
+    // Destroys the node and everything below it now.
+    static void destroy(cXML* node);
+    void setText(const wchar_t* text, size_t size);
+    void appendText(const wchar_t* text, size_t size);
+    const wchar_t* textEnd() const { return m_text + m_textSize; }
+
     void loadFile(const cString& name);
     // Text parse of the whole buffer; false (last-error text set) on failure.
     bool parseText(const char* data, size_t size, bool allowReferences);
@@ -112,12 +149,20 @@ private:
     void deleteChildren();
     void dumpAt(int depth) const;
 
+    // Declared first: the tables below give their memory back to it.
+    std::unique_ptr<sStore> m_ownStore;
+    sStore* m_store = nullptr;
     Attributes m_attributes;
     Children m_children;
-    cWString m_text;
+    // Zero-terminated, in the arena (or the shared empty text).
+    const wchar_t* m_text = L"";
+    size_t m_textSize = 0;
     cString m_tag;
     bool m_merge = false;
     bool m_loaded = true;
+    // Made in a store: destroyed in place, with its document or by destroy,
+    // never deleted; its destructor leaves its children alone.
+    bool m_inArena = false;
 };
 
 } // namespace Engine

@@ -1,11 +1,13 @@
 #pragma once
 // A node of an XML document; the document itself is the node of its root
 // element. Children are kept by tag (byte order), same-tag children in
-// document order; attribute values and text are wide.
+// document order; attribute values and text are wide. A document's tables
+// live in its arena; a copy of a table lives on the heap.
 
 #include "cColor.h"
 #include "cString.h"
 #include "cVector2.h"
+#include "cXMLArena.h"
 
 #include <map>
 #include <vector>
@@ -14,8 +16,10 @@ namespace Engine {
 
 class iXML {
 public:
-    using Attributes = std::map<cString, cWString>;
-    using Children = std::multimap<cString, iXML*>;
+    using Attributes =
+        std::map<cString, cWString, std::less<cString>, cXMLAllocator<std::pair<const cString, cWString>>>;
+    using Children =
+        std::multimap<cString, iXML*, std::less<cString>, cXMLAllocator<std::pair<const cString, iXML*>>>;
     using ChildList = std::vector<iXML*>;
 
     virtual bool isValid() const { return true; }

@@ -8,6 +8,7 @@
 #include "xml/XMLInternal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <iterator>
 #include <locale>
@@ -95,7 +96,9 @@ void appendUtf8Units(cWString& out, const char* text, size_t size)
             *o++ = static_cast<wchar_t>(value);
         }
     }
-    out.resize(static_cast<size_t>(o - out.data()));
+    const size_t used = static_cast<size_t>(o - out.data());
+    if (used != out.size())
+        out.resize(used);
 }
 
 void narrowUtf8Name(const char* text, cString& out)
@@ -127,13 +130,65 @@ cString narrowUnits(const wchar_t* text, size_t size)
 
 cXML::cXML() = default;
 
-cXML::cXML(const cString& name) : cResource(name)
+struct cXML::sStore {
+    cXMLArena arena;
+    sSlot* first = nullptr;
+    sSlot* last = nullptr;
+    // The nodes whose strings hold heap blocks, in the order they became so;
+    // when the list could not grow, every node is looked at instead.
+    std::vector<cXML*> heapOwners;
+    bool listIncomplete = false;
+};
+
+struct cXML::sSlot {
+    sSlot* next;
+    bool dead;
+    // Some string of the node holds a heap block.
+    bool ownsHeap;
+    alignas(cXML) unsigned char node[sizeof(cXML)];
+};
+
+namespace {
+
+template <class Char>
+bool ownsHeap(const std::basic_string<Char>& text)
+{
+    static const size_t inPlace = std::basic_string<Char>().capacity();
+    return text.capacity() > inPlace;
+}
+
+} // namespace
+
+cXML::sSlot* cXML::slotOf(cXML* node)
+{
+    return reinterpret_cast<sSlot*>(reinterpret_cast<unsigned char*>(node) - offsetof(sSlot, node));
+}
+
+cXML::cXML(sDocument, const cString& name)
+    : cResource(name),
+      m_ownStore(std::make_unique<sStore>()),
+      m_store(m_ownStore.get()),
+      m_attributes(Attributes::allocator_type(&m_store->arena)),
+      m_children(Children::allocator_type(&m_store->arena))
+{
+}
+
+cXML::cXML(sInner, sStore* store, const cString& tag)
+    : m_store(store),
+      m_attributes(Attributes::allocator_type(&store->arena)),
+      m_children(Children::allocator_type(&store->arena)),
+      m_tag(tag),
+      m_inArena(true)
+{
+}
+
+cXML::cXML(const cString& name) : cXML(sDocument(), name)
 {
     xml::cBuildScope scope(name);
     loadFile(name);
 }
 
-cXML::cXML(const char* buffer, int length)
+cXML::cXML(const char* buffer, int length) : cXML(sDocument(), cString())
 {
     const size_t size = (buffer && length > 0) ? static_cast<size_t>(length) : 0;
     m_loaded = parseText(buffer, size, false);
@@ -141,31 +196,181 @@ cXML::cXML(const char* buffer, int length)
 
 cXML::~cXML()
 {
-    deleteChildren();
+    // A node of a store whose strings all sit in place owns nothing outside
+    // the arena and is never registered anywhere: only the others need their
+    // destructor, and no walk down the tree finds them.
+    if (!m_ownStore)
+        return;
+    if (m_ownStore->listIncomplete) {
+        for (sSlot* slot = m_ownStore->first; slot;) {
+            sSlot* next = slot->next;
+            if (!slot->dead && slot->ownsHeap)
+                reinterpret_cast<cXML*>(slot->node)->~cXML();
+            slot = next;
+        }
+        return;
+    }
+    const std::vector<cXML*>& owners = m_ownStore->heapOwners;
+    for (size_t i = 0; i < owners.size(); ++i) {
+        if (i + 2 < owners.size())
+            __builtin_prefetch(owners[i + 2]);
+        if (!slotOf(owners[i])->dead)
+            owners[i]->~cXML();
+    }
 }
 
 std::unique_ptr<cXML> cXML::fromBinary(const uint8_t* data, size_t size)
 {
-    auto document = std::make_unique<cXML>();
+    std::unique_ptr<cXML> document(new cXML(sDocument(), cString()));
     document->m_loaded = document->readBinary(data, size);
     return document;
+}
+
+cXML::sStore& cXML::store()
+{
+    if (!m_store) {
+        m_ownStore = std::make_unique<sStore>();
+        m_store = m_ownStore.get();
+    }
+    return *m_store;
+}
+
+cXMLArena& cXML::storage()
+{
+    return store().arena;
+}
+
+cXML* cXML::newNode(const cString& tag)
+{
+    sStore& owner = store();
+    auto* slot = static_cast<sSlot*>(owner.arena.allocate(sizeof(sSlot), alignof(sSlot)));
+    cXML* node = new (slot->node) cXML(sInner(), &owner, tag);
+    slot->next = nullptr;
+    slot->dead = false;
+    slot->ownsHeap = false;
+    if (ownsHeap(node->m_tag) || ownsHeap(node->getName()))
+        node->noteHeap();
+    if (owner.last)
+        owner.last->next = slot;
+    else
+        owner.first = slot;
+    owner.last = slot;
+    return node;
+}
+
+void cXML::noteHeap()
+{
+    if (!m_inArena)
+        return;
+    sSlot* slot = slotOf(this);
+    if (slot->ownsHeap)
+        return;
+    slot->ownsHeap = true;
+    try {
+        m_store->heapOwners.push_back(this);
+    } catch (...) {
+        m_store->listIncomplete = true;
+    }
+}
+
+void cXML::noteString(const cString& text)
+{
+    if (ownsHeap(text))
+        noteHeap();
+}
+
+void cXML::noteString(const cWString& text)
+{
+    if (ownsHeap(text))
+        noteHeap();
+}
+
+void cXML::noteAttributes(const Attributes& attributes)
+{
+    // A copy holds a heap block only where its source does.
+    if (!m_inArena || slotOf(this)->ownsHeap)
+        return;
+    for (const auto& attribute : attributes)
+        if (ownsHeap(attribute.first) || ownsHeap(attribute.second)) {
+            noteHeap();
+            return;
+        }
+}
+
+void cXML::destroy(cXML* node)
+{
+    if (!node->m_inArena) {
+        delete node;
+        return;
+    }
+    node->deleteChildren();
+    slotOf(node)->dead = true;
+    node->~cXML();
 }
 
 void cXML::deleteChildren()
 {
     for (auto& child : m_children)
-        delete child.second;
+        destroy(static_cast<cXML*>(child.second));
     m_children.clear();
+}
+
+cXML* cXML::addNewChild(const cString& tag)
+{
+    cXML* child = newNode(tag);
+    try {
+        addChild(child);
+    } catch (...) {
+        destroy(child);
+        throw;
+    }
+    return child;
 }
 
 void cXML::addChild(cXML* child)
 {
     // Children mostly arrive in runs of one tag or in tag order: then the end
-    // is the place, and the hint saves the search.
-    if (m_children.empty() || !(child->m_tag < m_children.rbegin()->first))
-        m_children.emplace_hint(m_children.end(), child->m_tag, child);
-    else
-        m_children.emplace(child->m_tag, child);
+    // is the place, and the hint saves the search (a wrong hint costs the
+    // search, after the children that have the tag).
+    const auto added = m_children.emplace_hint(m_children.end(), child->m_tag, child);
+    if (ownsHeap(added->first))
+        noteHeap();
+}
+
+void cXML::setText(const wchar_t* text, size_t size)
+{
+    if (size == 0) {
+        m_text = L"";
+        m_textSize = 0;
+        return;
+    }
+    if (size >= static_cast<size_t>(-1) / sizeof(wchar_t))
+        throw std::bad_alloc();
+    auto* copy = static_cast<wchar_t*>(storage().allocate((size + 1) * sizeof(wchar_t), alignof(wchar_t)));
+    std::copy(text, text + size, copy);
+    copy[size] = L'\0';
+    m_text = copy;
+    m_textSize = size;
+}
+
+void cXML::appendText(const wchar_t* text, size_t size)
+{
+    if (size == 0)
+        return;
+    if (m_textSize == 0) {
+        setText(text, size);
+        return;
+    }
+    if (size >= static_cast<size_t>(-1) / sizeof(wchar_t) - m_textSize)
+        throw std::bad_alloc();
+    // The old copy stays in the arena until the document goes.
+    const size_t total = m_textSize + size;
+    auto* copy = static_cast<wchar_t*>(storage().allocate((total + 1) * sizeof(wchar_t), alignof(wchar_t)));
+    std::copy(m_text, m_text + m_textSize, copy);
+    std::copy(text, text + size, copy + m_textSize);
+    copy[total] = L'\0';
+    m_text = copy;
+    m_textSize = total;
 }
 
 void cXML::loadFile(const cString& name)
@@ -236,10 +441,17 @@ bool convertedNode(const iXML::Children& children, const cString& tag, Value& ou
 }
 
 template <class Value>
-Value converted(const cWString& text)
+Value converted(const wchar_t* text, size_t size)
 {
     Value value{};
-    value << text;
+    if (size == 0) {
+        value << cWString::emptyStr();
+        return value;
+    }
+    // Reused, so reading a number costs no heap block.
+    static thread_local cWString scratch;
+    scratch.assign(text, size);
+    value << scratch;
     return value;
 }
 
@@ -250,7 +462,7 @@ bool cXML::getNode(const cString& tag, cString& out) const
     const cXML* child = firstChild(m_children, tag);
     if (!child)
         return false;
-    out = cString(child->m_text);
+    out = wideToUtf8(child->m_text, child->m_textSize);
     return true;
 }
 
@@ -259,7 +471,7 @@ bool cXML::getNode(const cString& tag, cWString& out) const
     const cXML* child = firstChild(m_children, tag);
     if (!child)
         return false;
-    out = child->m_text;
+    out.assign(child->m_text, child->m_textSize);
     return true;
 }
 
@@ -365,25 +577,25 @@ size_t cXML::getChildrenWhere(const cString& tag, const Attributes& filter, Chil
 
 cString cXML::getTextA() const
 {
-    std::vector<char> buffer(m_text.size() + 1);
-    toANSI(m_text.c_str(), buffer.data(), buffer.size());
+    std::vector<char> buffer(m_textSize + 1);
+    toANSI(m_text, buffer.data(), buffer.size());
     return cString(buffer.data());
 }
 
-float cXML::toFloat() const { return converted<float>(m_text); }
-double cXML::toDouble() const { return converted<double>(m_text); }
-int cXML::toInt() const { return converted<int>(m_text); }
-unsigned int cXML::toUInt() const { return converted<unsigned int>(m_text); }
-long cXML::toLong() const { return converted<long>(m_text); }
-unsigned long cXML::toULong() const { return converted<unsigned long>(m_text); }
-long long cXML::toLongLong() const { return converted<long long>(m_text); }
-cVector2 cXML::toVector2() const { return converted<cVector2>(m_text); }
-bool cXML::toBool() const { return converted<bool>(m_text); }
+float cXML::toFloat() const { return converted<float>(m_text, m_textSize); }
+double cXML::toDouble() const { return converted<double>(m_text, m_textSize); }
+int cXML::toInt() const { return converted<int>(m_text, m_textSize); }
+unsigned int cXML::toUInt() const { return converted<unsigned int>(m_text, m_textSize); }
+long cXML::toLong() const { return converted<long>(m_text, m_textSize); }
+unsigned long cXML::toULong() const { return converted<unsigned long>(m_text, m_textSize); }
+long long cXML::toLongLong() const { return converted<long long>(m_text, m_textSize); }
+cVector2 cXML::toVector2() const { return converted<cVector2>(m_text, m_textSize); }
+bool cXML::toBool() const { return converted<bool>(m_text, m_textSize); }
 
 cColor cXML::toColor() const
 {
     cColor color(0, 0, 0, 0);
-    std::wistringstream in(m_text);
+    std::wistringstream in(getText());
     in.imbue(std::locale::classic());
     unsigned long long value = 0;
     if (in >> std::hex >> value)

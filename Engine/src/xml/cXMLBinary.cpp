@@ -95,13 +95,15 @@ private:
         uint32_t attributes = 0;
         if (!readCount(attributes, kMinAttributeBytes, "attribute count"))
             return false;
-        cString name;
-        cWString value;
         for (uint32_t i = 0; i < attributes; ++i) {
-            if (!readBytes(name, "attribute name") || !readUnits(value, "attribute value"))
+            if (!readBytes(m_name, "attribute name") || !readUnits(m_units, "attribute value"))
                 return false;
             // The first value of a name wins.
-            node.m_attributes.emplace(name, value);
+            const auto added = node.m_attributes.try_emplace(m_name, m_units);
+            if (added.second) {
+                node.noteString(added.first->first);
+                node.noteString(added.first->second);
+            }
         }
 
         uint32_t children = 0;
@@ -111,22 +113,26 @@ private:
             return fail("binary XML: elements nested deeper than " +
                         cString(static_cast<long>(cXML::kMaxDepth)));
         for (uint32_t i = 0; i < children; ++i) {
-            auto child = std::make_unique<cXML>();
-            if (!readBytes(child->m_tag, "tag"))
+            if (!readBytes(m_tag, "tag"))
                 return false;
-            cXML& added = *child;
-            node.addChild(child.release());
-            if (!readNode(added, depth + 1))
+            if (!readNode(*node.addNewChild(m_tag), depth + 1))
                 return false;
         }
 
-        return readUnits(node.m_text, "text");
+        if (!readUnits(m_units, "text"))
+            return false;
+        node.setText(m_units.data(), m_units.size());
+        return true;
     }
 
     const uint8_t* m_pos;
     const uint8_t* m_begin;
     const uint8_t* m_end;
     cString m_error;
+    // Reused from node to node.
+    cString m_name;
+    cString m_tag;
+    cWString m_units;
 };
 
 bool cXML::readBinary(const uint8_t* data, size_t size)

@@ -42,9 +42,9 @@ void measure(const iXML& node, size_t& height, size_t& count)
     height = deepest + 1;
 }
 
-// A copy of the node's attributes and children, without texts; every copied
-// node is marked for merging.
-std::unique_ptr<cXML> cloneTree(const cString& tag, const iXML& source);
+// Adds to the parent a copy of the node's attributes and children, without
+// texts; every copied node is marked for merging.
+void cloneTree(cXML& parent, const cString& tag, const iXML& source);
 
 } // namespace
 
@@ -64,20 +64,13 @@ public:
 
     bool parse(const char* data, size_t size);
 
-    static std::unique_ptr<cXML> makeNode(const cString& tag)
+    static cXML& addCopy(cXML& parent, const cString& tag, const iXML::Attributes& attributes)
     {
-        auto node = std::make_unique<cXML>();
-        node->m_tag = tag;
-        return node;
-    }
-    static void addCopy(cXML& parent, std::unique_ptr<cXML> child)
-    {
-        child->m_merge = true;
-        parent.addChild(child.release());
-    }
-    static void setAttributes(cXML& node, const iXML::Attributes& attributes)
-    {
-        node.m_attributes = attributes;
+        cXML& child = *parent.addNewChild(tag);
+        child.m_merge = true;
+        child.noteAttributes(attributes);
+        child.m_attributes = attributes;
+        return child;
     }
 
 private:
@@ -116,13 +109,11 @@ private:
 
 namespace {
 
-std::unique_ptr<cXML> cloneTree(const cString& tag, const iXML& source)
+void cloneTree(cXML& parent, const cString& tag, const iXML& source)
 {
-    auto node = cXMLTextParser::makeNode(tag);
-    cXMLTextParser::setAttributes(*node, source.getAttributes());
+    cXML& node = cXMLTextParser::addCopy(parent, tag, source.getAttributes());
     for (auto it = source.childrenBegin(); it != source.childrenEnd(); ++it)
-        cXMLTextParser::addCopy(*node, cloneTree(it->first, *it->second));
-    return node;
+        cloneTree(node, it->first, *it->second);
 }
 
 } // namespace
@@ -232,13 +223,8 @@ void cXMLTextParser::push(cXML* node)
 void cXMLTextParser::flushText(size_t level)
 {
     cWString& pending = m_pending[level];
-    if (m_elements[level] && !pending.empty()) {
-        cWString& text = m_elements[level]->m_text;
-        if (text.empty())
-            text.assign(pending.data(), pending.size());
-        else
-            text.append(pending);
-    }
+    if (m_elements[level])
+        m_elements[level]->appendText(pending.data(), pending.size());
     pending.clear();
 }
 
@@ -288,7 +274,7 @@ void cXMLTextParser::startElement(const char* name, const char** attributes)
             if (remove) {
                 if (found != range.second) {
                     for (auto it = range.first; it != range.second; ++it)
-                        delete it->second;
+                        cXML::destroy(static_cast<cXML*>(it->second));
                     parent->m_children.erase(range.first, range.second);
                 }
                 --level.position;
@@ -298,11 +284,8 @@ void cXMLTextParser::startElement(const char* name, const char** attributes)
             if (found != range.second)
                 node = static_cast<cXML*>(found->second);
         }
-        if (!node) {
-            auto fresh = makeNode(m_tag);
-            node = fresh.get();
-            parent->addChild(fresh.release());
-        }
+        if (!node)
+            node = parent->addNewChild(m_tag);
     }
 
     if (copy) {
@@ -315,9 +298,12 @@ void cXMLTextParser::startElement(const char* name, const char** attributes)
         if (m_allowReferences && (std::strcmp(a[0], "copy") == 0 || std::strcmp(a[0], "remove") == 0))
             continue;
         m_name.assign(a[0]);
-        cWString& value = node->m_attributes[m_name];
+        const auto entry = node->m_attributes.try_emplace(m_name).first;
+        node->noteString(entry->first);
+        cWString& value = entry->second;
         value.clear();
         xml::appendUtf8Units(value, a[1], std::strlen(a[1]));
+        node->noteString(value);
     }
 
     push(node);
@@ -336,9 +322,11 @@ void cXMLTextParser::characters(const char* text, int length)
 {
     if (length <= 0)
         return;
-    if (m_elements.empty())
-        xml::appendUtf8Units(m_document.m_text, text, static_cast<size_t>(length));
-    else if (m_elements.back())
+    if (m_elements.empty()) {
+        cWString units;
+        xml::appendUtf8Units(units, text, static_cast<size_t>(length));
+        m_document.appendText(units.data(), units.size());
+    } else if (m_elements.back())
         xml::appendUtf8Units(m_pending[m_elements.size() - 1], text, static_cast<size_t>(length));
 }
 
@@ -427,17 +415,20 @@ void cXMLTextParser::copyInto(cXML& node, const cWString& reference)
     m_copiedNodes += count;
 
     // Copied before the node's children go: the source may lie below them.
-    std::vector<std::unique_ptr<cXML>> copies;
-    copies.reserve(selected->getChildCount());
+    // The copies gather under a holder in the node's arena.
+    std::unique_ptr<cXML, void (*)(cXML*)> holder(node.newNode(node.m_tag), &cXML::destroy);
     for (auto it = selected->childrenBegin(); it != selected->childrenEnd(); ++it)
-        copies.push_back(cloneTree(it->first, *it->second));
+        cloneTree(*holder, it->first, *it->second);
     iXML::Attributes attributes = selected->getAttributes();
 
     node.m_merge = true;
+    node.noteAttributes(attributes);
     node.m_attributes = std::move(attributes);
     node.deleteChildren();
-    for (auto& copy : copies)
-        addCopy(node, std::move(copy));
+    node.m_children = std::move(holder->m_children);
+    holder->m_children.clear();
+    for (const auto& child : node.m_children)
+        node.noteString(child.first);
 }
 
 } // namespace Engine

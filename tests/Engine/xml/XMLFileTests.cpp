@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -234,6 +236,37 @@ TEST_F(XmlFile, CopyOfTheElementItselfOrAnAncestorIsRefused)
     }
 }
 
+TEST_F(XmlFile, LoadingAndDeletingDocumentsLeavesNoHeapBlockBehind)
+{
+    // Every way a string longer than its in-place buffer gets into a node:
+    // long tags, names and values, copies, merges, removals.
+    const std::string lt = "a_tag_longer_than_any_in_place_string";
+    const std::string ln = "a_name_longer_than_any_in_place_string";
+    put("strings.xml", "<r><holder><" + lt + "/></holder><src " + ln + "=\"1\" v=\"a long value\"><" + lt +
+                           " k=\"x\"/><b/></src>"
+                           "<y copy=\"holder\"/><z copy=\"src\" v=\"another long value\"><" + lt +
+                           " k=\"a longer merged value\"/><b remove=\"1\"/><b w=\"wide \xC3\xA9\xC3\xA9\"/></z></r>");
+    mount();
+    const auto inUse = [] { return mallinfo2().uordblks; };
+    const auto loadAndDelete = [this] {
+        auto doc = std::make_unique<cXML>("strings.xml");
+        ASSERT_TRUE(doc->isLoaded()) << Engine::getLastError();
+        const std::string binary = toBinaryXml(*doc);
+        auto back = cXML::fromBinary(reinterpret_cast<const uint8_t*>(binary.data()), binary.size());
+        ASSERT_TRUE(back->isLoaded());
+    };
+    loadAndDelete();
+    const size_t before = inUse();
+    for (int i = 0; i < 50; ++i)
+        loadAndDelete();
+    EXPECT_LT(inUse(), before + 1024) << "heap bytes in use grew from " << before;
+
+    auto doc = std::make_unique<cXML>("strings.xml");
+    EXPECT_EQ(xmlShape(child(*doc, "y"), "y"), "y(" + lt + ")");
+    EXPECT_EQ(xmlShape(child(*doc, "z"), "z"),
+              "z{" + ln + "=1,v=another long value}(" + lt + "{k=a longer merged value} b{w=wide \xC3\xA9\xC3\xA9})");
+}
+
 TEST_F(XmlFile, CopyThatWouldNestTooDeepIsRefused)
 {
     // The source chain has 200 levels; a copy into an element at depth d
@@ -355,6 +388,32 @@ TEST_P(XmlCrossFile, FailedReferencedLoadDoesNotLeaveItsErrorBehind)
     EXPECT_EQ(Engine::getLastError(), "");
     EXPECT_EQ(xmlShape(doc), "m(x{k=1})");
     EXPECT_TRUE(log.contains("filename: broken.xml")) << log.text();
+}
+
+TEST_P(XmlCrossFile, CopiesOutliveTheirSourceAndTakeOwnValuesOfAnyLength)
+{
+    // Short and long values, narrow and wide, replaced by longer and shorter ones.
+    const std::string e5 = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    const std::string zh6 = "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD";
+    put("source.xml", "<s><item a=\"1\" b=\"a long value from the source file\" c=\"" + e5 + "\">"
+                      "<part p=\"first part of the source\"/><part p=\"2\"/><gone g=\"removed later\"/>"
+                      "<a_tag_longer_than_any_in_place_string/></item>"
+                      "<holder><a_tag_longer_than_any_in_place_string/></holder></s>");
+    put("target.xml", "<t><x copy=\"source.xml|item\" a=\"now a much longer value than before\" b=\"s\">"
+                      "<part p=\"" + zh6 + "\"/><gone remove=\"1\"/><gone g=\"added back\"/>"
+                      "<extra e=\"added after the copy\"/></x><y copy=\"source.xml|holder\"/></t>");
+    mountWithRegistry();
+    auto doc = std::make_unique<cXML>("target.xml");
+    ASSERT_TRUE(doc->isLoaded()) << Engine::getLastError();
+    // Without a registry the source document is gone once the load ends;
+    // with one, it goes now.
+    m_registry.reset();
+    const iXML& x = child(*doc, "x");
+    EXPECT_EQ(xmlShape(x, "x"), "x{a=now a much longer value than before,b=s,c=" + e5 +
+                                    "}(a_tag_longer_than_any_in_place_string extra{e=added after the copy} "
+                                    "gone{g=added back} part{p=" + zh6 + "} part{p=2})");
+    EXPECT_EQ(xmlShape(child(*doc, "y"), "y"), "y(a_tag_longer_than_any_in_place_string)");
+    EXPECT_EQ(x.getAttribute("c"), L"\u00E9\u00E9\u00E9\u00E9\u00E9");
 }
 
 INSTANTIATE_TEST_SUITE_P(, XmlCrossFile, ::testing::Values(false, true),
