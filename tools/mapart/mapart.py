@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the map art of the game's pack from the mission files.
 
-    python3 tools/mapart/mapart.py [DATA_DIR]     (default: data/ beside tools/)
+    python3 tools/mapart/mapart.py [--check] [DATA_DIR]     (default: data/ beside tools/)
+
+With --check nothing is written: the run fails when a file in the pack
+differs from what it would write (the art is stale).
 
 For every mission of DATA_DIR/pack/game/missions/*.xml it reads the
 background element (texture, mask, size, paths, extra places) and writes:
@@ -259,14 +262,30 @@ def point_picture():
     return canvas
 
 
+CHECK = {"on": False, "stale": []}
+
+
 def write(path, data):
+    if CHECK["on"]:
+        try:
+            with open(path, "rb") as f:
+                same = f.read() == data
+        except OSError:
+            same = False
+        if not same:
+            CHECK["stale"].append(path)
+        return
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
 
 
 def main():
-    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
+    args = sys.argv[1:]
+    if args and args[0] == "--check":
+        CHECK["on"] = True
+        args = args[1:]
+    data = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
     pack = os.path.join(data, "pack")
     for name in sorted(glob.glob(os.path.join(pack, "game", "missions", "world_*.xml"))):
         world = int(os.path.basename(name)[len("world_"):-len(".xml")])
@@ -280,7 +299,10 @@ def main():
             write(os.path.join(pack, m.mask), bytes(mask))
     write(os.path.join(pack, "game", "maps", "cell.png"), cell_picture().png())
     write(os.path.join(pack, "game", "maps", "point.png"), point_picture().png())
+    for path in CHECK["stale"]:
+        print("stale: %s (run tools/mapart/mapart.py)" % path)
+    return 1 if CHECK["stale"] else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
