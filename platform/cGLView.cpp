@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 // ---- contexts ------------------------------------------------------------------
 
 bool cHeadlessGLContext::create(int width, int height, std::string& error)
@@ -331,9 +333,63 @@ void cGLView::handleSDLEvent(const SDL_Event& event)
             pointerUp(FingerSource, finger, x, y);
         return;
     }
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.y == 0)
+            return;
+        fromScreenPos(static_cast<float>(event.wheel.mouseX), static_cast<float>(event.wheel.mouseY), x, y);
+        const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        wheel(x, y, steps, Platform::getClockMilliseconds());
+        return;
+    }
     default:
         return;
     }
+}
+
+// ---- the wheel as a pinch --------------------------------------------------------
+
+void cGLView::wheel(float x, float y, int steps, uint32_t nowMs)
+{
+    if (steps == 0 || g_engine_paused)
+        return;
+    m_wheelLastMs = nowMs;
+    if (m_wheelActive) {
+        m_wheelPending += steps;
+        return;
+    }
+    // The touches go down now and move from the next tick on, so the pinch
+    // sees their first distance before it changes.
+    m_wheelActive = true;
+    m_wheelJustPressed = true;
+    m_wheelPending = steps;
+    m_wheelX = x;
+    m_wheelY = y;
+    m_wheelHalf = kWheelStartHalf;
+    pointerDown(WheelSource, 0, m_wheelX - m_wheelHalf, m_wheelY);
+    pointerDown(WheelSource, 1, m_wheelX + m_wheelHalf, m_wheelY);
+}
+
+void cGLView::updateWheel(uint32_t nowMs)
+{
+    if (!m_wheelActive)
+        return;
+    if (m_wheelJustPressed) {
+        m_wheelJustPressed = false;
+        return;
+    }
+    if (m_wheelPending != 0) {
+        // Never onto one point: two touches on one point measure no distance.
+        m_wheelHalf = std::max(kWheelMinHalf, m_wheelHalf + static_cast<float>(m_wheelPending) * kWheelStep);
+        m_wheelPending = 0;
+        pointerMove(WheelSource, 0, m_wheelX - m_wheelHalf, m_wheelY);
+        pointerMove(WheelSource, 1, m_wheelX + m_wheelHalf, m_wheelY);
+        return;
+    }
+    if (nowMs - m_wheelLastMs < kWheelHoldMs)
+        return;
+    m_wheelActive = false;
+    pointerUp(WheelSource, 0, m_wheelX - m_wheelHalf, m_wheelY);
+    pointerUp(WheelSource, 1, m_wheelX + m_wheelHalf, m_wheelY);
 }
 
 // ---- screenshots ---------------------------------------------------------------

@@ -72,7 +72,16 @@ class cGLView : public Engine::iGLView {
 public:
     // Where a touch comes from: the mouse (one touch), an SDL finger, or a
     // numbered touch of the input script.
-    enum eTouchSource { MouseSource, FingerSource, ScriptSource };
+    enum eTouchSource { MouseSource, FingerSource, ScriptSource, WheelSource };
+
+    // A mouse-wheel step is a two-finger pinch about the cursor: two touches
+    // kWheelStartHalf pixels either side of it, moved apart (wheel up) or
+    // together by kWheelStep each per step on the next tick, lifted
+    // kWheelHoldMs after the last step (longer than a double tap may take).
+    static constexpr float kWheelStartHalf = 100.0f;
+    static constexpr float kWheelStep = 12.0f;
+    static constexpr float kWheelMinHalf = 8.0f;
+    static constexpr uint32_t kWheelHoldMs = 400;
 
     // initWithFrame: the frame is the window's size in window points.
     cGLView(float width, float height);
@@ -113,6 +122,16 @@ public:
     int touchesOnScreen() const { return static_cast<int>(m_touchIds.size()); }
     // Mouse and finger events of the SDL window (window points).
     void handleSDLEvent(const SDL_Event& event);
+
+    // Wheel steps (positive: up, zoom in) at a cursor in framebuffer pixels,
+    // at that time of the platform clock.
+    void wheel(float x, float y, int steps, uint32_t nowMs);
+    // Once per tick before the tick's events: moves the pinch by the steps
+    // that came since the last tick and lifts it once the steps stopped.
+    void updateWheel(uint32_t nowMs);
+    bool isWheelPinching() const { return m_wheelActive; }
+    // Half the distance between the two wheel touches.
+    float getWheelHalf() const { return m_wheelHalf; }
 
     // Screenshots: the frame about to be presented is written to each pending
     // file; with keepLastFrame every presented frame is kept for writeLastFrame.
@@ -166,6 +185,14 @@ private:
 
     std::map<std::pair<int, int64_t>, Engine::iInput::TouchId> m_touchIds;
     Engine::iInput::TouchId m_nextTouchId = 1;
+
+    bool m_wheelActive = false;
+    bool m_wheelJustPressed = false;
+    int m_wheelPending = 0;
+    float m_wheelX = 0;
+    float m_wheelY = 0;
+    float m_wheelHalf = 0;
+    uint32_t m_wheelLastMs = 0;
 
     std::vector<std::string> m_screenshots;
     bool m_keepLastFrame = false;

@@ -604,6 +604,8 @@ void cOSAppController::pumpEvents(int frame)
 {
     cRunLoop* loop = cRunLoop::current();
     cGLView* view = m_view_controller ? m_view_controller->getView() : nullptr;
+    if (view)
+        view->updateWheel(Platform::getClockMilliseconds());
     if (m_window && m_window->sdl()) {
         const Uint32 windowId = SDL_GetWindowID(m_window->sdl());
         SDL_Event event;
@@ -655,6 +657,7 @@ void cOSAppController::pumpEvents(int frame)
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION:
+            case SDL_MOUSEWHEEL:
                 if (view)
                     view->handleSDLEvent(event);
                 break;

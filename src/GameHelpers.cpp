@@ -3,7 +3,7 @@
 #include "cApp.h"
 #include "cGameState.h"
 #include "cProfileProperties.h"
-#include "game/cWorld.h"
+#include "game/world/cWorld.h"
 #include "iReportSystem.h"
 #include "iXML.h"
 

@@ -7,6 +7,7 @@
 
 #include <map>
 
+class cBuyStars;
 class cExplodingManager;
 class cGame;
 class cGameState;
@@ -75,6 +76,8 @@ public:
     // until the screens exist).
     static cExplodingManager* m_particles;
     static cGame* m_game;
+    // The star-buying dialog (null while there is none); not owned here.
+    static cBuyStars* m_buyStars;
     // The player's state (null until created); owned.
     static cGameState* m_gameState;
     // Set when a prize box was destroyed; cleared when the resume file is deleted.

@@ -14,7 +14,7 @@
 #include "cProfileProperties.h"
 #include "cTransactions.h"
 #include "game/cTutorialManager.h"
-#include "game/cWorld.h"
+#include "game/world/cWorld.h"
 #include "iFileManager.h"
 #include "iSettings.h"
 #include "iXML.h"

@@ -5,7 +5,7 @@
 #include "cGameState.h"
 #include "cProfile.h"
 #include "game/cGame.h"
-#include "game/cWorld.h"
+#include "game/world/cWorld.h"
 #include "iFile.h"
 #include "iFileManager.h"
 

@@ -1,8 +1,90 @@
 #include "game/cGame.h"
 
+#include "game/world/cPanZoom.h"
+#include "game/world/cWorld.h"
+#include "system/XmlChild.h"
+#include "system/cXmlHolder.h"
+#include "system/gfxRenderer.h"
+
+#include "Conversions.h"
+#include "Platform.h"
 #include "cApp.h"
+#include "cGameState.h"
+#include "iXML.h"
+
+cGame::cGame() = default;
+
+cGame::~cGame()
+{
+    releaseLevel();
+}
 
 cGame* cGame::get()
 {
     return cApp::m_game;
+}
+
+bool cGame::loadLevel()
+{
+    releaseLevel();
+    cGameState* state = cApp::m_gameState;
+    if (!state) {
+        Platform::log("(EE) cGame: no game state, no level");
+        return false;
+    }
+    auto world = std::make_unique<cWorld>();
+    if (!world->setWorld(state->m_lastWorld, true) || !world->loadMission(state->m_lastMission)) {
+        Platform::log("(EE) cGame: world %d mission %d cannot be loaded", state->m_lastWorld, state->m_lastMission);
+        return false;
+    }
+    float maxZoom = 1.0f, initialZoom = 1.0f;
+    {
+        const cXmlHolder layout{Engine::cString(kLayoutFile)};
+        if (const Engine::iXML* zoom = childOf(layout.get(), "zoom")) {
+            maxZoom << zoom->getAttribute("zoom_in_factor");
+            initialZoom << zoom->getAttribute("zoom_initial");
+        }
+    }
+    m_world = std::move(world);
+    m_ownCamera = std::make_unique<cPanZoom>(m_world.get(), maxZoom, initialZoom);
+    m_ownCamera->reset();
+    m_camera = m_ownCamera.get();
+    cApp::m_game = this;
+    return true;
+}
+
+void cGame::releaseLevel()
+{
+    if (m_camera == m_ownCamera.get())
+        m_camera = nullptr;
+    m_ownCamera.reset();
+    m_world.reset();
+    if (cApp::m_game == this)
+        cApp::m_game = nullptr;
+}
+
+int cGame::update(float dt)
+{
+    if (!m_world || !m_ownCamera)
+        return 0;
+    m_ownCamera->processInput(true);
+    m_ownCamera->update(dt);
+    m_world->update(dt);
+    return 0;
+}
+
+void cGame::draw()
+{
+    if (!m_world || !m_ownCamera)
+        return;
+    if (screenChanged)
+        m_ownCamera->reset();
+    gfxRenderer* renderer = gfxRenderer::getInstance();
+    m_ownCamera->apply();
+    m_world->drawMap();
+    m_world->drawPlaces();
+    // The HUD draws in screen units.
+    renderer->setCameraZoom(1.0f);
+    renderer->setCameraPosition(0, 0);
+    renderer->applyCamera();
 }

@@ -8,7 +8,7 @@
 
 #include "cApp.h"
 #include "cGameState.h"
-#include "game/cWorld.h"
+#include "game/world/cWorld.h"
 
 #include "Conversions.h"
 #include "Platform.h"

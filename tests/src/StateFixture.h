@@ -9,7 +9,7 @@
 #include "cGameState.h"
 #include "cProfile.h"
 #include "file/cFileManager.h"
-#include "game/cWorld.h"
+#include "game/world/cWorld.h"
 #include "logic/cConstants.h"
 #include "resource/cResourceManager.h"
 #include "support/LogCapture.h"

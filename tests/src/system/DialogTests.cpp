@@ -7,7 +7,7 @@
 
 #include "cApp.h"
 #include "game/cGame.h"
-#include "game/cPanZoom.h"
+#include "game/world/cPanZoom.h"
 #include "system/cDialog.h"
 #include "system/gfxRenderer.h"
 #include "system/guiButtonEx.h"

@@ -10,7 +10,7 @@
 
 #include "cApp.h"
 #include "cGameState.h"
-#include "game/cWorld.h"
+#include "game/world/cWorld.h"
 #include "system/cAnimatedProgress.h"
 #include "system/cBanner.h"
 #include "system/cEmitter.h"

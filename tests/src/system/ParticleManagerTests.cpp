@@ -9,7 +9,7 @@
 
 #include "cApp.h"
 #include "cGameState.h"
-#include "game/cWorld.h"
+#include "game/world/cWorld.h"
 #include "system/cEmitter.h"
 #include "system/cExplodingManager.h"
 

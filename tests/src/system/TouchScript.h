@@ -7,6 +7,7 @@
 //   int id = widgets.processInput(dt);
 //   touch.move({120, 50}); touch.frame(); ...
 //   touch.release(); touch.frame(); ...
+//   touch.press({300, 200}, 1);    // a second finger (index 1) joins: a pinch
 //
 // The helper creates the input service (Engine::cInput) when none exists and
 // deletes it again; an existing one (an engine built by the test) is used as
@@ -44,7 +45,8 @@ public:
 
     ~TouchScript()
     {
-        release();
+        release(0);
+        release(1);
         resetCache();
         if (m_setScreen) {
             screenWidth = m_savedWidth;
@@ -58,32 +60,35 @@ public:
     static Engine::iInput& input() { return *Engine::iInput::m_this; }
 
     // A new finger (a new, larger touch id, as the platform gives) at point;
-    // a finger already down is lifted first.
-    void press(const Engine::cVector2& point)
+    // that finger, when already down, is lifted first. Fingers 0 and 1.
+    void press(const Engine::cVector2& point, int finger = 0)
     {
-        release();
-        m_touch = ++m_nextId;
-        m_down = true;
-        put(point);
+        release(finger);
+        sFinger& f = m_fingers[index(finger)];
+        f.touch = ++m_nextId;
+        f.down = true;
+        put(f, point);
     }
 
-    // Moves the finger that is down; nothing when none is.
-    void move(const Engine::cVector2& point)
+    // Moves that finger when it is down.
+    void move(const Engine::cVector2& point, int finger = 0)
     {
-        if (m_down)
-            put(point);
+        sFinger& f = m_fingers[index(finger)];
+        if (f.down)
+            put(f, point);
     }
 
-    // Lifts the finger; nothing when none is down.
-    void release()
+    // Lifts that finger; nothing when it is not down.
+    void release(int finger = 0)
     {
-        if (!m_down)
+        sFinger& f = m_fingers[index(finger)];
+        if (!f.down)
             return;
-        input().removeTouch(m_touch);
-        m_down = false;
+        input().removeTouch(f.touch);
+        f.down = false;
     }
 
-    bool isDown() const { return m_down; }
+    bool isDown(int finger = 0) const { return m_fingers[index(finger)].down; }
 
     // One frame start as the logic loop and the update callback run it.
     static void frame()
@@ -100,18 +105,24 @@ public:
     }
 
 private:
-    void put(const Engine::cVector2& point)
+    struct sFinger {
+        Engine::iInput::TouchId touch = 0;
+        bool down = false;
+    };
+
+    static size_t index(int finger) { return finger == 1 ? 1 : 0; }
+
+    void put(const sFinger& finger, const Engine::cVector2& point)
     {
         float scale = Engine::iGraphics::m_this ? Engine::iGraphics::m_this->getScale() : 1.0f;
         if (!(scale > 0))
             scale = 1.0f;
-        input().setTouch(m_touch, point.x * scale, point.y * scale);
+        input().setTouch(finger.touch, point.x * scale, point.y * scale);
     }
 
     std::unique_ptr<Engine::cInput> m_ownInput;
-    Engine::iInput::TouchId m_touch = 0;
+    sFinger m_fingers[2];
     Engine::iInput::TouchId m_nextId = 1000;
-    bool m_down = false;
     int m_savedWidth;
     int m_savedHeight;
     bool m_setScreen = false;

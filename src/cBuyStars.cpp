@@ -1,0 +1,5 @@
+#include "cBuyStars.h"
+
+#include "cApp.h"
+
+cBuyStars* cApp::m_buyStars = nullptr;
