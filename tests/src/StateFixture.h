@@ -13,6 +13,7 @@
 #include "logic/cConstants.h"
 #include "resource/cResourceManager.h"
 #include "support/LogCapture.h"
+#include "support/ProfileMaps.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
@@ -41,28 +42,8 @@ inline const char* const kWorlds =
     "<world world_number=\"300\" path=\"game/w300.xml\"><title string=\"C\"/></world>"
     "</worlds></worlds_info>";
 
-template <class T>
-auto& props()
-{
-    return Engine::cProfile::sProps<T>::m_props;
-}
-
-inline void clearProfileMaps()
-{
-    props<float>().clear();
-    props<double>().clear();
-    props<int>().clear();
-    props<unsigned int>().clear();
-    props<long>().clear();
-    props<unsigned long>().clear();
-    props<long long>().clear();
-    props<Engine::cColor>().clear();
-    props<bool>().clear();
-    props<unsigned short>().clear();
-    props<Engine::cVector2>().clear();
-    props<Engine::cString>().clear();
-    props<Engine::cWString>().clear();
-}
+using profile_test::clearProfileMaps;
+using profile_test::props;
 
 class StateFixture : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
 // The file manager: mounting packs, precedence, names, listing, moves and copies.
 
-#include "PackWriter.h"
+#include "PackFixture.h"
 
 #include "FileHelpers.h"
 #include "Platform.h"
@@ -31,40 +31,13 @@ using Names = std::vector<cString>;
 
 namespace {
 
-const packtest::Entry kConstants {"sys/constants.xml", "<constants><game app_directory=\"brickguard\"/></constants>"};
+using packtest::kConstants;
 
-class FileManagerTest : public ::testing::Test {
+class FileManagerTest : public packtest::PackFolderTest {
 protected:
-    TempFolders folders;
-    LogCapture log;
-    std::unique_ptr<cFileManager> fm;
-
-    ~FileManagerTest() override { fm.reset(); }
-
-    std::string common() const { return folders.documents() + "/brickguard/"; }
-
-    std::string bundlePack(const std::string& name, const std::vector<packtest::Entry>& entries) const
-    {
-        const std::string path = folders.bundle() + "/" + name;
-        EXPECT_TRUE(packtest::writePack(path, entries)) << path;
-        return path;
-    }
-    std::string commonPack(const std::string& name, const std::vector<packtest::Entry>& entries) const
-    {
-        fs::create_directories(fs::path(common() + name).parent_path());
-        const std::string path = common() + name;
-        EXPECT_TRUE(packtest::writePack(path, entries)) << path;
-        return path;
-    }
     std::string looseFile(const std::string& name, const std::string& content) const
     {
         return writeWholeFile(common() + name, content);
-    }
-
-    void mount()
-    {
-        fm.reset();
-        fm = std::make_unique<cFileManager>("", "pack");
     }
 
     // A new common-folder file through the file manager (scrambled).
@@ -73,17 +46,6 @@ protected:
         Engine::FilePtr file(fm->create(name, true));
         ASSERT_TRUE(file);
         EXPECT_EQ(file->write(content.data(), content.size()), content.size());
-    }
-
-    // Whole content through the file manager; "<null>" when it cannot be opened.
-    std::string read(const cString& name)
-    {
-        Engine::FilePtr file(fm->open(name));
-        if (!file)
-            return "<null>";
-        std::string content(file->getSize(), '\0');
-        content.resize(file->read(content.data(), content.size()));
-        return content;
     }
 };
 

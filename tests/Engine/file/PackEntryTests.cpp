@@ -2,7 +2,7 @@
 // one pack open at once, packs replaced or deleted after mounting, and the
 // handles given back on close.
 
-#include "PackWriter.h"
+#include "PackFixture.h"
 
 #include "Platform.h"
 #include "file/cFileManager.h"
@@ -28,7 +28,8 @@ using Engine::FilePtr;
 
 namespace {
 
-const packtest::Entry kConstants {"sys/constants.xml", "<constants><game app_directory=\"brickguard\"/></constants>"};
+using packtest::kConstants;
+using packtest::readAll;
 
 // Bytes that deflate cannot shrink, so that an entry spans many reads of the pack.
 std::string noise(size_t size, uint32_t seed)
@@ -42,49 +43,13 @@ std::string noise(size_t size, uint32_t seed)
     return out;
 }
 
-std::string readAll(Engine::iFile& file)
-{
-    std::string content(file.getSize(), '\0');
-    content.resize(file.read(content.data(), content.size()));
-    return content;
-}
-
 size_t openDescriptors()
 {
     return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
-class PackEntryTest : public ::testing::Test {
+class PackEntryTest : public packtest::PackFolderTest {
 protected:
-    TempFolders folders;
-    LogCapture log;
-    std::unique_ptr<cFileManager> fm;
-
-    ~PackEntryTest() override { fm.reset(); }
-
-    std::string common() const { return folders.documents() + "/brickguard/"; }
-
-    std::string bundlePack(const std::string& name, const std::vector<packtest::Entry>& entries) const
-    {
-        const std::string path = folders.bundle() + "/" + name;
-        EXPECT_TRUE(packtest::writePack(path, entries)) << path;
-        return path;
-    }
-    std::string commonPack(const std::string& name, const std::vector<packtest::Entry>& entries) const
-    {
-        const std::string path = common() + name;
-        EXPECT_TRUE(packtest::writePack(path, entries)) << path;
-        return path;
-    }
-
-    void mount() { fm = std::make_unique<cFileManager>("", "pack"); }
-
-    std::string read(const cString& name)
-    {
-        FilePtr file(fm->open(name));
-        return file ? readAll(*file) : "<null>";
-    }
-
     // The text thrown by opening the name; empty when it opened.
     std::string failure(const cString& name)
     {

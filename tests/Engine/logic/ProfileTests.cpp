@@ -3,6 +3,7 @@
 #include "cProfile.h"
 
 #include "support/LogCapture.h"
+#include "support/ProfileMaps.h"
 #include "support/TempFolders.h"
 #include "cXML.h"
 #include "file/cFileManager.h"
@@ -33,28 +34,9 @@ const char* const kCorrupted = "(WW) Profile file has been corrupted, try to loa
 int g_callbackCalls = 0;
 void countCallback() { ++g_callbackCalls; }
 
-template <class T>
-auto& props()
-{
-    return cProfile::sProps<T>::m_props;
-}
+using profile_test::props;
 
-void clearAllMaps()
-{
-    props<float>().clear();
-    props<double>().clear();
-    props<int>().clear();
-    props<unsigned int>().clear();
-    props<long>().clear();
-    props<unsigned long>().clear();
-    props<long long>().clear();
-    props<cColor>().clear();
-    props<bool>().clear();
-    props<unsigned short>().clear();
-    props<cVector2>().clear();
-    props<cString>().clear();
-    props<cWString>().clear();
-}
+void clearAllMaps() { profile_test::clearProfileMaps(); }
 
 void expectVector(const cVector2& v, float x, float y)
 {
