@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -616,6 +617,19 @@ TEST_F(RelayPeer, DisconnectDuringConnectLeavesTheServerUntouched)
         EXPECT_EQ(peer.getPeerState(), PeerState::DISCONNECTED);
     }
     EXPECT_EQ(server.messageCount(), 0u);
+}
+
+TEST_F(RelayPeer, APeerDeletedDuringTheLookupNeverConnects)
+{
+    const std::string address = "localhost:" + std::to_string(server.masterPort());
+    for (int i = 0; i < 20; ++i) {
+        Recorder recorder;
+        auto doomed = std::make_unique<BeamPeer>(recorder);
+        ASSERT_TRUE(doomed->connect(Common::JString(address.c_str())));
+        doomed.reset();  // the lookup thread still runs and finishes on its own record
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.acceptedCount(), 0);
 }
 
 } // namespace
