@@ -1,4 +1,5 @@
-# The realtime room client: typed values, containers, wire format and message containers.
+# The realtime room client: typed values, containers, wire format, message
+# containers and the peer with its TCP transport and key exchange.
 brickguard_sources(RELAY_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/lib/Common-cpp/src
   ${CMAKE_CURRENT_SOURCE_DIR}/lib/Beam-cpp/src)
@@ -6,5 +7,6 @@ add_library(relay STATIC ${RELAY_SOURCES})
 target_include_directories(relay PUBLIC
   ${CMAKE_CURRENT_SOURCE_DIR}/lib/Common-cpp/src
   ${CMAKE_CURRENT_SOURCE_DIR}/lib/Beam-cpp/src)
-target_link_libraries(relay PUBLIC Threads::Threads)
+# The peer measures time on the platform's monotonic clock.
+target_link_libraries(relay PUBLIC engine PkgConfig::OPENSSL Threads::Threads)
 brickguard_warnings(relay)

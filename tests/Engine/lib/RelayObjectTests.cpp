@@ -187,7 +187,8 @@ TEST(RelayObject, CopiesAreDeepAndIndependent)
     Object assigned;
     assigned = source;
     EXPECT_EQ(assigned, source);
-    assigned = assigned;
+    Object& self = assigned;
+    assigned = self;
     EXPECT_EQ(assigned, source);
 
     // An element of an Object array assigned its own container's value.

@@ -1,0 +1,1028 @@
+#include "RoomServer.h"
+
+#include <openssl/bn.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::uint32_t kMaxFrame = 16 * 1024 * 1024;
+constexpr int kMaxDepth = 32;
+
+std::int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void putBe16(std::vector<std::uint8_t>& out, std::uint16_t v)
+{
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+void putBe32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// The server's own reader of typed values: checks every length against the
+// bytes left and prints what it read.
+class ValueReader {
+public:
+    ValueReader(const std::uint8_t* data, std::size_t size) : m_at(data), m_end(data + size) {}
+
+    bool byte(std::uint8_t& v)
+    {
+        if (m_end - m_at < 1)
+            return false;
+        v = *m_at++;
+        return true;
+    }
+    bool be16(std::int16_t& v)
+    {
+        if (m_end - m_at < 2)
+            return false;
+        v = static_cast<std::int16_t>((m_at[0] << 8) | m_at[1]);
+        m_at += 2;
+        return true;
+    }
+    bool skip(std::size_t n, const std::uint8_t** start = nullptr)
+    {
+        if (static_cast<std::size_t>(m_end - m_at) < n)
+            return false;
+        if (start)
+            *start = m_at;
+        m_at += n;
+        return true;
+    }
+    std::size_t left() const { return static_cast<std::size_t>(m_end - m_at); }
+    const std::uint8_t* position() const { return m_at; }
+
+    bool typed(std::string& out, int depth)
+    {
+        std::uint8_t type = 0;
+        return depth <= kMaxDepth && byte(type) && untyped(type, out, depth);
+    }
+
+    bool untyped(std::uint8_t type, std::string& out, int depth)
+    {
+        if (depth > kMaxDepth)
+            return false;
+        const std::uint8_t* p = nullptr;
+        std::int16_t count = 0;
+        char text[64];
+        switch (type) {
+        case '*':
+            out += "null";
+            return true;
+        case 'b':
+            if (!skip(1, &p))
+                return false;
+            out += std::to_string(p[0]) + "b";
+            return true;
+        case 'o':
+            if (!skip(1, &p))
+                return false;
+            out += p[0] ? "true" : "false";
+            return true;
+        case 'k':
+            if (!be16(count))
+                return false;
+            out += std::to_string(count) + "s";
+            return true;
+        case 'i':
+        case 'f':
+            if (!skip(4, &p))
+                return false;
+            if (type == 'i') {
+                out += std::to_string(static_cast<std::int32_t>(be32(p)));
+            } else {
+                std::uint32_t bits = be32(p);
+                float f = 0;
+                std::memcpy(&f, &bits, 4);
+                std::snprintf(text, sizeof(text), "%gf", static_cast<double>(f));
+                out += text;
+            }
+            return true;
+        case 'l':
+        case 'd': {
+            if (!skip(8, &p))
+                return false;
+            const std::uint64_t bits = (std::uint64_t(be32(p)) << 32) | be32(p + 4);
+            if (type == 'l') {
+                out += std::to_string(static_cast<std::int64_t>(bits)) + "L";
+            } else {
+                double d = 0;
+                std::memcpy(&d, &bits, 8);
+                std::snprintf(text, sizeof(text), "%g", d);
+                out += text;
+            }
+            return true;
+        }
+        case 's':
+            if (!be16(count) || count < 0 || !skip(static_cast<std::size_t>(count), &p))
+                return false;
+            out += "\"" + std::string(reinterpret_cast<const char*>(p), std::min<std::size_t>(count, 40))
+                + (count > 40 ? "...\"" : "\"");
+            return true;
+        case 'h': {
+            if (!be16(count) || count < 0)
+                return false;
+            out += "{";
+            for (int i = 0; i < count; ++i) {
+                if (i)
+                    out += ", ";
+                if (!typed(out, depth + 1))
+                    return false;
+                out += "=";
+                if (!typed(out, depth + 1))
+                    return false;
+            }
+            out += "}";
+            return true;
+        }
+        case 'x': {
+            if (!skip(4, &p))
+                return false;
+            const std::uint32_t length = be32(p);
+            if (length > left() || !skip(length))
+                return false;
+            out += "bytes[" + std::to_string(length) + "]";
+            return true;
+        }
+        case 'y':
+            return typedArray(out, depth);
+        case 'z': {
+            if (!be16(count) || count < 0)
+                return false;
+            out += "[";
+            for (int i = 0; i < count; ++i) {
+                if (i)
+                    out += ", ";
+                if (!typed(out, depth + 1))
+                    return false;
+            }
+            out += "]";
+            return true;
+        }
+        case 'D':
+            return dictionary(out, depth);
+        case 'c':
+            if (!skip(1, &p) || !be16(count) || count < 0 || !skip(static_cast<std::size_t>(count)))
+                return false;
+            out += "custom" + std::to_string(p[0]);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    struct Level {
+        std::uint8_t key;
+        std::uint8_t value;
+        int dimensions;
+    };
+
+    bool typedArray(std::string& out, int depth)
+    {
+        std::int16_t count = 0;
+        std::uint8_t type = 0;
+        if (!be16(count) || count < 0 || !byte(type))
+            return false;
+        out += "[";
+        std::vector<Level> header;
+        std::uint8_t custom = 0;
+        if (type == 'D' && count > 0 && !dictionaryHeader(header))
+            return false;
+        if (type == 'c' && !byte(custom))
+            return false;
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                out += ", ";
+            bool ok = false;
+            if (type == 'y')
+                ok = typedArray(out, depth + 1);
+            else if (type == 'D')
+                ok = dictionaryBody(header, 0, out, depth + 1);
+            else if (type == 'c') {
+                std::int16_t length = 0;
+                ok = be16(length) && length >= 0 && skip(static_cast<std::size_t>(length));
+                out += "custom";
+            } else if (type == '*' || type == 'x' || type == 'z')
+                ok = false;
+            else
+                ok = untyped(type, out, depth + 1);
+            if (!ok)
+                return false;
+        }
+        out += "]";
+        return true;
+    }
+
+    bool dictionaryHeader(std::vector<Level>& header)
+    {
+        for (;;) {
+            if (header.size() >= static_cast<std::size_t>(kMaxDepth))
+                return false;
+            Level level{};
+            if (!byte(level.key))
+                return false;
+            std::uint8_t value = 0;
+            if (!byte(value))
+                return false;
+            while (value == 'y') {
+                ++level.dimensions;
+                if (level.dimensions > kMaxDepth || !byte(value))
+                    return false;
+            }
+            level.value = value;
+            header.push_back(level);
+            if (value != 'D')
+                return true;
+        }
+    }
+
+    bool entry(std::uint8_t type, bool typedValue, std::string& out, int depth, const std::vector<Level>& header,
+               std::size_t level)
+    {
+        if (type == 0 || type == 'z' || typedValue)
+            return typed(out, depth);
+        if (type == 'D')
+            return level + 1 < header.size() ? dictionaryBody(header, level + 1, out, depth) : false;
+        return untyped(type, out, depth);
+    }
+
+    bool dictionaryBody(const std::vector<Level>& header, std::size_t level, std::string& out, int depth)
+    {
+        std::int16_t count = 0;
+        if (depth > kMaxDepth || !be16(count) || count < 0)
+            return false;
+        out += "D{";
+        const Level& l = header[level];
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                out += ", ";
+            if (!entry(l.key, false, out, depth + 1, header, level))
+                return false;
+            out += "=";
+            if (!entry(l.value, l.dimensions > 0, out, depth + 1, header, level))
+                return false;
+        }
+        out += "}";
+        return true;
+    }
+
+    bool dictionary(std::string& out, int depth)
+    {
+        std::vector<Level> header;
+        return dictionaryHeader(header) && dictionaryBody(header, 0, out, depth);
+    }
+
+    const std::uint8_t* m_at;
+    const std::uint8_t* m_end;
+};
+
+// count, then (key byte, typed value) pairs; all of them must read cleanly.
+bool readParameters(ValueReader& reader, std::string& out)
+{
+    std::int16_t count = 0;
+    if (!reader.be16(count) || count < 0)
+        return false;
+    out += "{";
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t key = 0;
+        if (!reader.byte(key))
+            return false;
+        if (i)
+            out += ", ";
+        out += std::to_string(key) + ":";
+        if (!reader.typed(out, 1))
+            return false;
+    }
+    out += "}";
+    return true;
+}
+
+bool crypt(bool encrypting, const std::uint8_t* key, const std::vector<std::uint8_t>& in,
+           std::vector<std::uint8_t>& out)
+{
+    out.clear();
+    if (!encrypting && (in.empty() || in.size() % 16 != 0))
+        return false;
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    const std::uint8_t iv[16] = {0};
+    out.resize(in.size() + 16);
+    int written = 0;
+    int last = 0;
+    const bool ok = context && EVP_CipherInit_ex(context, EVP_aes_256_cbc(), nullptr, key, iv, encrypting) == 1
+        && EVP_CipherUpdate(context, out.data(), &written, in.data(), static_cast<int>(in.size())) == 1
+        && EVP_CipherFinal_ex(context, out.data() + written, &last) == 1;
+    EVP_CIPHER_CTX_free(context);
+    out.resize(ok ? static_cast<std::size_t>(written + last) : 0);
+    return ok;
+}
+
+std::vector<std::uint8_t> bnBytes(const BIGNUM* n)
+{
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(BN_num_bytes(n)));
+    if (!out.empty())
+        BN_bn2bin(n, out.data());
+    return out;
+}
+
+sockaddr_in loopback(std::uint16_t port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int listenOn(std::uint16_t port, std::uint16_t& bound)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        throw std::runtime_error("RoomServer: socket failed");
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    // Small receive buffers make a client that is not read from block soon.
+    const int buffer = 16 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
+    sockaddr_in address = loopback(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        throw std::runtime_error("RoomServer: cannot listen on 127.0.0.1:" + std::to_string(port));
+    }
+    socklen_t length = sizeof(address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    bound = ntohs(address.sin_port);
+    return fd;
+}
+
+std::string hexHead(const std::vector<std::uint8_t>& bytes, std::size_t limit = 24)
+{
+    std::string out;
+    char two[4];
+    for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
+        std::snprintf(two, sizeof(two), "%02X", bytes[i]);
+        out += two;
+    }
+    if (bytes.size() > limit)
+        out += "...";
+    return out;
+}
+
+} // namespace
+
+struct RoomServer::Connection {
+    int fd = -1;
+    int id = 0;
+    bool game = false;
+    std::vector<std::uint8_t> in;
+    std::vector<std::uint8_t> out;
+    std::size_t outOffset = 0;
+    bool hasKey = false;
+    std::uint8_t key[32] = {0};
+
+    ~Connection()
+    {
+        OPENSSL_cleanse(key, sizeof(key));
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::string name() const { return std::string(game ? "game" : "master") + " #" + std::to_string(id); }
+};
+
+// ---- parameters ---------------------------------------------------------------
+
+RoomServer::Parameters& RoomServer::Parameters::add(std::uint8_t key, const std::vector<std::uint8_t>& typedValue)
+{
+    m_pairs.push_back(key);
+    m_pairs.insert(m_pairs.end(), typedValue.begin(), typedValue.end());
+    ++m_count;
+    return *this;
+}
+
+std::vector<std::uint8_t> RoomServer::Parameters::bytes() const
+{
+    std::vector<std::uint8_t> out;
+    putBe16(out, static_cast<std::uint16_t>(m_count));
+    out.insert(out.end(), m_pairs.begin(), m_pairs.end());
+    return out;
+}
+
+std::vector<std::uint8_t> RoomServer::Parameters::typedInt(std::int32_t value)
+{
+    std::vector<std::uint8_t> out{'i'};
+    putBe32(out, static_cast<std::uint32_t>(value));
+    return out;
+}
+
+std::vector<std::uint8_t> RoomServer::Parameters::typedByte(std::uint8_t value)
+{
+    return {'b', value};
+}
+
+std::vector<std::uint8_t> RoomServer::Parameters::typedBool(bool value)
+{
+    return {'o', static_cast<std::uint8_t>(value ? 1 : 0)};
+}
+
+std::vector<std::uint8_t> RoomServer::Parameters::typedString(const std::string& utf8)
+{
+    std::vector<std::uint8_t> out{'s'};
+    putBe16(out, static_cast<std::uint16_t>(utf8.size()));
+    out.insert(out.end(), utf8.begin(), utf8.end());
+    return out;
+}
+
+std::vector<std::uint8_t> RoomServer::Parameters::typedBytes(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t> out{'x'};
+    putBe32(out, static_cast<std::uint32_t>(bytes.size()));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
+std::vector<std::uint8_t> RoomServer::Parameters::typedNull()
+{
+    return {'*'};
+}
+
+// ---- life -----------------------------------------------------------------------
+
+RoomServer::RoomServer()
+    : RoomServer(Options{})
+{
+}
+
+RoomServer::RoomServer(Options options)
+    : m_options(std::move(options))
+{
+    m_startMs = steadyMs();
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("RoomServer: pipe failed");
+    m_masterListen = listenOn(m_options.masterPort, m_masterPort);
+    try {
+        m_gameListen = listenOn(m_options.gamePort, m_gamePort);
+    } catch (...) {
+        ::close(m_masterListen);
+        throw;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+RoomServer::~RoomServer()
+{
+    stop();
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
+}
+
+void RoomServer::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopped)
+            return;
+        m_stopped = true;
+    }
+    const char byte = 1;
+    (void)!::write(m_wake[1], &byte, 1);
+    if (m_thread.joinable())
+        m_thread.join();
+    m_connections.clear();
+    ::close(m_masterListen);
+    ::close(m_gameListen);
+    m_masterListen = m_gameListen = -1;
+}
+
+std::string RoomServer::masterAddress() const
+{
+    return "127.0.0.1:" + std::to_string(m_masterPort);
+}
+
+std::string RoomServer::gameAddress() const
+{
+    return "127.0.0.1:" + std::to_string(m_gamePort);
+}
+
+void RoomServer::post(std::function<void()> task)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+    }
+    const char byte = 1;
+    (void)!::write(m_wake[1], &byte, 1);
+}
+
+void RoomServer::log(const std::string& line)
+{
+    if (m_options.log)
+        m_options.log(line);
+}
+
+std::int32_t RoomServer::clock() const
+{
+    return static_cast<std::int32_t>(steadyMs() - m_startMs);
+}
+
+// ---- hooks ----------------------------------------------------------------------
+
+void RoomServer::scriptAnswer(std::uint8_t operation, Answer answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_script[operation].push_back(std::move(answer));
+}
+
+void RoomServer::sendEvent(std::uint8_t code, const Parameters& parameters, bool encrypt)
+{
+    std::vector<std::uint8_t> payload{code};
+    const std::vector<std::uint8_t> bytes = parameters.bytes();
+    payload.insert(payload.end(), bytes.begin(), bytes.end());
+    post([this, payload, encrypt] {
+        for (auto& connection : m_connections)
+            queueMessage(*connection, 4, payload, encrypt && connection->hasKey);
+    });
+}
+
+void RoomServer::sendRaw(const std::vector<std::uint8_t>& bytes)
+{
+    post([this, bytes] {
+        for (auto& connection : m_connections)
+            queueFrame(*connection, bytes);
+    });
+}
+
+void RoomServer::closeConnections(bool reset)
+{
+    post([this, reset] {
+        for (auto& connection : m_connections) {
+            if (reset) {
+                const linger hard{1, 0};
+                ::setsockopt(connection->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+            }
+            log(connection->name() + ": closed by the server");
+        }
+        m_open -= static_cast<int>(m_connections.size());
+        m_connections.clear();
+    });
+}
+
+void RoomServer::setSilent(bool silent)
+{
+    m_silent = silent;
+    post([] {});
+}
+
+void RoomServer::setByteByByte(bool byteByByte)
+{
+    m_byteByByte = byteByByte;
+    post([] {});
+}
+
+void RoomServer::setReading(bool reading)
+{
+    m_reading = reading;
+    post([] {});
+}
+
+void RoomServer::setKeyExchange(KeyExchange mode)
+{
+    m_keyExchange = mode;
+    post([] {});
+}
+
+std::vector<RoomServer::Received> RoomServer::received() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+std::vector<RoomServer::Received> RoomServer::messages() const
+{
+    std::vector<Received> out;
+    for (auto& r : received())
+        if (!r.ping)
+            out.push_back(r);
+    return out;
+}
+
+std::size_t RoomServer::messageCount() const
+{
+    return messages().size();
+}
+
+bool RoomServer::waitForMessages(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return static_cast<std::size_t>(std::count_if(m_received.begin(), m_received.end(),
+                                                      [](const Received& r) { return !r.ping; }))
+            >= count;
+    });
+}
+
+int RoomServer::connectionCount() const
+{
+    return m_open;
+}
+
+int RoomServer::acceptedCount() const
+{
+    return m_accepted;
+}
+
+void RoomServer::record(Received received)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_received.push_back(std::move(received));
+    }
+    m_changed.notify_all();
+}
+
+// ---- the server thread -----------------------------------------------------------
+
+void RoomServer::run()
+{
+    for (;;) {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopped)
+                return;
+            tasks.swap(m_tasks);
+        }
+        for (auto& task : tasks)
+            task();
+
+        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_masterListen, POLLIN, 0}, {m_gameListen, POLLIN, 0}};
+        bool trickling = false;
+        for (auto& connection : m_connections) {
+            short events = m_reading ? POLLIN : 0;
+            if (connection->outOffset < connection->out.size()) {
+                if (m_byteByByte)
+                    trickling = true;
+                else
+                    events |= POLLOUT;
+            }
+            fds.push_back({connection->fd, events, 0});
+        }
+        if (::poll(fds.data(), fds.size(), trickling ? 2 : 200) < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents) {
+            char drain[64];
+            while (::read(m_wake[0], drain, sizeof(drain)) > 0) {
+            }
+        }
+        if (fds[1].revents & POLLIN)
+            accept(m_masterListen, false);
+        if (fds[2].revents & POLLIN)
+            accept(m_gameListen, true);
+        const std::size_t polled = fds.size() - 3;
+        for (std::size_t i = 0; i < polled && i < m_connections.size(); ++i) {
+            Connection& connection = *m_connections[i];
+            const short revents = fds[i + 3].revents;
+            if (connection.fd < 0)
+                continue;
+            if (revents & (POLLIN | POLLHUP | POLLERR))
+                readFrom(connection);
+            if (connection.fd >= 0 && (trickling || (revents & POLLOUT)))
+                writeTo(connection);
+        }
+        const auto before = m_connections.size();
+        m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
+                                           [](const std::unique_ptr<Connection>& c) { return c->fd < 0; }),
+                            m_connections.end());
+        m_open -= static_cast<int>(before - m_connections.size());
+    }
+}
+
+void RoomServer::accept(int listener, bool game)
+{
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    connection->id = ++m_accepted;
+    connection->game = game;
+    ++m_open;
+    log(connection->name() + ": connected");
+    m_connections.push_back(std::move(connection));
+}
+
+void RoomServer::readFrom(Connection& connection)
+{
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::recv(connection.fd, buffer, sizeof(buffer), 0);
+        if (got > 0) {
+            connection.in.insert(connection.in.end(), buffer, buffer + got);
+            if (!handleInput(connection) || connection.fd < 0)
+                return;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        log(connection.name() + ": closed by the client");
+        ::close(connection.fd);
+        connection.fd = -1;
+        return;
+    }
+}
+
+bool RoomServer::handleInput(Connection& connection)
+{
+    std::size_t at = 0;
+    auto& in = connection.in;
+    bool open = true;
+    while (open && connection.fd >= 0 && at < in.size()) {
+        Received r;
+        r.connection = connection.id;
+        r.game = connection.game;
+        if (in[at] == 0xF0) {
+            if (in.size() - at < 5)
+                break;
+            r.frame.assign(in.begin() + static_cast<std::ptrdiff_t>(at), in.begin() + static_cast<std::ptrdiff_t>(at) + 5);
+            r.ping = true;
+            at += 5;
+            if (!m_silent) {
+                std::vector<std::uint8_t> answer{0xF0};
+                putBe32(answer, static_cast<std::uint32_t>(clock()));
+                answer.insert(answer.end(), r.frame.begin() + 1, r.frame.end());
+                queueFrame(connection, answer);
+            }
+            record(std::move(r));
+            continue;
+        }
+        if (in.size() - at < 7)
+            break;
+        const std::uint32_t length = be32(&in[at + 1]);
+        if (in[at] != 0xFB || length < 7 || length > kMaxFrame) {
+            log(connection.name() + ": bad frame header " + hexHead(std::vector<std::uint8_t>(in.begin() + static_cast<std::ptrdiff_t>(at), in.begin() + static_cast<std::ptrdiff_t>(std::min(in.size(), at + 7)))) + ", closing");
+            ::close(connection.fd);
+            connection.fd = -1;
+            open = false;
+            break;
+        }
+        if (in.size() - at < length)
+            break;
+        r.frame.assign(in.begin() + static_cast<std::ptrdiff_t>(at), in.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+        handleMessage(connection, r);
+        record(std::move(r));
+    }
+    in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at));
+    return open;
+}
+
+void RoomServer::handleMessage(Connection& connection, Received& r)
+{
+    const std::vector<std::uint8_t> body(r.frame.begin() + 7, r.frame.end());
+    if (body.size() < 2 || body[0] != 0xF3) {
+        r.wellFormed = false;
+        log(connection.name() + ": not a message: " + hexHead(body));
+        return;
+    }
+    const std::uint8_t type = body[1] & 0x7F;
+    r.encrypted = (body[1] & 0x80) != 0;
+    std::vector<std::uint8_t> plain(body.begin() + 2, body.end());
+    if (r.encrypted) {
+        std::vector<std::uint8_t> sealed;
+        sealed.swap(plain);
+        if (!connection.hasKey || !crypt(false, connection.key, sealed, plain)) {
+            r.wellFormed = false;
+            log(connection.name() + ": encrypted message that does not decrypt (" + std::to_string(sealed.size())
+                + " bytes)");
+            return;
+        }
+    }
+    r.plain = plain;
+    switch (type) {
+    case 0: {
+        static const std::uint8_t fixed[7] = {0x01, 0x06, 0x01, 0x03, 0x02, 0x05, 0x07};
+        if (plain.size() != 39 || !std::equal(fixed, fixed + 7, plain.begin())) {
+            r.wellFormed = false;
+            log(connection.name() + ": malformed init");
+            return;
+        }
+        const std::string name(reinterpret_cast<const char*>(plain.data() + 7),
+                               strnlen(reinterpret_cast<const char*>(plain.data() + 7), 32));
+        log(connection.name() + ": init \"" + name + "\"");
+        if (!m_silent)
+            queueMessage(connection, 1, {}, false);
+        return;
+    }
+    case 2:
+        answerRequest(connection, plain, r.encrypted, r);
+        return;
+    case 6:
+        answerKeyExchange(connection, plain, r);
+        return;
+    default:
+        r.wellFormed = false;
+        log(connection.name() + ": unexpected message type " + std::to_string(type));
+        return;
+    }
+}
+
+void RoomServer::answerKeyExchange(Connection& connection, const std::vector<std::uint8_t>& plain, Received& r)
+{
+    ValueReader reader(plain.data(), plain.size());
+    std::uint8_t operation = 0, key = 0, type = 0;
+    std::int16_t count = 0;
+    const std::uint8_t* lengthBytes = nullptr;
+    const std::uint8_t* clientKey = nullptr;
+    std::uint32_t length = 0;
+    bool ok = reader.byte(operation) && reader.be16(count) && count == 1 && reader.byte(key) && key == 1
+        && reader.byte(type) && type == 'x' && reader.skip(4, &lengthBytes);
+    if (ok) {
+        length = be32(lengthBytes);
+        ok = length > 0 && length <= 96 && reader.skip(length, &clientKey) && reader.left() == 0;
+    }
+    if (!ok) {
+        r.wellFormed = false;
+        log(connection.name() + ": malformed key exchange");
+        return;
+    }
+    log(connection.name() + ": key exchange, client key of " + std::to_string(length) + " bytes");
+    BN_CTX* context = BN_CTX_new();
+    BIGNUM* p = BN_get_rfc2409_prime_768(nullptr);
+    BIGNUM* g = BN_new();
+    BIGNUM* y = BN_secure_new();
+    BIGNUM* mine = BN_new();
+    BIGNUM* a = BN_bin2bn(clientKey, static_cast<int>(length), nullptr);
+    BIGNUM* secret = BN_secure_new();
+    BN_set_word(g, 22);
+    BN_priv_rand(y, 160, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY);
+    BN_mod_exp(mine, g, y, p, context);
+    BN_mod_exp(secret, a, y, p, context);
+    std::vector<std::uint8_t> serverKey = bnBytes(mine);
+    std::vector<std::uint8_t> shared = bnBytes(secret);
+    std::int16_t returnCode = 0;
+    bool withKey = true;
+    switch (m_keyExchange) {
+    case KeyExchange::Normal:
+        SHA256(shared.data(), shared.size(), connection.key);
+        connection.hasKey = true;
+        break;
+    case KeyExchange::ReturnCode:
+        returnCode = 1;
+        break;
+    case KeyExchange::NoKey:
+        withKey = false;
+        break;
+    case KeyExchange::LongKey:
+        serverKey.insert(serverKey.begin(), 97 - serverKey.size(), 0x01);
+        break;
+    case KeyExchange::KeyOne:
+        serverKey = {0x01};
+        break;
+    }
+    OPENSSL_cleanse(shared.data(), shared.size());
+    BN_free(a);
+    BN_clear_free(secret);
+    BN_free(mine);
+    BN_clear_free(y);
+    BN_free(g);
+    BN_free(p);
+    BN_CTX_free(context);
+    if (m_silent)
+        return;
+    std::vector<std::uint8_t> payload{0};
+    putBe16(payload, static_cast<std::uint16_t>(returnCode));
+    payload.push_back('*');
+    if (withKey) {
+        putBe16(payload, 1);
+        payload.push_back(1);
+        const std::vector<std::uint8_t> typed = Parameters::typedBytes(serverKey);
+        payload.insert(payload.end(), typed.begin(), typed.end());
+    } else {
+        putBe16(payload, 0);
+    }
+    queueMessage(connection, 7, payload, false);
+}
+
+void RoomServer::answerRequest(Connection& connection, const std::vector<std::uint8_t>& plain, bool encrypted,
+                               Received& r)
+{
+    ValueReader reader(plain.data(), plain.size());
+    std::uint8_t operation = 0;
+    std::string printed;
+    if (!reader.byte(operation) || !readParameters(reader, printed) || reader.left() != 0) {
+        r.wellFormed = false;
+        log(connection.name() + ": malformed request " + hexHead(plain));
+        return;
+    }
+    log(connection.name() + ": request " + std::to_string(operation) + (encrypted ? " (encrypted) " : " ") + printed);
+    if (m_silent)
+        return;
+    std::vector<std::uint8_t> payload{operation};
+    Answer answer;
+    bool scripted = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_script.find(operation);
+        if (found != m_script.end() && !found->second.empty()) {
+            answer = found->second.front();
+            found->second.erase(found->second.begin());
+            scripted = true;
+        }
+    }
+    putBe16(payload, static_cast<std::uint16_t>(answer.returnCode));
+    if (answer.hasDebugMessage) {
+        const std::vector<std::uint8_t> text = Parameters::typedString(answer.debugMessage);
+        payload.insert(payload.end(), text.begin(), text.end());
+    } else {
+        payload.push_back('*');
+    }
+    if (scripted) {
+        const std::vector<std::uint8_t> bytes = answer.parameters.bytes();
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+    } else {
+        payload.insert(payload.end(), plain.begin() + 1, plain.end());
+    }
+    queueMessage(connection, 3, payload, encrypted && connection.hasKey);
+}
+
+void RoomServer::queueMessage(Connection& connection, std::uint8_t type, const std::vector<std::uint8_t>& payload,
+                              bool encrypt)
+{
+    std::vector<std::uint8_t> frame{0xFB, 0, 0, 0, 0, 0, 1, 0xF3, static_cast<std::uint8_t>(type | (encrypt ? 0x80 : 0))};
+    if (encrypt) {
+        std::vector<std::uint8_t> sealed;
+        crypt(true, connection.key, payload, sealed);
+        frame.insert(frame.end(), sealed.begin(), sealed.end());
+    } else {
+        frame.insert(frame.end(), payload.begin(), payload.end());
+    }
+    const std::uint32_t total = static_cast<std::uint32_t>(frame.size());
+    for (int i = 0; i < 4; ++i)
+        frame[1 + i] = static_cast<std::uint8_t>(total >> (24 - 8 * i));
+    queueFrame(connection, frame);
+}
+
+void RoomServer::queueFrame(Connection& connection, const std::vector<std::uint8_t>& frame)
+{
+    connection.out.insert(connection.out.end(), frame.begin(), frame.end());
+    if (!m_byteByByte)
+        writeTo(connection);
+}
+
+void RoomServer::writeTo(Connection& connection)
+{
+    while (connection.fd >= 0 && connection.outOffset < connection.out.size()) {
+        const std::size_t chunk = m_byteByByte ? 1 : connection.out.size() - connection.outOffset;
+        const ssize_t sent = ::send(connection.fd, connection.out.data() + connection.outOffset, chunk, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (sent <= 0) {
+            log(connection.name() + ": send failed, closing");
+            ::close(connection.fd);
+            connection.fd = -1;
+            return;
+        }
+        connection.outOffset += static_cast<std::size_t>(sent);
+        if (m_byteByByte)
+            break;
+    }
+    if (connection.outOffset == connection.out.size()) {
+        connection.out.clear();
+        connection.outOffset = 0;
+    }
+}

@@ -1,0 +1,156 @@
+#pragma once
+// A loopback room server for tests and for a person trying the client: a master
+// and a game listener on 127.0.0.1 (port 0 picks a free port), served by a
+// thread of its own. It speaks the realtime protocol over TCP with its own
+// codec (none of the client's types): it answers the init frame, pings and
+// the key exchange, decrypts encrypted requests and answers them encrypted,
+// and answers every operation with a scripted answer or, without one, with
+// return code 0 and the request's parameters echoed. Test hooks: scripted
+// answers, events and raw bytes pushed to the clients, closing, silence,
+// frames written one byte at a time, not reading, failed key exchanges, and
+// the record of everything received.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RoomServer {
+public:
+    struct Options {
+        std::uint16_t masterPort = 0;
+        std::uint16_t gamePort = 0;
+        std::string appId;
+        // Receives one line per message handled (no line break); may be empty.
+        std::function<void(const std::string&)> log;
+    };
+
+    // How the key exchange is answered.
+    enum class KeyExchange { Normal, ReturnCode, NoKey, LongKey, KeyOne };
+
+    // Parameters of an answer or event: the int16 count and the (key, typed
+    // value) pairs, built with the typed-value helpers.
+    class Parameters {
+    public:
+        Parameters& add(std::uint8_t key, const std::vector<std::uint8_t>& typedValue);
+        std::vector<std::uint8_t> bytes() const;
+        static std::vector<std::uint8_t> typedInt(std::int32_t value);
+        static std::vector<std::uint8_t> typedByte(std::uint8_t value);
+        static std::vector<std::uint8_t> typedBool(bool value);
+        static std::vector<std::uint8_t> typedString(const std::string& utf8);
+        static std::vector<std::uint8_t> typedBytes(const std::vector<std::uint8_t>& bytes);
+        static std::vector<std::uint8_t> typedNull();
+
+    private:
+        int m_count = 0;
+        std::vector<std::uint8_t> m_pairs;
+    };
+
+    struct Answer {
+        std::int16_t returnCode = 0;
+        bool hasDebugMessage = false;
+        std::string debugMessage;
+        Parameters parameters;
+    };
+
+    // One unit received from a client.
+    struct Received {
+        int connection = 0;                // 1, 2, ... in accept order
+        bool game = false;                 // received on the game listener
+        std::vector<std::uint8_t> frame;   // the bytes as received (header included; a ping's 5 bytes)
+        std::vector<std::uint8_t> plain;   // the message, decrypted when it was encrypted
+        bool ping = false;
+        bool encrypted = false;
+        bool wellFormed = true;            // envelope, payload and values all read cleanly
+    };
+
+    RoomServer();
+    explicit RoomServer(Options options);
+    ~RoomServer();
+    RoomServer(const RoomServer&) = delete;
+    RoomServer& operator=(const RoomServer&) = delete;
+
+    std::uint16_t masterPort() const { return m_masterPort; }
+    std::uint16_t gamePort() const { return m_gamePort; }
+    std::string masterAddress() const;
+    std::string gameAddress() const;
+
+    // The next request of that operation gets this answer (each is used once, in order).
+    void scriptAnswer(std::uint8_t operation, Answer answer);
+    // To every client; encrypted with each client's key (a client without one gets it plain).
+    void sendEvent(std::uint8_t code, const Parameters& parameters, bool encrypt = false);
+    // Bytes exactly as given, to every client.
+    void sendRaw(const std::vector<std::uint8_t>& bytes);
+    // Closes every client connection; with reset the peer sees a reset, not an orderly close.
+    void closeConnections(bool reset = false);
+    // Silent: read everything, write nothing.
+    void setSilent(bool silent);
+    // Every frame goes out one byte at a time, with a pause between the bytes.
+    void setByteByByte(bool byteByByte);
+    // While not reading, the clients' bytes stay in the socket.
+    void setReading(bool reading);
+    void setKeyExchange(KeyExchange mode);
+
+    std::vector<Received> received() const;
+    // Messages received (pings left out).
+    std::vector<Received> messages() const;
+    std::size_t messageCount() const;
+    bool waitForMessages(std::size_t count, int timeoutMs) const;
+    int connectionCount() const;
+    int acceptedCount() const;
+
+    void stop();
+
+private:
+    struct Connection;
+
+    void run();
+    void post(std::function<void()> task);
+    void accept(int listener, bool game);
+    void readFrom(Connection& connection);
+    void writeTo(Connection& connection);
+    bool handleInput(Connection& connection);
+    void handleMessage(Connection& connection, Received& record);
+    void answerKeyExchange(Connection& connection, const std::vector<std::uint8_t>& plain, Received& record);
+    void answerRequest(Connection& connection, const std::vector<std::uint8_t>& plain, bool encrypted,
+                       Received& record);
+    void queueMessage(Connection& connection, std::uint8_t type, const std::vector<std::uint8_t>& payload,
+                      bool encrypt);
+    void queueFrame(Connection& connection, const std::vector<std::uint8_t>& frame);
+    void record(Received record);
+    void log(const std::string& line);
+    std::int32_t clock() const;
+
+    Options m_options;
+    int m_masterListen = -1;
+    int m_gameListen = -1;
+    int m_wake[2] = {-1, -1};
+    std::uint16_t m_masterPort = 0;
+    std::uint16_t m_gamePort = 0;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    bool m_stopped = false;
+    std::vector<std::function<void()>> m_tasks;
+    std::vector<Received> m_received;
+    std::map<std::uint8_t, std::vector<Answer>> m_script;
+
+    // Server-thread state.
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::atomic<int> m_accepted{0};
+    std::atomic<int> m_open{0};
+    // Set by the hooks at once, read by the server thread.
+    std::atomic<bool> m_silent{false};
+    std::atomic<bool> m_byteByByte{false};
+    std::atomic<bool> m_reading{true};
+    std::atomic<KeyExchange> m_keyExchange{KeyExchange::Normal};
+    std::int64_t m_startMs = 0;
+
+    std::thread m_thread;
+};
