@@ -1,8 +1,13 @@
 #include "game/cGame.h"
 
+#include "game/towers/cBulletsManager.h"
+#include "game/towers/cTowersManager.h"
+#include "game/units/cEnemyManager.h"
 #include "game/world/cPanZoom.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
+#include "system/cDissolvingManager.h"
+#include "system/cFloatingText.h"
 #include "system/cXmlHolder.h"
 #include "system/gfxRenderer.h"
 
@@ -44,17 +49,36 @@ bool cGame::loadLevel()
             maxZoom << zoom->getAttribute("zoom_in_factor");
             initialZoom << zoom->getAttribute("zoom_initial");
         }
+        if (const Engine::iXML* floating = childOf(layout.get(), "floating"))
+            m_floatingTexts = std::make_unique<cFloatingText>(floating);
     }
     m_world = std::move(world);
     m_ownCamera = std::make_unique<cPanZoom>(m_world.get(), maxZoom, initialZoom);
     m_ownCamera->reset();
     m_camera = m_ownCamera.get();
+    m_towersManager = std::make_unique<cTowersManager>();
+    m_bulletsManager = std::make_unique<cBulletsManager>();
+    m_dissolving = std::make_unique<cDissolvingManager>();
     cApp::m_game = this;
+    startEnemies();
     return true;
+}
+
+void cGame::startEnemies()
+{
+    m_enemyManager.reset();
+    if (m_world)
+        m_enemyManager = std::make_unique<cEnemyManager>(m_world.get(), m_camera);
 }
 
 void cGame::releaseLevel()
 {
+    // Units reach the level while they go: the manager goes first.
+    m_enemyManager.reset();
+    m_floatingTexts.reset();
+    m_dissolving.reset();
+    m_bulletsManager.reset();
+    m_towersManager.reset();
     if (m_camera == m_ownCamera.get())
         m_camera = nullptr;
     m_ownCamera.reset();
@@ -70,6 +94,12 @@ int cGame::update(float dt)
     m_ownCamera->processInput(true);
     m_ownCamera->update(dt);
     m_world->update(dt);
+    if (m_enemyManager)
+        m_enemyManager->update(dt);
+    if (m_dissolving)
+        m_dissolving->update(dt);
+    if (m_floatingTexts)
+        m_floatingTexts->update(dt);
     return 0;
 }
 
@@ -83,6 +113,14 @@ void cGame::draw()
     m_ownCamera->apply();
     m_world->drawMap();
     m_world->drawPlaces();
+    if (m_dissolving)
+        m_dissolving->draw();
+    if (m_enemyManager) {
+        m_enemyManager->drawGround();
+        m_enemyManager->drawAir();
+    }
+    if (m_floatingTexts)
+        m_floatingTexts->draw();
     // The HUD draws in screen units.
     renderer->setCameraZoom(1.0f);
     renderer->setCameraPosition(0, 0);

@@ -6,9 +6,17 @@
 
 #include "iSerializable.h"
 
+#include "cVector2.h"
+
 #include <memory>
 
+class cBulletsManager;
+class cDissolvingManager;
+class cEnemyManager;
+class cFloatingText;
+class cGameSoundManager;
 class cPanZoom;
+class cTowersManager;
 class cWorld;
 
 class cGame : public iSerializable {
@@ -28,27 +36,57 @@ public:
 
     // The load step: the world of the game state's last world with its last
     // mission, and the camera from the "zoom" of "game/game.xml" (both zooms
-    // 1.0 without it); then the level is the one cGame::get answers. False
-    // without a game state or when the world or mission cannot be loaded.
+    // 1.0 without it), the floating texts of its "floating", the enemy side
+    // with the towers, bullets and wrecks; then the level is the one
+    // cGame::get answers. False without a game state or when the world or
+    // mission cannot be loaded.
     bool loadLevel();
     // Drops the world and the camera; cGame::get answers null again.
     void releaseLevel();
     bool isLoaded() const { return m_world != nullptr; }
-    // One frame of play: the camera's input and zoom, the world. Answers the
-    // screen's result code (0: stay).
+    // A new enemy side for the loaded world, from the units file of the game
+    // state's world (a mission start or restart).
+    void startEnemies();
+    // One frame of play: the camera's input and zoom, the world, the units,
+    // wrecks and floating texts. Answers the screen's result code (0: stay).
     int update(float dt);
     // The map under the camera; the camera is undone afterwards for the HUD.
     void draw();
 
     cWorld* getWorld() const { return m_world.get(); }
+    cEnemyManager* getEnemyManager() const { return m_enemyManager.get(); }
+    cTowersManager* getTowersManager() const { return m_towersManager.get(); }
+    cBulletsManager* getBulletsManager() const { return m_bulletsManager.get(); }
+    cDissolvingManager* getDissolvingManager() const { return m_dissolving.get(); }
+    cFloatingText* getFloatingTexts() const { return m_floatingTexts.get(); }
+
+    // Level hooks of destroyed units; they do nothing until the bonus button,
+    // the prize buttons and the rescue view exist.
+    virtual void showBonusButton(const Engine::cVector2& position) { (void)position; }
+    virtual void addPrizeBox(const Engine::cVector2& position) { (void)position; }
+    virtual void showNewYearRescueView() {}
+    // Whether the time-limited action of that name runs; none runs until the
+    // bonus-action registry exists.
+    virtual bool isBonusActionActive(const char* name) const
+    {
+        (void)name;
+        return false;
+    }
 
     // Null until a level is loaded (or set by whoever drives a camera of its own).
     cPanZoom* m_camera = nullptr;
     // Not owned; null while the level has no statistic panel or tower bar.
     iSerializable* m_statistic = nullptr;
     iSerializable* m_towersBar = nullptr;
+    // The game's named sounds; not owned, null until the shell hands them in.
+    cGameSoundManager* m_sounds = nullptr;
 
 private:
     std::unique_ptr<cWorld> m_world;
     std::unique_ptr<cPanZoom> m_ownCamera;
+    std::unique_ptr<cTowersManager> m_towersManager;
+    std::unique_ptr<cBulletsManager> m_bulletsManager;
+    std::unique_ptr<cDissolvingManager> m_dissolving;
+    std::unique_ptr<cFloatingText> m_floatingTexts;
+    std::unique_ptr<cEnemyManager> m_enemyManager;
 };

@@ -5,6 +5,8 @@
 //   pack/sounds/coin.ogg         Ogg Vorbis mono, 44100 Hz
 //   pack/sounds/build_tower.ogg  Ogg Vorbis stereo, 44100 Hz
 //   bundle/menu.m4a              AAC stereo in MP4, 44100 Hz, a 4-second loop
+//   pack/sounds/units/*.wav      16-bit mono PCM, 22050 Hz: engine and step
+//                                loops, blasts, hits, a lost life, a bonus
 // The same run always writes the same bytes. Build and run it by hand:
 //   cmake -S tools/soundgen -B /tmp/soundgen && cmake --build /tmp/soundgen
 //   /tmp/soundgen/brickguard_soundgen data
@@ -305,6 +307,79 @@ Sound menuMusic()
     return s;
 }
 
+// Low noise for blasts and hits; a fixed seed per sound.
+Sound noiseBurst(double seconds, double decay, double tone, uint32_t seed)
+{
+    Sound s = silence(22050, 1, seconds);
+    uint32_t noise = seed;
+    double low = 0.0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double t = static_cast<double>(i) / s.rate;
+        const double white = (static_cast<double>(noise >> 8) / (1 << 24)) * 2.0 - 1.0;
+        low += 0.25 * (white - low);
+        const double release = std::min(1.0, (seconds - t) / 0.02);
+        s.samples[i] = static_cast<float>(0.9 * release * std::exp(-decay * t) * low * 2.0);
+    }
+    if (tone > 0)
+        addNote(s, 0, seconds, tone, 0.35, 0.5, decay);
+    return s;
+}
+
+// A one-second engine loop: whole cycles of every partial, so the end joins
+// the start.
+Sound engineLoop(double base, double rumble)
+{
+    Sound s = silence(22050, 1, 1.0);
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = static_cast<double>(i) / s.rate;
+        const double v = 0.22 * std::sin(2 * kPi * base * t) + 0.12 * std::sin(2 * kPi * base * 2 * t) +
+                         0.08 * std::sin(2 * kPi * (base * 3 + 1) * t);
+        const double beat = 0.75 + 0.25 * std::sin(2 * kPi * rumble * t);
+        s.samples[i] = static_cast<float>(v * beat);
+    }
+    return s;
+}
+
+// Two footsteps in a half-second loop.
+Sound steps()
+{
+    Sound s = silence(22050, 1, 0.5);
+    for (int step = 0; step < 2; ++step) {
+        const Sound thud = noiseBurst(0.08, 40, 90, 777u + static_cast<uint32_t>(step));
+        const size_t at = static_cast<size_t>(step) * s.frames() / 2;
+        for (size_t i = 0; i < thud.frames() && at + i < s.frames(); ++i)
+            s.samples[at + i] += 0.6f * thud.samples[i];
+    }
+    return s;
+}
+
+Sound lostLife()
+{
+    Sound s = silence(22050, 1, 0.6);
+    addNote(s, 0.0, 0.2, 440, 0.4, 0.5, 4);
+    addNote(s, 0.18, 0.2, 349, 0.4, 0.5, 4);
+    addNote(s, 0.36, 0.24, 262, 0.4, 0.5, 4);
+    return s;
+}
+
+Sound bonus()
+{
+    Sound s = silence(22050, 1, 0.5);
+    const double notes[] = {784, 988, 1175, 1568};
+    for (int i = 0; i < 4; ++i)
+        addNote(s, i * 0.07, 0.5 - i * 0.07, notes[i], 0.25, 0.5, 7);
+    return s;
+}
+
+Sound starFall()
+{
+    Sound s = silence(22050, 1, 0.4);
+    for (int i = 0; i < 6; ++i)
+        addNote(s, i * 0.05, 0.12, 2093 - i * 180, 0.2, 0.5, 14);
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -319,6 +394,16 @@ int main(int argc, char** argv)
     ok = ok && writeOgg(data / "pack/sounds/coin.ogg", coin(), 0.0f);
     ok = ok && writeOgg(data / "pack/sounds/build_tower.ogg", buildTower(), 0.0f);
     ok = ok && writeM4a(data / "bundle/menu.m4a", menuMusic());
+    const fs::path units = data / "pack/sounds/units";
+    ok = ok && writeWav(units / "engine_light.wav", engineLoop(70, 6), 16);
+    ok = ok && writeWav(units / "engine_heavy.wav", engineLoop(45, 3), 16);
+    ok = ok && writeWav(units / "engine_air.wav", engineLoop(120, 11), 16);
+    ok = ok && writeWav(units / "steps.wav", steps(), 16);
+    ok = ok && writeWav(units / "blast.wav", noiseBurst(0.7, 6, 55, 4242u), 16);
+    ok = ok && writeWav(units / "hit.wav", noiseBurst(0.15, 30, 160, 99u), 16);
+    ok = ok && writeWav(units / "lost_life.wav", lostLife(), 16);
+    ok = ok && writeWav(units / "bonus.wav", bonus(), 16);
+    ok = ok && writeWav(units / "star_fall.wav", starFall(), 16);
     if (!ok) {
         std::fprintf(stderr, "brickguard_soundgen: writing failed\n");
         return 1;

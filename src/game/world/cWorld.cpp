@@ -407,6 +407,7 @@ bool cWorld::loadMission(int index)
         computeSides();
 
         m_paths.clear();
+        m_baseHits.clear();
         if (const Engine::iXML* paths = childOf(background, "pathes")) {
             for (size_t i = 0;; ++i) {
                 Engine::iXML* element = nullptr;
@@ -691,4 +692,14 @@ void cWorld::drawPlaces()
         m_cellAnimation->setColor(kOpaqueWhite);
         m_cellAnimation->setRect(kept);
     }
+}
+
+void cWorld::hitBase(int baseIndex)
+{
+    // A path names its base; an index that no count could hold is dropped.
+    if (baseIndex < 0 || baseIndex > 255)
+        return;
+    if (m_baseHits.size() <= static_cast<size_t>(baseIndex))
+        m_baseHits.resize(static_cast<size_t>(baseIndex) + 1, 0);
+    ++m_baseHits[static_cast<size_t>(baseIndex)];
 }

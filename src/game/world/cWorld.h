@@ -133,6 +133,10 @@ public:
     // Runs the mission manager; true once the running wave spawned everything.
     bool update(float dt);
     void setGameOver(bool lost);
+    // A unit got through to the base of that index; counted until the bases
+    // of the mission manager take it over.
+    void hitBase(int baseIndex);
+    const std::vector<int>& getBaseHits() const { return m_baseHits; }
     // Background, cells and path points.
     void drawMap();
     // Mission objects and effects, then the extra places while places are shown.
@@ -211,4 +215,6 @@ private:
     int32_t m_referenceWidth = 1024;
     int32_t m_referenceHeight = 768;
     Engine::cVector2 m_mapOffset{0, 0};
+    // Hits per base index.
+    std::vector<int> m_baseHits;
 };

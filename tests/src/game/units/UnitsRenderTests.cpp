@@ -1,0 +1,184 @@
+// Enemy units drawn headless from the bundle's own content over world 100
+// mission 0: every type of both units files on path 0 for five seconds,
+// ground units on the road, aircraft above their shadows, a destroyed troop
+// carrier releasing its soldiers.
+
+#include "src/StateFixture.h"
+
+#include "game/cGame.h"
+#include "game/units/cAircraft.h"
+#include "game/units/cEnemyBase.h"
+#include "game/units/cEnemyManager.h"
+#include "game/units/cTroopCarrier.h"
+#include "game/world/cPanZoom.h"
+#include "game/world/cPath.h"
+#include "system/cExplodingManager.h"
+#include "system/cGameSoundManager.h"
+#include "system/gfxRenderer.h"
+
+#include "graphics/cGraphics.h"
+#include "support/GLTestFixture.h"
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using Engine::cVector2;
+
+class UnitsRender : public GLTestFixture {
+protected:
+    void SetUp() override
+    {
+        m_width = 1024;
+        m_height = 768;
+        GLTestFixture::SetUp();
+        state_test::clearProfileMaps();
+        std::filesystem::copy_file(std::string(BRICKGUARD_BUNDLE_DIR) + "/data.pack", folders.bundle() + "/data.pack");
+        folders.writeBundlePlist("config", "<key>Type</key><integer>-1</integer><key>IsLite</key><false/>");
+        Platform::reloadBundlePropertyLists();
+        files = std::make_unique<Engine::cFileManager>("", "pack");
+        resources = std::make_unique<Engine::cResourceManager>();
+        constants = std::make_unique<Engine::cConstants>("sys/constants.xml");
+        graphics = std::make_unique<Engine::cGraphics>(nullptr, m_width, m_height);
+        ASSERT_TRUE(gfxRenderer::getInstance()->init(1024, m_width, m_height));
+        cGameState& state = *cApp::replaceGameState();
+        cGameState::getProfile();
+        state.m_lastWorld = 0;
+        state.m_lastMission = 0;
+        cApp::m_particles = new cExplodingManager();
+        m_sounds = std::make_unique<cGameSoundManager>();
+    }
+
+    void TearDown() override
+    {
+        m_game.reset();
+        delete cApp::m_particles;
+        cApp::m_particles = nullptr;
+        m_sounds.reset();
+        GLTestFixture::TearDown();
+        delete cApp::m_gameState;
+        cApp::m_gameState = nullptr;
+        if (Engine::cProfile* profile = Engine::cProfile::m_this) {
+            profile->setSaveSuppressed(true);
+            delete profile;
+        }
+        delete cGameConfig::m_this;
+        gfxRenderer::destroyInstance();
+        resources.reset();
+        graphics.reset();
+        constants.reset();
+        files.reset();
+        state_test::clearProfileMaps();
+        cWorld::m_worldCount = 0;
+        cWorld::m_worldNumbers.clear();
+        cWorld::m_holidayWorlds.clear();
+        cWorld::m_weatherNames.clear();
+        Platform::reloadBundlePropertyLists();
+    }
+
+    void render()
+    {
+        gfxRenderer* renderer = gfxRenderer::getInstance();
+        ASSERT_TRUE(renderer->beginScene());
+        renderer->clear(0, 0, 0, 1);
+        // The whole map at the fit zoom, wherever the camera went.
+        m_game->m_camera->reset();
+        m_game->draw();
+        cApp::m_particles->draw();
+        renderer->endScene();
+    }
+
+    void step(float dt)
+    {
+        m_game->update(dt);
+        cApp::m_particles->update(dt);
+    }
+
+    sRGBA at(const cVector2& mapPoint)
+    {
+        cVector2 p = mapPoint;
+        m_game->m_camera->mapToScreen(p);
+        return pixel(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    }
+
+    TempFolders folders;
+    std::unique_ptr<Engine::cFileManager> files;
+    std::unique_ptr<Engine::cResourceManager> resources;
+    std::unique_ptr<Engine::cConstants> constants;
+    std::unique_ptr<Engine::cGraphics> graphics;
+    std::unique_ptr<cGameSoundManager> m_sounds;
+    std::unique_ptr<cGame> m_game;
+};
+
+TEST_F(UnitsRender, EveryTypeOfBothWorldsMarchesAlongTheRoadForFiveSeconds)
+{
+    LogCapture log;
+    m_game = std::make_unique<cGame>();
+    ASSERT_TRUE(m_game->loadLevel());
+    m_game->m_sounds = m_sounds.get();
+    const cPath* path = m_game->getWorld()->getPath(0);
+    ASSERT_NE(path, nullptr);
+    const sRGBA background = [&] {
+        render();
+        return at(path->getSamples()[path->getPointCount() / 2]);
+    }();
+
+    for (int worldIndex : {0, 1}) {
+        SCOPED_TRACE(worldIndex);
+        cApp::m_gameState->m_lastWorld = worldIndex;
+        m_game->startEnemies();
+        cEnemyManager* enemies = m_game->getEnemyManager();
+        ASSERT_NE(enemies, nullptr);
+        ASSERT_TRUE(enemies->hasUnitsSection());
+        const int types = worldIndex == 0 ? 9 : cEnemyBase::kTypeCount;
+        // Spread along the path so that no two overlap.
+        std::vector<cEnemyBase*> units;
+        for (int type = 0; type < types; ++type) {
+            cEnemyBase* unit = enemies->spawn(type, 0xFFFFFFFFu, 0, 100.0f * static_cast<float>(type));
+            ASSERT_NE(unit, nullptr) << type;
+            units.push_back(unit);
+        }
+        for (int type = types; type < cEnemyBase::kTypeCount; ++type)
+            EXPECT_EQ(enemies->spawn(type, 0xFFFFFFFFu, 0, 0), nullptr) << "world 100 has no type " << type;
+
+        // The troop carrier is destroyed at once and lets its soldiers out.
+        cEnemyBase* carrier = units[5];
+        carrier->explode(1e6f, 0, 0);
+        EXPECT_FALSE(carrier->isAlive());
+        for (int frame = 0; frame < 300; ++frame)
+            step(1.0f / 60);
+        size_t soldiers = 0;
+        for (const auto& unit : enemies->getUnits())
+            soldiers += unit->getType() == 0 ? 1u : 0u;
+        EXPECT_EQ(soldiers, 4u) << "the soldier and the carrier's three";
+
+        render();
+        savePng(worldIndex == 0 ? "_world100" : "_world200");
+        for (const auto& unit : enemies->getUnits()) {
+            if (!unit->isAlive() || unit->getType() == 0)
+                continue;
+            SCOPED_TRACE(unit->getType());
+            // Where the path puts the unit (with its sideways offset), its art.
+            cVector2 onPath;
+            ASSERT_TRUE(path->getPoint(unit->getPathPos(), onPath));
+            EXPECT_NEAR(unit->getPosition().x, onPath.x + unit->getDeviation().x, 0.01f);
+            const sRGBA drawn = at(unit->getPosition());
+            EXPECT_FALSE(nearColor(drawn, background, 12)) << drawn;
+            if (unit->getAircraft()->getState() == 1) {
+                // The shadow is darker than the ground below it.
+                cVector2 shadow = unit->getPosition();
+                shadow.y += unit->getAircraft()->getAltitude();
+                const sRGBA s = at(shadow);
+                EXPECT_LT(s.r + s.g + s.b, background.r + background.g + background.b) << s;
+            }
+        }
+        enemies->clear();
+    }
+    EXPECT_FALSE(log.contains("(EE) Incorrect enemy")) << log.text();
+    EXPECT_FALSE(log.contains("(EE) Invalid")) << log.text();
+    EXPECT_FALSE(log.contains("(EE) Units section")) << log.text();
+}
+
+} // namespace
