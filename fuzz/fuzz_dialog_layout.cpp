@@ -10,7 +10,7 @@
 #include "file/cFileManager.h"
 #include "graphics/cGraphics.h"
 #include "logic/cConstants.h"
-#include "platform/cHeadlessContext.h"
+#include "cHeadlessContext.h"
 #include "resource/cResourceManager.h"
 #include "system/cDialog.h"
 #include "system/gfxRenderer.h"
