@@ -63,22 +63,6 @@ bool visitElementType(unsigned char type, Visit&& visit)
     }
 }
 
-bool isInlineType(unsigned char type)
-{
-    switch (type) {
-    case TypeCode::BYTE:
-    case TypeCode::BOOLEAN:
-    case TypeCode::SHORT:
-    case TypeCode::INTEGER:
-    case TypeCode::LONG:
-    case TypeCode::FLOAT:
-    case TypeCode::DOUBLE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isKnownType(unsigned char type)
 {
     return type == TypeCode::CUSTOM || visitElementType(type, [](auto) {});
@@ -410,7 +394,7 @@ void Object::setNull()
 
 bool Object::isInline() const
 {
-    return mDimensions == 0 && isInlineType(mType);
+    return mDimensions == 0 && TypeCode::isNumber(mType);
 }
 
 void Object::set(const void* data, unsigned char type, unsigned char customType, unsigned int dimensions,
@@ -436,7 +420,7 @@ void Object::set(const void* data, unsigned char type, unsigned char customType,
     }
     const Shape shape{type, customType, dimensions, ownSizes ? ownSizes : sizes};
 
-    if (dimensions == 0 && isInlineType(type)) {
+    if (dimensions == 0 && TypeCode::isNumber(type)) {
         std::memcpy(&mData, data, inlineSize(type));
     } else if (!copyData) {
         mData.p = const_cast<void*>(data);

@@ -22,6 +22,14 @@ constexpr unsigned char CUSTOM = 'c';
 constexpr unsigned char BYTE_ARRAY = 'x';
 constexpr unsigned char ARRAY = 'y';
 
+// The seven number kinds (byte, bool, short, int, long, float, double): held
+// inline by an Object and written without a length.
+constexpr bool isNumber(unsigned char type)
+{
+    return type == BYTE || type == BOOLEAN || type == SHORT || type == INTEGER || type == LONG || type == FLOAT
+        || type == DOUBLE;
+}
+
 // The name printed for a code ("unknown type" for any other).
 const wchar_t* name(unsigned char type);
 

@@ -19,25 +19,9 @@ namespace {
 constexpr int MAX_DEPTH = SerializerImplementation::MAX_DEPTH;
 constexpr unsigned int MAX_LEVELS = 32;
 
-bool isNumberType(unsigned char type)
-{
-    switch (type) {
-    case TypeCode::BYTE:
-    case TypeCode::BOOLEAN:
-    case TypeCode::SHORT:
-    case TypeCode::INTEGER:
-    case TypeCode::LONG:
-    case TypeCode::FLOAT:
-    case TypeCode::DOUBLE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isDeclarableKey(unsigned char type)
 {
-    return isNumberType(type) || type == TypeCode::STRING || type == TypeCode::HASHTABLE
+    return TypeCode::isNumber(type) || type == TypeCode::STRING || type == TypeCode::HASHTABLE
         || type == TypeCode::OBJECT;
 }
 
@@ -392,7 +376,7 @@ bool DeSerializerImplementation::readArray(Object& value, int depth)
     };
 
     if (count == 0) {
-        if (isNumberType(type) || type == TypeCode::STRING || type == TypeCode::HASHTABLE
+        if (TypeCode::isNumber(type) || type == TypeCode::STRING || type == TypeCode::HASHTABLE
             || type == TypeCode::DICTIONARY) {
             value.replace(nullptr, type, 0, 1, &count, false);
             return true;

@@ -23,26 +23,10 @@ struct SerializerImplementation::Shape {
 
 namespace {
 
-bool isNumberType(unsigned char type)
-{
-    switch (type) {
-    case TypeCode::BYTE:
-    case TypeCode::BOOLEAN:
-    case TypeCode::SHORT:
-    case TypeCode::INTEGER:
-    case TypeCode::LONG:
-    case TypeCode::FLOAT:
-    case TypeCode::DOUBLE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Types that can stand untyped (as array elements or declared dictionary types).
 bool isUntypedType(unsigned char type)
 {
-    return isNumberType(type) || type == TypeCode::STRING || type == TypeCode::HASHTABLE
+    return TypeCode::isNumber(type) || type == TypeCode::STRING || type == TypeCode::HASHTABLE
         || type == TypeCode::DICTIONARY;
 }
 
