@@ -73,6 +73,16 @@ bool DeSerializerImplementation::readNumber(T& value)
     return true;
 }
 
+template <typename T>
+bool DeSerializerImplementation::readScalar(unsigned char type, Object& value)
+{
+    T number;
+    if (!readNumber(number))
+        return false;
+    value = Object(&number, type, 0, true);
+    return true;
+}
+
 bool DeSerializerImplementation::readByte(unsigned char& value)
 {
     return readNumber(value);
@@ -168,13 +178,8 @@ bool DeSerializerImplementation::readUntyped(unsigned char type, Object& value, 
 {
     const int one = 1;
     switch (type) {
-    case TypeCode::BYTE: {
-        unsigned char number;
-        if (!readNumber(number))
-            return false;
-        value = Object(&number, type, 0, true);
-        return true;
-    }
+    case TypeCode::BYTE:
+        return readScalar<unsigned char>(type, value);
     case TypeCode::BOOLEAN: {
         unsigned char byte;
         if (!readNumber(byte))
@@ -183,41 +188,16 @@ bool DeSerializerImplementation::readUntyped(unsigned char type, Object& value, 
         value = Object(&flag, type, 0, true);
         return true;
     }
-    case TypeCode::SHORT: {
-        short number;
-        if (!readNumber(number))
-            return false;
-        value = Object(&number, type, 0, true);
-        return true;
-    }
-    case TypeCode::INTEGER: {
-        int number;
-        if (!readNumber(number))
-            return false;
-        value = Object(&number, type, 0, true);
-        return true;
-    }
-    case TypeCode::LONG: {
-        long long number;
-        if (!readNumber(number))
-            return false;
-        value = Object(&number, type, 0, true);
-        return true;
-    }
-    case TypeCode::FLOAT: {
-        float number;
-        if (!readNumber(number))
-            return false;
-        value = Object(&number, type, 0, true);
-        return true;
-    }
-    case TypeCode::DOUBLE: {
-        double number;
-        if (!readNumber(number))
-            return false;
-        value = Object(&number, type, 0, true);
-        return true;
-    }
+    case TypeCode::SHORT:
+        return readScalar<short>(type, value);
+    case TypeCode::INTEGER:
+        return readScalar<int>(type, value);
+    case TypeCode::LONG:
+        return readScalar<long long>(type, value);
+    case TypeCode::FLOAT:
+        return readScalar<float>(type, value);
+    case TypeCode::DOUBLE:
+        return readScalar<double>(type, value);
     case TypeCode::STRING: {
         JString* text = MemoryManagement::allocateArray<JString>(1);
         if (!text)

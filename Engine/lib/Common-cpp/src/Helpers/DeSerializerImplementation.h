@@ -46,6 +46,9 @@ private:
     bool take(std::size_t count, const unsigned char*& bytes);
     template <typename T>
     bool readNumber(T& value);
+    // A number of the type's size into value as an inline Object of that type.
+    template <typename T>
+    bool readScalar(unsigned char type, Object& value);
     bool readCount(std::size_t minimumBytesEach, int& count);
     bool readString(JString& value);
     bool readTyped(Object& value, int depth);
