@@ -4,5 +4,5 @@
 
 cGame* cGame::get()
 {
-    return cApp::m_game;
+    return cApp::m_game && cApp::m_game->m_levelLoaded ? cApp::m_game : nullptr;
 }

@@ -48,11 +48,14 @@ TEST_F(AppTest, PausingDropsTheTouchesAndShutDownStopsTheLoop)
     EXPECT_TRUE(Engine::iLogic::m_this->isStopped());
 }
 
-TEST(App, WithoutALogicLoopInitialisingFails)
+TEST(App, WithoutALogicLoopInitialisingInstallsNothingAndStillAnswersTrue)
 {
     ASSERT_EQ(Engine::iLogic::m_this, nullptr);
-    EXPECT_FALSE(cApp::onInit(nullptr));
+    LogCapture log;
+    EXPECT_TRUE(cApp::onInit(nullptr));
+    EXPECT_TRUE(log.contains("(WW) cApp::onInit: no logic loop"));
     EXPECT_TRUE(cApp::onShutdown(nullptr));
+    EXPECT_EQ(cApp::m_gameCenter, nullptr);
 }
 
 } // namespace

@@ -132,7 +132,9 @@ const std::vector<std::string> kQuitSequence = {"(II) lifecycle: resign active",
                                                 "Engine process did enter background!", "(II) lifecycle: terminate",
                                                 "Engine process terminate!"};
 
-// The frame is the game's clear colour everywhere.
+// The frame shows the splash: the four corners in the black clear colour
+// around the first logo (something else at the centre), or in the second
+// logo's back colour.
 void expectClearedFrame(const std::string& path, int width, int height)
 {
     int w = 0, h = 0;
@@ -140,15 +142,22 @@ void expectClearedFrame(const std::string& path, int width, int height)
     ASSERT_TRUE(readPng(path, w, h, rgba)) << path;
     EXPECT_EQ(w, width);
     EXPECT_EQ(h, height);
-    const uint8_t expected[3] = {static_cast<uint8_t>(cApp::kClearColor[0] * 255 + 0.5f),
-                                 static_cast<uint8_t>(cApp::kClearColor[1] * 255 + 0.5f),
-                                 static_cast<uint8_t>(cApp::kClearColor[2] * 255 + 0.5f)};
-    size_t wrong = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(rgba[i + static_cast<size_t>(c)] - expected[c]) > 1)
-                ++wrong;
-    EXPECT_EQ(wrong, 0u) << "pixels differ from the clear colour";
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    const int corner = at(0, 0);
+    EXPECT_EQ(at(w - 1, 0), corner);
+    EXPECT_EQ(at(0, h - 1), corner);
+    EXPECT_EQ(at(w - 1, h - 1), corner);
+    const int secondBack = 0x1c3a5c;
+    ASSERT_TRUE(corner == 0 || corner == secondBack) << std::hex << corner;
+    if (corner == 0) {
+        bool logo = false;
+        for (int x = w / 4; x < w * 3 / 4 && !logo; x += 4)
+            logo = at(x, h / 2) != 0;
+        EXPECT_TRUE(logo) << "no logo across the centre";
+    }
 }
 
 class ProgramTest : public ::testing::Test {
@@ -272,7 +281,8 @@ TEST_F(ProgramTest, ConstantsInTheWritableFolderSwitchTheDeveloperOverlayOn)
         return n;
     };
     EXPECT_GT(light(0, 0, 120, 14), 20u) << "no overlay text in the corner";
-    EXPECT_EQ(light(0, h / 2, w, h), 0u) << "overlay pixels outside its lines";
+    // The splash logo holds the middle of the frame; below it only the clear colour.
+    EXPECT_EQ(light(0, h * 3 / 4, w, h), 0u) << "overlay pixels outside its lines";
 }
 
 TEST_F(ProgramTest, SigtermRunsTheQuitSequence)

@@ -1,0 +1,20 @@
+#include "game/cooperation/cBotsList.h"
+
+#include "Conversions.h"
+#include "iXML.h"
+#include "system/cXmlHolder.h"
+
+cBotsList::cBotsList(cBotsDelegate* delegate) : m_delegate(delegate)
+{
+    const cXmlHolder document{Engine::cString(kFileName)};
+    if (!document)
+        return;
+    Engine::iXML::ChildList bots;
+    document->getChildren(Engine::cString("bot"), bots);
+    for (const Engine::iXML* bot : bots) {
+        Engine::cString name;
+        name << bot->getAttribute("name");
+        if (!name.empty())
+            m_names.push_back(name);
+    }
+}
