@@ -309,13 +309,17 @@ void cApp::start()
         if (m_versionChanged && !fifty->isActive())
             fifty->start();
     m_greetingBox = new cMessageBox();
+    m_greetingDone = isGreetingDone();
+}
+
+bool cApp::isGreetingDone()
+{
     const std::string language = Platform::getPreferredLanguage();
-    if (language.compare(0, 2, "ru") != 0)
-        m_greetingDone = true;
-    else if (cGameState::getInt("may9_greeting_dialog", 0) != 0)
-        m_greetingDone = true;
-    else
-        m_greetingDone = !isBonusActionActive("may9");
+    if (language != "ru")
+        return true;
+    if (cGameState::getInt("may9_greeting_dialog", 0) != 0)
+        return true;
+    return !isBonusActionActive("may9");
 }
 
 void cApp::initServices()

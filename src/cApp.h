@@ -89,6 +89,9 @@ public:
     // A null snapshot resets the profile instead.
     static void restoreProfile(tgn::cSavedProfile* snapshot);
     static void checkAppVersion();
+    // Whether the May 9 greeting needs no showing: a language other than
+    // "ru", the greeting already seen, or the "may9" action inactive.
+    static bool isGreetingDone();
     // The back request becomes (code is 117 or 533); answers that.
     static bool onKey(unsigned int key, Engine::cView* view);
     static bool onChar(wchar_t character, Engine::cView* view);
