@@ -20,11 +20,13 @@ cResourceUpdater::cResourceUpdater() : m_bar(cApp::m_loadingBar)
 
 int cResourceUpdater::update()
 {
+    ++m_updates;
     // The particle textures are made again exactly once: after the second
     // name, or at the end of a shorter list.
     const bool secondDone = m_total >= 2 && m_total == m_names.size() + 2;
     if (!m_particlesReloaded && (secondDone || m_names.empty())) {
         m_particlesReloaded = true;
+        m_particlesReloadedAt = m_updates;
         if (cApp::m_particles)
             cApp::m_particles->reloadTextures();
     }
@@ -40,6 +42,7 @@ int cResourceUpdater::update()
     }
     if (m_names.empty() && !m_particlesReloaded) {
         m_particlesReloaded = true;
+        m_particlesReloadedAt = m_updates;
         if (cApp::m_particles)
             cApp::m_particles->reloadTextures();
     }

@@ -18,6 +18,8 @@ public:
     virtual void draw();
 
     size_t remaining() const { return m_names.size(); }
+    // The update (counted from 1) that made the particle textures again; 0 before.
+    int particlesReloadedAt() const { return m_particlesReloadedAt; }
     unsigned total() const { return m_total; }
 
 private:
@@ -25,4 +27,6 @@ private:
     unsigned m_total = 0;
     std::set<Engine::cString> m_names;
     bool m_particlesReloaded = false;
+    int m_updates = 0;
+    int m_particlesReloadedAt = 0;
 };
