@@ -39,9 +39,7 @@ bool tableText(const Engine::iXML* table, const char* name, Engine::cWString& ou
 
 std::string utf8(const Engine::cWString& text)
 {
-    Engine::cString out;
-    out << text;
-    return out;
+    return Engine::cString(text);
 }
 
 // Writes the composed message to a new file of the outbox.

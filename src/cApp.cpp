@@ -231,9 +231,7 @@ void cApp::start()
                 unsigned id = 30;
                 if (!child->getAttribute("id").empty())
                     id << child->getAttribute("id");
-                Engine::cString name;
-                name << child->getAttribute("name");
-                m_achievementNames.emplace(static_cast<int>(id), name);
+                m_achievementNames.emplace(static_cast<int>(id), Engine::cString(child->getAttribute("name")));
             }
         }
         if (g_achievements_system)

@@ -69,8 +69,7 @@ int cMainMenu::loadStep()
     const cXmlHolder document{Engine::cString(kFileName)};
     if (document) {
         if (const Engine::iXML* music = childOf(document.get(), "music")) {
-            Engine::cString path;
-            path << music->getAttribute("path");
+            const Engine::cString path(music->getAttribute("path"));
             cApp::m_menuMusic = path;
             cApp::playMusic(path.c_str());
         }

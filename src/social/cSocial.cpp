@@ -49,9 +49,7 @@ Engine::cFacebookStoriesManager::cFacebookStoriesManager(const char* path, cFace
         if (!document->getChild(i, child) || !child)
             continue;
         sStory story;
-        Engine::cString name;
-        name << child->getAttribute("name");
-        story.name = name.c_str();
+        story.name = Engine::cString(child->getAttribute("name"));
         story.type << child->getAttribute("type");
         story.gateHours << child->getAttribute("gate_hours");
         m_stories.push_back(story);

@@ -12,8 +12,7 @@ cBotsList::cBotsList(cBotsDelegate* delegate) : m_delegate(delegate)
     Engine::iXML::ChildList bots;
     document->getChildren(Engine::cString("bot"), bots);
     for (const Engine::iXML* bot : bots) {
-        Engine::cString name;
-        name << bot->getAttribute("name");
+        const Engine::cString name(bot->getAttribute("name"));
         if (!name.empty())
             m_names.push_back(name);
     }
