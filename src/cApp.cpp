@@ -26,6 +26,8 @@
 #include "game/cGame.h"
 #include "game/cPerks.h"
 #include "game/cTowersHierarchy.h"
+#include "game/cWorld.h"
+#include "cProfileProperties.h"
 #include "game/cTutorialManager.h"
 #include "game/cooperation/cBotsList.h"
 #include "iEngine.h"
@@ -60,6 +62,7 @@
 
 #include <GLES/gl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -1111,6 +1114,51 @@ Engine::cString cApp::getPromoCode()
         return Engine::cString();
     const char* code = cGameState::getString("promocode", "");
     return Engine::cString(code ? code : "");
+}
+
+std::string cApp::getProfileBackupName()
+{
+    if (!m_gameState)
+        return std::string();
+    const cXmlHolder document{Engine::cString(cWorld::kWorldsFile)};
+    const Engine::iXML* worlds = childOf(document.get(), "worlds");
+    if (!worlds)
+        return std::string();
+    const int count = std::min<int>(m_gameState->getWorldCount(), static_cast<int>(worlds->getChildCount()));
+    int64_t score = 0;
+    for (int index = 0; index < count; ++index) {
+        const Engine::iXML* world = cWorld::getWorldXml(document.get(), index);
+        if (!world)
+            continue;
+        uint32_t number = 0;
+        number << world->getAttribute("world_number");
+        const cXmlHolder missions{Engine::cString(world->getAttribute("path"))};
+        if (!missions)
+            continue;
+        int32_t missionCount = static_cast<int32_t>(missions->getChildCount(Engine::cString("mission")));
+        m_gameState->capMissionCount(number, missionCount);
+        for (int32_t mission = 0; mission < missionCount; ++mission)
+            score += cGameState::getInt(
+                formatProfileProperty2(PP_WORLD_MISSION_SCORE, static_cast<int>(number), mission), 0);
+    }
+    const std::string name = "Missions: " + std::to_string(cGameState::getInt("finish_missions_count", 0)) +
+                             ", Score: " + std::to_string(score);
+    Platform::log("Backup %s", name.c_str());
+    return name;
+}
+
+void cApp::runProfileBackup(const bool* force)
+{
+    if (!m_backupEnabled)
+        return;
+    static std::string previous;
+    const std::string name = getProfileBackupName();
+    if (!force && name == previous)
+        return;
+    previous = name;
+    Platform::log("runBackup %s", name.c_str());
+    if (Engine::iEngine* engine = Engine::iEngine::m_this)
+        engine->runBackup(Engine::cString(name));
 }
 
 void cApp::playMusic(const char* name)

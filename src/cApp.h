@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 class cActionDialog;
 class cAddStarsDialog;
@@ -126,6 +127,12 @@ public:
     static Engine::cString getPromoCode();
     static bool hasPromoCode() { return !getPromoCode().empty(); }
     static int getPromoCodeBonusPercent() { return 30; }
+    // "Missions: N, Score: S" over the configured worlds' mission scores
+    // (logged as "Backup %s"); empty without a game state or worlds file.
+    static std::string getProfileBackupName();
+    // While backups are allowed: the engine's backup with that name, unless
+    // force is null and the name is the one of the previous call.
+    static void runProfileBackup(const bool* force);
     static void playMusic(const char* name);
     static void setSoundPaused(bool paused);
     static void quit() {}

@@ -7,6 +7,7 @@
 
 #include "cAchievementsSystem.h"
 #include "cNotification.h"
+#include "game/cWorld.h"
 #include "game/cooperation/cBotsList.h"
 #include "game/cooperation/iCloudMessaging.h"
 #include "social/cServerScore.h"
@@ -201,6 +202,33 @@ TEST_F(ShellServicesTest, TheAchievementMaskTakesOnlyKindsBelowThirtyTwo)
     EXPECT_EQ(static_cast<uint32_t>(cApp::getAllNotificationsMask()), 0xfcffffffu);
     g_achievements_system = nullptr;
     cApp::m_achievementNames.clear();
+}
+
+TEST_F(ShellServicesTest, TheBackupNameSumsTheMissionScoresOfTheConfiguredWorlds)
+{
+    EXPECT_EQ(cApp::getProfileBackupName(), "") << "no game state";
+    folders.writeDocumentsFile("game/w100.xml", "<missions><mission/><mission/><mission/></missions>");
+    folders.writeDocumentsFile("game/w200.xml", "<missions><mission/><mission/></missions>");
+    folders.writeDocumentsFile("game/w300.xml", "<missions><mission/></missions>");
+    makeState();
+    cWorld::loadWorldsInfo(cApp::m_gameState);
+    cGameState::setInt("finish_missions_count", 4);
+    cGameState::setInt("world_100_mission_0_score", 1000);
+    cGameState::setInt("world_100_mission_2_score", 2500);
+    cGameState::setInt("world_200_mission_1_score", 300);
+    cGameState::setInt("world_200_mission_5_score", 99999);   // beyond the file's missions
+    cGameState::setInt("world_300_mission_0_score", 77777);   // a world this edition does not have
+    EXPECT_EQ(cApp::getProfileBackupName(), "Missions: 4, Score: 3800");
+    EXPECT_TRUE(log.contains("Backup Missions: 4, Score: 3800"));
+
+    cApp::runProfileBackup(nullptr);
+    cApp::runProfileBackup(nullptr);
+    const bool force = true;
+    cApp::runProfileBackup(&force);
+    size_t runs = 0;
+    for (const std::string& line : log.lines())
+        runs += line.find("runBackup Missions: 4") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(runs, 2u) << "the same name again runs only when forced";
 }
 
 } // namespace
