@@ -5,6 +5,7 @@
 #include "cApp.h"
 #include "cGameState.h"
 #include "iSettings.h"
+#include "logic/cSettings.h"
 #include "iXML.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
@@ -86,8 +87,34 @@ int cMainMenu::update(float)
     return 0;
 }
 
+void cMainMenu::measurePerformance()
+{
+    if (m_frameCounter < 0)
+        return;
+    const uint32_t now = Platform::getClockMilliseconds() * 1000u;
+    if (m_frameCounter == 15) {
+        m_measureStart = now;
+    } else if (m_frameCounter > 18) {
+        m_measureEnd = now;
+        const float seconds = static_cast<float>(m_measureEnd - m_measureStart) / 1000000.0f;
+        const float fps = seconds > 0 ? static_cast<float>(m_frameCounter - 15) / seconds : 1000.0f;
+        Platform::log("Perfomance:%.2f", static_cast<double>(fps));
+        const int performance = fps < 20 ? 0 : fps < 25 ? 1 : 2;
+        Platform::log("%s", performanceName(performance));
+        g_performanceClass = performance;
+        if (Engine::iSettings* settings = Engine::iSettings::m_this) {
+            settings->setInt(Engine::cString("device"), Engine::cString("performance"), performance);
+            if (auto* file = dynamic_cast<Engine::cSettings*>(settings))
+                file->save();
+        }
+        m_frameCounter = -10;
+    }
+    ++m_frameCounter;
+}
+
 void cMainMenu::draw()
 {
+    measurePerformance();
     if (m_background)
         m_background->draw();
     if (m_logo)

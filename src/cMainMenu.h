@@ -1,11 +1,13 @@
 #pragma once
 // Screen mode 1, the main menu. For now: the device performance class read
 // from the settings, the precache rule (the loading bar shows on slow
-// devices), the background image, the logo, the logo text and the menu
-// music of "mainmenu/mainmenu_survival.xml". Its buttons come with the menus.
+// devices), the measurement of the class on a first start, the background
+// image, the logo, the logo text and the menu music of
+// "mainmenu/mainmenu_survival.xml". Its buttons come with the menus.
 
 #include "cResourceLoader.h"
 
+#include <cstdint>
 #include <memory>
 
 class gfxSprite;
@@ -29,6 +31,10 @@ public:
     virtual void draw();
 
     bool isBuilt() const { return m_background != nullptr; }
+    // While the class is unknown, frames 15 to 19 of the menu are timed on
+    // the platform clock: below 20 per second low, below 25 normal, else
+    // max; the class goes to the settings, which are saved.
+    void measurePerformance();
     // -1 when the class came from the settings.
     int frameCounter() const { return m_frameCounter; }
 
@@ -37,4 +43,6 @@ private:
     std::unique_ptr<gfxSprite> m_logo;
     std::unique_ptr<gfxSprite> m_logoText;
     int m_frameCounter = 0;
+    uint32_t m_measureStart = 0;
+    uint32_t m_measureEnd = 0;
 };

@@ -6,7 +6,9 @@
 #include "StateFixture.h"
 
 #include "cAchievementsSystem.h"
+#include "cMainMenu.h"
 #include "cNotification.h"
+#include "logic/cSettings.h"
 #include "game/cWorld.h"
 #include "game/cooperation/cBotsList.h"
 #include "game/cooperation/iCloudMessaging.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <map>
 
@@ -229,6 +232,42 @@ TEST_F(ShellServicesTest, TheBackupNameSumsTheMissionScoresOfTheConfiguredWorlds
     for (const std::string& line : log.lines())
         runs += line.find("runBackup Missions: 4") != std::string::npos ? 1 : 0;
     EXPECT_EQ(runs, 2u) << "the same name again runs only when forced";
+}
+
+TEST_F(ShellServicesTest, TheMenuTimesFramesFifteenToNineteenOnceAndStoresTheClass)
+{
+    struct sCase {
+        uint32_t frameMs;
+        int performance;
+    };
+    for (const sCase& c : {sCase{80, 0}, sCase{45, 1}, sCase{30, 2}}) {
+        SCOPED_TRACE(c.frameMs);
+        std::remove((folders.documents() + "/sys/settings.xml").c_str());
+        files.reset();
+        resources.reset();
+        startStores();
+        Engine::cSettings settings("sys/settings.xml");
+        ManualClock clock(1000);
+        g_performanceClass = 1;
+        cMainMenu menu;
+        EXPECT_EQ(menu.frameCounter(), 0) << "no class stored: the menu measures";
+        for (int frame = 0; frame < 40; ++frame) {
+            menu.draw();
+            clock.advance(c.frameMs);
+        }
+        EXPECT_EQ(g_performanceClass, c.performance);
+        int stored = -1;
+        EXPECT_TRUE(settings.getInt("device", "performance", stored));
+        EXPECT_EQ(stored, c.performance);
+        EXPECT_LT(menu.frameCounter(), 0) << "measured once";
+
+        // The next start reads the class and does not measure.
+        cMainMenu again;
+        EXPECT_EQ(again.frameCounter(), -1);
+    }
+    EXPECT_TRUE(log.contains("PERFOMANCE_LOW"));
+    EXPECT_TRUE(log.contains("PERFOMANCE_MAX"));
+    g_performanceClass = 1;
 }
 
 } // namespace
