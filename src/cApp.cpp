@@ -366,13 +366,11 @@ void cApp::onPause(int paused)
         if (bonusActions)
             pauseBonusActions();
         if (m_gameState) {
+            // The May 9 keys go once that action is over.
             if (bonusActions && !isBonusActionActive("may9")) {
-                if (Engine::cProfile* profile = cGameState::getProfile()) {
-                    (void)profile;
-                    auto& ints = Engine::cProfile::sProps<int>::m_props;
-                    ints.erase(Engine::cString("may9_bonus_world_index"));
-                    ints.erase(Engine::cString("may9_greeting_dialog"));
-                }
+                auto& ints = Engine::cProfile::sProps<int>::m_props;
+                ints.erase(Engine::cString("may9_bonus_world_index"));
+                ints.erase(Engine::cString("may9_greeting_dialog"));
             }
             m_gameState->save();
         }
