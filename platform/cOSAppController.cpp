@@ -742,7 +742,8 @@ bool cApplication::launch()
     loopOptions.fixedDt = m_options.fixedDt;
     loopOptions.frames = m_options.frames;
     m_loop = std::make_unique<cRunLoop>(loopOptions);
-    m_app = std::make_unique<cOSAppController>(m_engine, m_options);
+    m_app = m_options.controllerFactory ? m_options.controllerFactory(m_engine, m_options)
+                                        : std::make_unique<cOSAppController>(m_engine, m_options);
 
     if (!m_options.script.empty()) {
         auto script = std::make_unique<cInputScript>();

@@ -49,9 +49,14 @@ private:
     int m_height = 0;
 };
 
+class cOSAppController;
+
 // How the shell runs.
 struct sShellOptions {
     using ContextFactory = std::function<std::shared_ptr<iGLContext>(cAppWindow& window, std::string& error)>;
+    // Makes the application delegate (the game's subclass); empty: the plain one.
+    using ControllerFactory =
+        std::function<std::unique_ptr<cOSAppController>(Engine::cEngine& engine, const sShellOptions& options)>;
 
     bool headless = true;
     int frames = -1;            // quit after that many ticks
@@ -63,6 +68,7 @@ struct sShellOptions {
     std::string script;         // timed input
     // Makes the rendering context; empty: the window's (or a pbuffer headless).
     ContextFactory contextFactory;
+    ControllerFactory controllerFactory;
 };
 
 sShellOptions shellOptionsFrom(const sRunOptions& options);

@@ -69,15 +69,3 @@ void cApp::refreshTouches()
         entry.second.down = now;
     }
 }
-
-void cApp::onKey(unsigned int key, Engine::cView*)
-{
-    if (key == 117 || key == 533)
-        m_backRequest = true;
-}
-
-void cApp::onChar(wchar_t character, Engine::cView*)
-{
-    if (character == 117 || character == 533)
-        m_backRequest = true;
-}

@@ -2,7 +2,10 @@
 // The free-star offers of "shop/freestars.xml". For now only the reward of
 // the "subscribe" offer; the dialog comes with the store.
 
-class cFreeStars {
+#include "system/cDialog.h"
+
+// Hidden until the store opens it.
+class cFreeStars : public cDialog {
 public:
     static constexpr const char* kFileName = "shop/freestars.xml";
     // The "stars" of the offer named "subscribe"; 0 without one.

@@ -2,9 +2,12 @@
 // The purchase dispatcher. For now only the path of the purchase journal;
 // crediting purchases comes with the store.
 
+#include "system/cDialog.h"
+
 #include <string>
 
-class cTransactions {
+// The purchase-progress dialog stays hidden until a purchase runs.
+class cTransactions : public cDialog {
 public:
     // The profiles folder, the current profile id, then
     // "_alloc_full_chunk.dt"; empty without a current profile.

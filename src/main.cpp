@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "cApp.h"
 #include "PlatformStart.h"
+#include "cGameAppController.h"
 #include "cOSAppController.h"
 
 #include <clocale>
@@ -39,7 +40,8 @@ int main(int argc, char** argv)
     params.flag = true;
     params.value = 0;
 
-    const sShellOptions shell = shellOptionsFrom(options);
+    sShellOptions shell = shellOptionsFrom(options);
+    shell.controllerFactory = cGameAppController::make;
     Engine::setApplicationLoop([shell](Engine::cEngine& engine) { return runApplication(engine, shell); });
 
     std::unique_ptr<Engine::cEngine> engine(Engine::createEngine(params));

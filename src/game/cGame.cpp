@@ -26,7 +26,7 @@ cGame::~cGame()
 
 cGame* cGame::get()
 {
-    return cApp::m_game;
+    return cApp::m_game && cApp::m_game->m_levelLoaded ? cApp::m_game : nullptr;
 }
 
 bool cGame::loadLevel()
@@ -59,7 +59,11 @@ bool cGame::loadLevel()
     m_towersManager = std::make_unique<cTowersManager>();
     m_bulletsManager = std::make_unique<cBulletsManager>();
     m_dissolving = std::make_unique<cDissolvingManager>();
-    cApp::m_game = this;
+    m_levelLoaded = true;
+    if (!cApp::m_game) {
+        cApp::m_game = this;
+        m_published = true;
+    }
     startEnemies();
     return true;
 }
@@ -83,8 +87,10 @@ void cGame::releaseLevel()
         m_camera = nullptr;
     m_ownCamera.reset();
     m_world.reset();
-    if (cApp::m_game == this)
+    m_levelLoaded = false;
+    if (m_published && cApp::m_game == this)
         cApp::m_game = nullptr;
+    m_published = false;
 }
 
 int cGame::update(float dt)

@@ -1,9 +1,11 @@
 #pragma once
-// The level screen. For now the map of the mission being played with its
-// camera, and the blocks it writes into the resume file: its own level
-// block, the statistic panel's (when it has one) and the tower bar's. The
-// level's own block holds nothing yet.
+// The level screen: the map of the mission being played with its camera,
+// the enemy side, towers, bullets, wrecks and floating texts, and the blocks
+// it writes into the resume file: its own level block, the statistic
+// panel's (when it has one) and the tower bar's. The level's own block holds
+// nothing yet. As a screen of the shell it precaches nothing yet and stays.
 
+#include "cResourceLoader.h"
 #include "iSerializable.h"
 
 #include "cVector2.h"
@@ -19,7 +21,7 @@ class cPanZoom;
 class cTowersManager;
 class cWorld;
 
-class cGame : public iSerializable {
+class cGame : public iSerializable, public cResourceLoader {
 public:
     static constexpr const char* kLayoutFile = "game/game.xml";
 
@@ -49,9 +51,14 @@ public:
     void startEnemies();
     // One frame of play: the camera's input and zoom, the world, the units,
     // wrecks and floating texts. Answers the screen's result code (0: stay).
-    int update(float dt);
+    // 0 stay, 1 shop, 2 shop before the next mission, 3 selection, 4
+    // options, 5 selection after survival, 6 main menu.
+    virtual int update(float dt);
     // The map under the camera; the camera is undone afterwards for the HUD.
-    void draw();
+    virtual void draw();
+    virtual void onAppPause() {}
+    virtual void storeHeroSlots() {}
+    virtual void updateSupplyButtons() {}
 
     cWorld* getWorld() const { return m_world.get(); }
     cEnemyManager* getEnemyManager() const { return m_enemyManager.get(); }
@@ -80,8 +87,12 @@ public:
     iSerializable* m_towersBar = nullptr;
     // The game's named sounds; not owned, null until the shell hands them in.
     cGameSoundManager* m_sounds = nullptr;
+    // Whether a level is loaded; the shell's screen starts without one.
+    bool m_levelLoaded = true;
 
 private:
+    // loadLevel made this the level cApp::m_game names (it named none).
+    bool m_published = false;
     std::unique_ptr<cWorld> m_world;
     std::unique_ptr<cPanZoom> m_ownCamera;
     std::unique_ptr<cTowersManager> m_towersManager;

@@ -14,6 +14,9 @@ public:
     // Writes the shown mask into the profile.
     void save() const;
     uint32_t shownMask() const { return m_shownMask; }
+    // The tutorial steps come with level play.
+    void update(float dt) { (void)dt; }
+    void draw() {}
 
 private:
     uint32_t m_shownMask = 0;

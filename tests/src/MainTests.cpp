@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -132,7 +133,9 @@ const std::vector<std::string> kQuitSequence = {"(II) lifecycle: resign active",
                                                 "Engine process did enter background!", "(II) lifecycle: terminate",
                                                 "Engine process terminate!"};
 
-// The frame is the game's clear colour everywhere.
+// The frame shows the splash: the four corners in the black clear colour
+// around the first logo (something else at the centre), or in the second
+// logo's back colour.
 void expectClearedFrame(const std::string& path, int width, int height)
 {
     int w = 0, h = 0;
@@ -140,15 +143,22 @@ void expectClearedFrame(const std::string& path, int width, int height)
     ASSERT_TRUE(readPng(path, w, h, rgba)) << path;
     EXPECT_EQ(w, width);
     EXPECT_EQ(h, height);
-    const uint8_t expected[3] = {static_cast<uint8_t>(cApp::kClearColor[0] * 255 + 0.5f),
-                                 static_cast<uint8_t>(cApp::kClearColor[1] * 255 + 0.5f),
-                                 static_cast<uint8_t>(cApp::kClearColor[2] * 255 + 0.5f)};
-    size_t wrong = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(rgba[i + static_cast<size_t>(c)] - expected[c]) > 1)
-                ++wrong;
-    EXPECT_EQ(wrong, 0u) << "pixels differ from the clear colour";
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    const int corner = at(0, 0);
+    EXPECT_EQ(at(w - 1, 0), corner);
+    EXPECT_EQ(at(0, h - 1), corner);
+    EXPECT_EQ(at(w - 1, h - 1), corner);
+    const int secondBack = 0x1c3a5c;
+    ASSERT_TRUE(corner == 0 || corner == secondBack) << std::hex << corner;
+    if (corner == 0) {
+        bool logo = false;
+        for (int x = w / 4; x < w * 3 / 4 && !logo; x += 4)
+            logo = at(x, h / 2) != 0;
+        EXPECT_TRUE(logo) << "no logo across the centre";
+    }
 }
 
 class ProgramTest : public ::testing::Test {
@@ -272,7 +282,8 @@ TEST_F(ProgramTest, ConstantsInTheWritableFolderSwitchTheDeveloperOverlayOn)
         return n;
     };
     EXPECT_GT(light(0, 0, 120, 14), 20u) << "no overlay text in the corner";
-    EXPECT_EQ(light(0, h / 2, w, h), 0u) << "overlay pixels outside its lines";
+    // The splash logo holds the middle of the frame; below it only the clear colour.
+    EXPECT_EQ(light(0, h * 3 / 4, w, h), 0u) << "overlay pixels outside its lines";
 }
 
 TEST_F(ProgramTest, SigtermRunsTheQuitSequence)
@@ -448,3 +459,83 @@ TEST_F(ProgramTest, InAWindowOnXvfbTheRunIsLandscapeAtTheDeviceSize)
 }
 
 } // namespace
+
+namespace {
+
+// An RGB pixel of a PNG as 0xRRGGBB.
+int pixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
+{
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+}
+
+} // namespace
+
+// The scripted start of the game: both logos, the loading bar of a slow
+// device, the main menu, then pause and resume, each step in the log and
+// on screen.
+TEST_F(ProgramTest, TheScriptedStartShowsBothLogosTheLoadingBarAndTheMenu)
+{
+    m_folders.writeDocumentsFile("brickguard/sys/settings.xml", "<main><device performance=\"0\"/></main>");
+    std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/shell_start.script");
+    ASSERT_FALSE(script.empty());
+    const std::string outputs = std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/";
+    fs::create_directories(outputs);
+    for (size_t at = script.find("build/test-output/"); at != std::string::npos;
+         at = script.find("build/test-output/", at + outputs.size()))
+        script.replace(at, std::strlen("build/test-output/"), outputs);
+    const std::string scriptPath = writeWholeFile(m_folders.root() + "/shell_start.script", script);
+
+    auto args = baseArgs();
+    args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
+                             scriptPath});
+    Program program(args, m_folders.root() + "/run.log");
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(), 0) << program.log();
+    const std::string log = program.log();
+    EXPECT_TRUE(inOrder(log, {" --- Precaching resources for mode: 0", " --- Requested resources has been loaded.",
+                              "shell_start_logo1.png", "shell_start_logo2.png",
+                              " --- Precaching resources for mode: 1", "shell_start_loading.png",
+                              " --- Requested resources has been loaded.", "shell_start_menu.png",
+                              "(II) lifecycle: resign active", "onPause 1", "--- SaveGame ---",
+                              "(II) lifecycle: enter background", "(II) lifecycle: enter foreground",
+                              "(II) lifecycle: become active", " --- Game unpaused.", "Engine process terminate!"}));
+    EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+
+    struct sShot {
+        const char* name;
+        int corner;      // the colour of the top-left corner
+        bool centreDiffers;
+    };
+    const int secondBack = 0x1c3a5c;
+    for (const sShot& shot : {sShot{"shell_start_logo1.png", 0x000000, true},
+                              sShot{"shell_start_logo2.png", secondBack, true}}) {
+        SCOPED_TRACE(shot.name);
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(readPng(outputs + shot.name, w, h, rgba));
+        ASSERT_EQ(w, 1024);
+        ASSERT_EQ(h, 768);
+        EXPECT_EQ(pixelAt(rgba, w, 0, 0), shot.corner);
+        EXPECT_EQ(pixelAt(rgba, w, w - 1, h - 1), shot.corner);
+        const int centre = pixelAt(rgba, w, w / 2, h / 2);
+        EXPECT_NE(centre, shot.corner) << "no logo at the centre";
+        EXPECT_NE(centre, 0) << "no logo at the centre";
+    }
+
+    // The bar: its fill (orange) left of the middle, still empty at the right end.
+    int w = 0, h = 0;
+    std::vector<uint8_t> bar;
+    ASSERT_TRUE(readPng(outputs + "shell_start_loading.png", w, h, bar));
+    auto isFill = [](int rgb) { return ((rgb >> 16) & 0xFF) > 180 && ((rgb >> 8) & 0xFF) > 90 && (rgb & 0xFF) < 100; };
+    EXPECT_TRUE(isFill(pixelAt(bar, w, w / 2 - 200, h / 2 + 10)));
+    EXPECT_FALSE(isFill(pixelAt(bar, w, w / 2 + 200, h / 2 + 10)));
+
+    // The menu: the sky at the top, the rampart at the bottom.
+    std::vector<uint8_t> menu;
+    ASSERT_TRUE(readPng(outputs + "shell_start_menu.png", w, h, menu));
+    const int sky = pixelAt(menu, w, 20, 20);
+    EXPECT_GT(sky & 0xFF, (sky >> 16) & 0xFF) << "blue sky";
+    const int wall = pixelAt(menu, w, w / 2 + 30, h - 40);
+    EXPECT_GT((wall >> 16) & 0xFF, wall & 0xFF) << "red bricks";
+}

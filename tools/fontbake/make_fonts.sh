@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Bakes the game's fonts (DejaVu Sans, package fonts-dejavu-core, at 16 and
-# 32 pixels: ASCII and the Latin-1 letters 192-255) into data/pack/fonts/.
+# 32 pixels: ASCII, the Latin-1 letters 192-255 and the Cyrillic letters
+# 1025-1105, for the Russian texts) into data/pack/fonts/.
 # Usage: tools/fontbake/make_fonts.sh BUILD_DIR (a configured build folder).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -10,5 +11,6 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 mkdir -p data/pack/fonts
 for size in 16 32; do
     "$build/tools/fontbake/brickguard_fontbake" "$font" "$size" \
-        "data/pack/fonts/sans$size.fnt" "data/pack/fonts/sans$size.png"
+        "data/pack/fonts/sans$size.fnt" "data/pack/fonts/sans$size.png" \
+        32-126 192-255 1025-1105
 done

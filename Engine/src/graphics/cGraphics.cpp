@@ -539,7 +539,23 @@ void cGraphics::endScene()
         drawChunk(chunk);
     setStencilTest(false);
 
+    drawDeveloperOverlay();
+
+    glFlush();
+    m_inScene = false;
+    m_vertexCount = 0;
+    m_indexCount = 0;
+}
+
+void cGraphics::drawDeveloperOverlay()
+{
     if (m_developerMode->isEnabled()) {
+        // Drawn outside the device's scene, other GL users may have left their
+        // state; the lines are opaque, as in the device's own scene.
+        if (!m_inScene) {
+            setUpGLState();
+            glBlendFunc(GL_ONE, GL_ZERO);
+        }
         ++m_framesSinceFps;
         const uint32_t now = Platform::getClockMilliseconds();
         const uint32_t elapsed = now - m_lastFpsTime;
@@ -552,11 +568,6 @@ void cGraphics::endScene()
                                static_cast<int>(getTextureMemory() >> 10));
         m_developerMode->print(0, 16, "chunks:%d", static_cast<int>(m_chunks.size()));
     }
-
-    glFlush();
-    m_inScene = false;
-    m_vertexCount = 0;
-    m_indexCount = 0;
 }
 
 void cGraphics::print(const cWString& text)

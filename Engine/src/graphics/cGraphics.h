@@ -85,6 +85,10 @@ public:
     void drawSprite(const sQuad& quad, cTexture* texture, uint32_t flags) override;
     void drawMesh(const sMeshInstance& instance, uint32_t flags) override;
     void print(const cWString& text) override;
+    // The overlay's lines (frame rate, sprites, texture memory) when it is
+    // on; endScene draws them, and so does a caller that draws its frame
+    // without the device's scene.
+    void drawDeveloperOverlay();
     void getViewport(cRect& rect) const override;
     bool getStateFlag() const override { return m_stateFlag; }
     const cMatrix4& getTransform() const override { return m_transform; }

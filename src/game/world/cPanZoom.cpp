@@ -4,7 +4,7 @@
 #include "system/gfxRenderer.h"
 
 #include "cApp.h"
-#include "cBuyStars.h"
+#include "store/cStoreOverlays.h"
 
 #include <algorithm>
 #include <cmath>

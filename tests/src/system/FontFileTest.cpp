@@ -50,11 +50,12 @@ TEST_P(BakedFontFile, ReadsAndMatchesItsTexture)
     ASSERT_FALSE(bytes.empty());
     const Engine::cFont font("font", bytes.data(), bytes.size());
 
-    // ASCII 32-126 and Latin-1 192-255, one record per code.
-    ASSERT_EQ(font.getRanges().size(), 2u);
+    // ASCII 32-126, Latin-1 192-255 and Cyrillic 1025-1105, one record per code.
+    ASSERT_EQ(font.getRanges().size(), 3u);
     EXPECT_EQ(font.getRanges().at(126).first, 32);
     EXPECT_EQ(font.getRanges().at(255).first, 192);
-    ASSERT_EQ(font.getCoords().size(), 95u + 64u);
+    EXPECT_EQ(font.getRanges().at(1105).first, 1025);
+    ASSERT_EQ(font.getCoords().size(), 95u + 64u + 81u);
 
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
@@ -62,8 +63,11 @@ TEST_P(BakedFontFile, ReadsAndMatchesItsTexture)
     EXPECT_EQ(width & (width - 1), 0) << "power-of-two width";
     EXPECT_EQ(height & (height - 1), 0) << "power-of-two height";
 
-    auto record = [&](int code) { return font.getCoords().at(code < 192 ? code - 32 : 95 + code - 192); };
-    for (int code : {int('A'), int('g'), int('W'), int('0'), int('~'), 0xC9 /* E acute */, 0xFC /* u diaeresis */}) {
+    auto record = [&](int code) {
+        return font.getCoords().at(code < 192 ? code - 32 : code < 1025 ? 95 + code - 192 : 159 + code - 1025);
+    };
+    for (int code : {int('A'), int('g'), int('W'), int('0'), int('~'), 0xC9 /* E acute */, 0xFC /* u diaeresis */,
+                     0x414 /* De */, 0x451 /* io */}) {
         const Engine::cFont::COORD c = record(code);
         EXPECT_GT(inkInCell(c, width, height, rgba), 200) << "glyph " << code;
         EXPECT_NEAR((c.values[3] - c.values[1]) * height, GetParam().lineHeight, 0.01) << "glyph " << code;

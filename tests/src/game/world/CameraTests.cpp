@@ -4,7 +4,7 @@
 #include "src/StateFixture.h"
 #include "src/system/TouchScript.h"
 
-#include "cBuyStars.h"
+#include "store/cStoreOverlays.h"
 #include "game/world/cPanZoom.h"
 
 #include <cmath>

@@ -1,5 +1,0 @@
-#include "cBuyStars.h"
-
-#include "cApp.h"
-
-cBuyStars* cApp::m_buyStars = nullptr;

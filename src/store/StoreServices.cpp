@@ -1,0 +1,49 @@
+#include "store/cStoreOverlays.h"
+
+#include "Platform.h"
+#include "cGameState.h"
+
+namespace {
+TapjoyPointsCallback s_tapjoyCallback = nullptr;
+bool s_tapjoyStarted = false;
+} // namespace
+
+unsigned Engine::updateMoneyGroup()
+{
+    const int32_t count = cGameState::getInt("purchase_count", 0);
+    const int32_t total = cGameState::getInt("total_money_purchases", 0);
+    int32_t group = 0;
+    if (total > 5 || count > 1)
+        group = 2;
+    else if (count > 0 && total < 5)
+        group = 1;
+    cGameState::setInt("money_group", group);
+    return static_cast<unsigned>(group);
+}
+
+void setTapjoyPointsCallback(TapjoyPointsCallback callback)
+{
+    s_tapjoyCallback = callback;
+}
+
+TapjoyPointsCallback getTapjoyPointsCallback()
+{
+    return s_tapjoyCallback;
+}
+
+void initTapjoy()
+{
+    if (!s_tapjoyStarted)
+        Platform::log("(II) offer wall: started (local stand-in, no offers)");
+    s_tapjoyStarted = true;
+}
+
+void releaseTapjoy()
+{
+    s_tapjoyStarted = false;
+}
+
+bool isTapjoyStarted()
+{
+    return s_tapjoyStarted;
+}

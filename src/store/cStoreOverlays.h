@@ -1,0 +1,41 @@
+#pragma once
+// The store and promotion overlays the shell keeps in its overlay chain.
+// Their pages come with the store; until then each is a dialog without a
+// layout that stays hidden, so the chain passes over it.
+
+#include "system/cDialog.h"
+
+// The star-buying dialog.
+class cBuyStars : public cDialog {};
+// The queued offer-message overlay: show(true) takes the next queued message
+// once its delay is over; nothing is queued yet.
+class cActionDialog : public cDialog {
+public:
+    void show(bool visible) override
+    {
+        if (!visible)
+            cDialog::show(false);
+    }
+};
+// The stars-added notice.
+class cAddStarsDialog : public cDialog {};
+// The seasonal greeting overlay.
+class cChristmasActionGreetingView : public cDialog {
+public:
+    // Reads its layout when a season needs it (none yet).
+    void load() {}
+};
+
+namespace Engine {
+// Recomputes, stores and answers the profile int "money_group" from
+// "purchase_count" and "total_money_purchases".
+unsigned updateMoneyGroup();
+} // namespace Engine
+
+// The offer wall: points it reports go to the callback.
+using TapjoyPointsCallback = bool (*)(int points);
+void setTapjoyPointsCallback(TapjoyPointsCallback callback);
+TapjoyPointsCallback getTapjoyPointsCallback();
+void initTapjoy();
+void releaseTapjoy();
+bool isTapjoyStarted();
