@@ -79,8 +79,15 @@ cGameSoundManager* sounds()
     return game ? game->m_sounds : nullptr;
 }
 
-// The holiday variant "feast<n>_<name>" when the world has one and it exists.
 void playSound(const char* name)
+{
+    cGameSoundManager* manager = sounds();
+    if (manager && name)
+        manager->play(Engine::cString(name));
+}
+
+// The holiday variant "feast<n>_<name>" when the world has one and it exists.
+void playHolidaySound(const char* name)
 {
     cGameSoundManager* manager = sounds();
     if (!manager || !name)
@@ -324,7 +331,7 @@ int cEnemyBase::update(float dt)
 
         Engine::cVector2 point;
         if (!m_path->getPoint(m_pathPos, point)) {
-            playSound("lost_life");
+            playHolidaySound("lost_life");
             cGameState* state = cApp::m_gameState;
             if (!m_withoutDamage && state && state->getLives() > 0)
                 state->setLives(state->getLives() - 1);

@@ -111,8 +111,14 @@ void cEnemyManager::readUnitTypes()
         const Engine::cWString& text = child->getAttribute("internal_id");
         if (text.empty())
             continue;
+        // An unreadable id reads -1.
         int id = -1;
-        id << text;
+        size_t digits = text[0] == L'-' || text[0] == L'+' ? 1 : 0;
+        bool numeric = digits < text.size();
+        for (size_t c = digits; c < text.size(); ++c)
+            numeric = numeric && text[c] >= L'0' && text[c] <= L'9';
+        if (numeric)
+            id << text;
         // Only the twelve types index the per-type tables.
         if (id >= 0 && id < cEnemyBase::kTypeCount)
             s_unitTypes[tag] = id;
