@@ -339,10 +339,14 @@ void cApp::initServices()
     cGameState::attachLoginListener();
     m_gameSounds = new cGameSoundManager();
     m_perks = new cPerks();
+    // Objects already set (by an earlier start) are replaced, not leaked.
+    delete m_toolTip;
     m_toolTip = new cToolTip();
     if (!m_particles)
         m_particles = new cExplodingManager();
+    delete m_tournamentNotification;
     m_tournamentNotification = new cTournamentNotification();
+    delete m_tournamentEvents;
     m_tournamentEvents = new cTournamentEventManager();
     if (g_report_system) {
         const int32_t days = installDays();
