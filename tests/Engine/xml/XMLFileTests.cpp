@@ -248,7 +248,7 @@ TEST_F(XmlFile, LoadingAndDeletingDocumentsLeavesNoHeapBlockBehind)
                            " k=\"a longer merged value\"/><b remove=\"1\"/><b w=\"wide \xC3\xA9\xC3\xA9\"/></z></r>");
     mount();
     const auto inUse = [] { return mallinfo2().uordblks; };
-    const auto loadAndDelete = [this] {
+    const auto loadAndDelete = [] {
         auto doc = std::make_unique<cXML>("strings.xml");
         ASSERT_TRUE(doc->isLoaded()) << Engine::getLastError();
         const std::string binary = toBinaryXml(*doc);
