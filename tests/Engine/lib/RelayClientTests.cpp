@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace Relay;
@@ -82,8 +83,8 @@ public:
     void onLeaveRoomResult(int code, const JString& text) override { leaves.push_back({code, narrow(text)}); }
     void onJoinLobbyResult() override {}
     void onLeaveLobbyResult() override {}
-    void onFindFriendsResult() override {}
-    void onRoomListUpdate() override {}
+    void onFindFriendsResult() override { ++friendResults; }
+    void onRoomListUpdate() override { ++roomListUpdates; }
     void onRoomPropertiesChange(const Hashtable& changes) override { roomChanges.push_back(changes); }
     void onPlayerPropertiesChange(int number, const Hashtable& changes) override
     {
@@ -107,7 +108,29 @@ public:
     std::vector<Hashtable> roomChanges;
     std::vector<std::pair<int, Hashtable>> playerChanges;
     int disconnects = 0;
+    int friendResults = 0;
+    int roomListUpdates = 0;
 };
+
+Bytes typedString(const std::string& text)
+{
+    return RoomServer::Parameters::typedString(text);
+}
+
+// A room-list table: name to {255: max, 251: removed (when set)}.
+Bytes roomList(const std::vector<std::tuple<std::string, int, bool>>& rooms)
+{
+    Bytes out{'h', 0x00, static_cast<std::uint8_t>(rooms.size())};
+    for (const auto& room : rooms) {
+        const Bytes name = typedString(std::get<0>(room));
+        out.insert(out.end(), name.begin(), name.end());
+        const bool removed = std::get<2>(room);
+        const Bytes props = removed ? Bytes{'h', 0x00, 0x01, 'b', 251, 'o', 1}
+                                    : Bytes{'h', 0x00, 0x01, 'b', 255, 'b', static_cast<std::uint8_t>(std::get<1>(room))};
+        out.insert(out.end(), props.begin(), props.end());
+    }
+    return out;
+}
 
 Bytes ascii(const std::string& text)
 {
@@ -503,4 +526,65 @@ TEST_F(RelayClient, AConnectArrivingWhileDisconnectingDisconnects)
     EXPECT_EQ(ra.disconnects, 1);
     EXPECT_TRUE(ra.connects.empty());
     EXPECT_TRUE(requests(230, false).empty());
+}
+
+TEST_F(RelayClient, RoomListAndItsUpdates)
+{
+    a = makeClient(ra);
+    connect(*a, ra);
+    const auto listed = [&] {
+        std::string out;
+        for (unsigned int i = 0; i < a->getRoomList().getSize(); ++i)
+            out += narrow(a->getRoomList()[i]->getName()) + ":" + std::to_string(a->getRoomList()[i]->getMaxPlayers())
+                + " ";
+        return out;
+    };
+    const struct {
+        std::uint8_t code;
+        std::vector<std::tuple<std::string, int, bool>> rooms;
+        const char* expected;
+    } steps[] = {
+        {230, {{"r1", 2, false}, {"r2", 3, false}, {"r3", 4, false}}, "r1:2 r2:3 r3:4 "},
+        {229, {{"r2", 0, true}, {"r3", 6, false}, {"r4", 2, false}}, "r1:2 r3:6 r4:2 "},
+        {229, {{"gone", 0, true}}, "r1:2 r3:6 r4:2 "},
+        {230, {{"r9", 2, false}}, "r9:2 "},
+    };
+    int updates = 0;
+    for (const auto& step : steps) {
+        RoomServer::Parameters parameters;
+        parameters.add(222, roomList(step.rooms));
+        server.sendEvent(step.code, parameters);
+        ++updates;
+        ASSERT_TRUE(serviceUntil([&] { return ra.roomListUpdates == updates; }));
+        EXPECT_EQ(listed(), step.expected);
+        EXPECT_EQ(a->getRoomNameList().getSize(), a->getRoomList().getSize());
+    }
+}
+
+TEST_F(RelayClient, FriendListFromTheAnswerArrays)
+{
+    RoomServer::Answer answer;
+    answer.parameters.add(1, {'y', 0x00, 0x02, 'o', 1, 0}).add(2, cat({{'y', 0x00, 0x01, 's'}, {0x00, 0x01, 'r'}}));
+    server.scriptAnswer(222, answer);
+    RoomServer::Answer withoutArrays;
+    server.scriptAnswer(222, withoutArrays);
+    a = makeClient(ra);
+    connect(*a, ra);
+    const JString names[] = {JString(L"ann"), JString(L"bob")};
+    ASSERT_TRUE(a->opFindFriends(names, 2));
+    EXPECT_FALSE(a->opFindFriends(names, 2)) << "one search at a time";
+    ASSERT_TRUE(serviceUntil([&] { return ra.friendResults == 1; }));
+    ASSERT_EQ(a->getFriendList().size(), 2u);
+    EXPECT_EQ(narrow(a->getFriendList()[0].toString()), "{ann on, in room r}");
+    EXPECT_EQ(narrow(a->getFriendList()[1].toString()), "{bob off}");
+    EXPECT_NE(a->getFriendListAge(), 0);
+
+    // An answer without the arrays reports nothing and keeps the entries as reset.
+    ASSERT_TRUE(a->opFindFriends(names, 1));
+    ASSERT_TRUE(serviceUntil([&] { return requests(222, false).size() == 2; }));
+    serviceUntil([] { return false; }, 200);
+    EXPECT_EQ(ra.friendResults, 1);
+    ASSERT_EQ(a->getFriendList().size(), 1u);
+    EXPECT_EQ(narrow(a->getFriendList()[0].toString()), "{ann off}");
+    EXPECT_TRUE(a->opFindFriends(names, 1)) << "the answer ended the search";
 }
