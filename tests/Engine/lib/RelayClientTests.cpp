@@ -588,3 +588,32 @@ TEST_F(RelayClient, FriendListFromTheAnswerArrays)
     EXPECT_EQ(narrow(a->getFriendList()[0].toString()), "{ann off}");
     EXPECT_TRUE(a->opFindFriends(names, 1)) << "the answer ended the search";
 }
+
+TEST_F(RelayClient, AnswersNothingWaitsForChangeNothing)
+{
+    createDuel();
+    joinDuel();
+    ASSERT_TRUE(serviceUntil([&] { return a->getCurrentRoom().getPlayers().getSize() == 2; }));
+    const struct {
+        unsigned char operation;
+        short code;
+    } stray[] = {{227, 0}, {226, 0}, {225, 0}, {227, 5}, {225, 1}};
+    for (const auto& s : stray) {
+        Beam::ResponseMessage response(s.operation, s.code);
+        response.addParameter(254, Common::ValueObject<int>(7));
+        response.addParameter(255, Common::ValueObject<JString>(JString(L"elsewhere")));
+        response.addParameter(230, Common::ValueObject<JString>(JString(server.gameAddress().c_str())));
+        a->onOperationResponse(response);
+        EXPECT_EQ(a->getState(), PeerStates::Joined) << int(s.operation);
+    }
+    EXPECT_EQ(a->getLocalPlayer().getNumber(), 1);
+    EXPECT_EQ(a->getCurrentRoom().getPlayers().getSize(), 2u);
+    ASSERT_NE(a->getCurrentRoom().findPlayer(1), nullptr);
+    EXPECT_TRUE(ra.creates.size() == 1 && ra.joins.empty() && ra.randoms.empty());
+    // Still in the room with the partner.
+    Hashtable ping;
+    ping.put(0, L"ping");
+    ASSERT_TRUE(a->opRaiseEvent(true, ping, 1));
+    ASSERT_TRUE(serviceUntil([&] { return !rb.events.empty(); }));
+    EXPECT_EQ(rb.events[0].sender, 1);
+}

@@ -109,6 +109,12 @@ MutableRoom& Client::getCurrentRoom()
     return *mCurrentlyJoinedRoom;
 }
 
+bool Client::onMasterForRooms() const
+{
+    return mState == States::Authenticated || mState == States::JoinedLobby
+        || mState == States::AuthenticatedComingFromGameserver;
+}
+
 bool Client::isOnGameServer() const
 {
     return mState >= States::ConnectingToGameserver && mState <= States::DisconnectingFromGameserver;
@@ -131,6 +137,8 @@ void Client::replaceLocalPlayer(int number)
     MutablePlayer* fresh = getMutablePlayerFactory().create(number, properties, mCurrentlyJoinedRoom, this);
     if (!fresh)
         return;
+    if (mCurrentlyJoinedRoom)
+        mCurrentlyJoinedRoom->forgetPlayer(mLocalPlayer);
     getMutablePlayerFactory().destroy(mLocalPlayer);
     mLocalPlayer = fresh;
 }
@@ -384,6 +392,8 @@ void Client::onOperationResponse(const Beam::ResponseMessage& response)
         mListener.onLeaveLobbyResult();
         return;
     case OperationCode::JOIN_RANDOM_ROOM:
+        if (!onMasterForRooms())
+            return;
         if (returnCode) {
             mListener.onJoinRandomRoomResult(0, emptyTable(), emptyTable(), returnCode, response.getDebugMessage());
             return;
@@ -396,9 +406,10 @@ void Client::onOperationResponse(const Beam::ResponseMessage& response)
         return;
     case OperationCode::JOIN_ROOM:
     case OperationCode::CREATE_ROOM:
-        if (isOnGameServer())
+        // An answer nothing waits for (a second one, or one after leaving) changes nothing.
+        if (mState == States::Joining)
             handleGameRoomAnswer(response);
-        else
+        else if (onMasterForRooms())
             handleMasterRoomAnswer(response);
         return;
     case OperationCode::LEAVE:

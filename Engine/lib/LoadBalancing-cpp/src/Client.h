@@ -103,6 +103,8 @@ public:
 
 private:
     bool isOnGameServer() const;
+    // Where the master server's answers to room requests are taken.
+    bool onMasterForRooms() const;
     void replaceCurrentRoom(const Common::JString& name, const Common::Hashtable& properties,
                             const Common::JVector<Common::JString>& propsListedInLobby);
     void replaceLocalPlayer(int number);

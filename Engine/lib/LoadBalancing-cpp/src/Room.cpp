@@ -249,6 +249,13 @@ void MutableRoom::applyPlayerProperties(int number, const Hashtable& properties)
             mPlayers[i]->applyProperties(properties);
 }
 
+void MutableRoom::forgetPlayer(const Player* player)
+{
+    for (unsigned int i = mPlayers.getSize(); i-- > 0;)
+        if (mPlayers[i] == player)
+            mPlayers.removeElementAt(i);
+}
+
 // ---- factory -------------------------------------------------------------------
 
 MutableRoom* MutableRoomFactory::create(const JString& name, const Hashtable& properties, Client* client,

@@ -85,6 +85,8 @@ public:
     // Destroys every player but the local one and empties the list.
     bool removeAllPlayers();
     void applyPlayerProperties(int number, const Common::Hashtable& properties);
+    // Takes the pointer out of the list without destroying the player.
+    void forgetPlayer(const Player* player);
 
 private:
     Client* mClient;
