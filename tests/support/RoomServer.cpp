@@ -402,6 +402,8 @@ std::string hexHead(const std::vector<std::uint8_t>& bytes, std::size_t limit = 
 
 struct RoomServer::Connection {
     int fd = -1;
+    std::string room;   // the room joined on the game port
+    int actor = 0;
     int id = 0;
     bool game = false;
     std::vector<std::uint8_t> in;
@@ -593,6 +595,7 @@ void RoomServer::closeConnections(bool reset)
         }
         m_open -= static_cast<int>(m_connections.size());
         m_connections.clear();
+        m_rooms.clear();
     });
 }
 
@@ -616,8 +619,25 @@ void RoomServer::setReading(bool reading)
 
 void RoomServer::setKeyExchange(KeyExchange mode)
 {
-    m_keyExchange = mode;
+    m_keyExchangeMaster = mode;
+    m_keyExchangeGame = mode;
     post([] {});
+}
+
+void RoomServer::setKeyExchange(KeyExchange mode, bool game)
+{
+    (game ? m_keyExchangeGame : m_keyExchangeMaster) = mode;
+    post([] {});
+}
+
+void RoomServer::setAuthenticateFailure(bool game, std::int16_t returnCode)
+{
+    (game ? m_authFailureGame : m_authFailureMaster) = returnCode;
+}
+
+void RoomServer::dropJoinEvents(int count)
+{
+    m_dropJoinEvents = count;
 }
 
 std::vector<RoomServer::Received> RoomServer::received() const
@@ -717,6 +737,16 @@ void RoomServer::run()
                 readFrom(connection);
             if (connection.fd >= 0 && (trickling || (revents & POLLOUT)))
                 writeTo(connection);
+        }
+        // Leaving can close further connections (a failed send), so until none is left.
+        for (bool leaving = true; leaving;) {
+            leaving = false;
+            for (auto& connection : m_connections) {
+                if (connection->fd < 0 && !connection->room.empty()) {
+                    leaveRoom(*connection, true);
+                    leaving = true;
+                }
+            }
         }
         const auto before = m_connections.size();
         m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
@@ -894,7 +924,7 @@ void RoomServer::answerKeyExchange(Connection& connection, const std::vector<std
     std::vector<std::uint8_t> shared = bnBytes(secret);
     std::int16_t returnCode = 0;
     bool withKey = true;
-    switch (m_keyExchange) {
+    switch (connection.game ? m_keyExchangeGame.load() : m_keyExchangeMaster.load()) {
     case KeyExchange::Normal:
         SHA256(shared.data(), shared.size(), connection.key);
         connection.hasKey = true;
@@ -962,6 +992,8 @@ void RoomServer::answerRequest(Connection& connection, const std::vector<std::ui
             scripted = true;
         }
     }
+    if (!scripted && m_options.rooms && answerRoomOperation(connection, plain, encrypted))
+        return;
     putBe16(payload, static_cast<std::uint16_t>(answer.returnCode));
     if (answer.hasDebugMessage) {
         const std::vector<std::uint8_t> text = Parameters::typedString(answer.debugMessage);
@@ -1024,5 +1056,494 @@ void RoomServer::writeTo(Connection& connection)
     if (connection.outOffset == connection.out.size()) {
         connection.out.clear();
         connection.outOffset = 0;
+    }
+}
+
+// ---- rooms ------------------------------------------------------------------------
+
+namespace {
+
+// A value of a request as the rooms need it: its bytes (type included) and,
+// for the types they read, what it holds.
+struct Value {
+    std::uint8_t type = '*';
+    std::vector<std::uint8_t> raw;
+    std::int64_t number = 0;                          // b, o, k, i
+    std::string text;                                 // s
+    std::vector<std::pair<Value, Value>> entries;     // h
+    std::vector<Value> elements;                      // arrays of b, o, i, s
+
+    bool isByte(std::uint8_t key) const { return type == 'b' && number == key; }
+    bool isString() const { return type == 's'; }
+};
+
+bool parseUntyped(ValueReader& reader, std::uint8_t type, Value& value, int depth);
+
+bool parseValue(ValueReader& reader, Value& value, int depth)
+{
+    const std::uint8_t* start = reader.position();
+    std::uint8_t type = 0;
+    if (depth > kMaxDepth || !reader.byte(type) || !parseUntyped(reader, type, value, depth))
+        return false;
+    value.raw.assign(start, reader.position());
+    return true;
+}
+
+bool parseUntyped(ValueReader& reader, std::uint8_t type, Value& value, int depth)
+{
+    value.type = type;
+    const std::uint8_t* p = nullptr;
+    std::int16_t count = 0;
+    switch (type) {
+    case 'b':
+    case 'o':
+        if (!reader.skip(1, &p))
+            return false;
+        value.number = p[0];
+        return true;
+    case 'k':
+        if (!reader.be16(count))
+            return false;
+        value.number = count;
+        return true;
+    case 'i':
+        if (!reader.skip(4, &p))
+            return false;
+        value.number = static_cast<std::int32_t>(be32(p));
+        return true;
+    case 's':
+        if (!reader.be16(count) || count < 0 || !reader.skip(static_cast<std::size_t>(count), &p))
+            return false;
+        value.text.assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(count));
+        return true;
+    case 'h':
+        if (!reader.be16(count) || count < 0)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            Value key, entry;
+            if (!parseValue(reader, key, depth + 1) || !parseValue(reader, entry, depth + 1))
+                return false;
+            value.entries.emplace_back(std::move(key), std::move(entry));
+        }
+        return true;
+    case 'y': {
+        const ValueReader saved = reader;
+        std::uint8_t elementType = 0;
+        if (reader.be16(count) && count >= 0 && reader.byte(elementType)
+            && (elementType == 'b' || elementType == 'o' || elementType == 'i' || elementType == 's')) {
+            for (int i = 0; i < count; ++i) {
+                Value element;
+                const std::uint8_t* at = reader.position();
+                if (!parseUntyped(reader, elementType, element, depth + 1))
+                    return false;
+                element.raw.push_back(elementType);
+                element.raw.insert(element.raw.end(), at, reader.position());
+                value.elements.push_back(std::move(element));
+            }
+            return true;
+        }
+        reader = saved;
+        std::string ignored;
+        return reader.untyped(type, ignored, depth);
+    }
+    default: {
+        std::string ignored;
+        return reader.untyped(type, ignored, depth);
+    }
+    }
+}
+
+using Entries = std::vector<std::pair<Value, Value>>;
+
+// An equal key (same bytes) takes the new value in place; a null value removes it.
+void mergeEntries(Entries& into, const Entries& changes)
+{
+    for (const auto& change : changes) {
+        auto found = std::find_if(into.begin(), into.end(),
+                                  [&](const std::pair<Value, Value>& e) { return e.first.raw == change.first.raw; });
+        if (change.second.type == '*') {
+            if (found != into.end())
+                into.erase(found);
+        } else if (found != into.end()) {
+            found->second = change.second;
+        } else {
+            into.push_back(change);
+        }
+    }
+}
+
+std::vector<std::uint8_t> typedTable(const Entries& entries)
+{
+    std::vector<std::uint8_t> out{'h'};
+    putBe16(out, static_cast<std::uint16_t>(entries.size()));
+    for (const auto& entry : entries) {
+        out.insert(out.end(), entry.first.raw.begin(), entry.first.raw.end());
+        out.insert(out.end(), entry.second.raw.begin(), entry.second.raw.end());
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> typedIntArray(const std::vector<int>& values)
+{
+    std::vector<std::uint8_t> out{'y'};
+    putBe16(out, static_cast<std::uint16_t>(values.size()));
+    out.push_back('i');
+    for (int value : values)
+        putBe32(out, static_cast<std::uint32_t>(value));
+    return out;
+}
+
+const Value* parameter(const std::map<std::uint8_t, Value>& parameters, std::uint8_t key, std::uint8_t type)
+{
+    auto found = parameters.find(key);
+    return found != parameters.end() && found->second.type == type ? &found->second : nullptr;
+}
+
+} // namespace
+
+struct RoomServer::ServerRoom {
+    struct Member {
+        int actor = 0;
+        int connection = 0;
+        Entries properties;
+    };
+    std::string name;
+    bool live = false;   // created on the game port
+    Entries properties;
+    int maxPlayers = 0;
+    bool open = true;
+    bool visible = true;
+    std::vector<Member> members;
+    int nextActor = 1;
+
+    void apply(const Entries& changes)
+    {
+        mergeEntries(properties, changes);
+        for (const auto& change : changes) {
+            if (change.first.isByte(255) && change.second.type == 'b')
+                maxPlayers = static_cast<int>(change.second.number);
+            else if (change.first.isByte(253) && change.second.type == 'o')
+                open = change.second.number != 0;
+            else if (change.first.isByte(254) && change.second.type == 'o')
+                visible = change.second.number != 0;
+        }
+    }
+    bool full() const { return maxPlayers != 0 && static_cast<int>(members.size()) >= maxPlayers; }
+    std::vector<int> actors() const
+    {
+        std::vector<int> out;
+        for (const auto& member : members)
+            out.push_back(member.actor);
+        return out;
+    }
+    // Every expected string property equal, and the maximum when it was sent.
+    bool matches(const Entries& expected) const
+    {
+        for (const auto& want : expected) {
+            if (want.first.isByte(255)) {
+                if (want.second.number != maxPlayers)
+                    return false;
+            } else if (want.first.isString()) {
+                auto found = std::find_if(properties.begin(), properties.end(), [&](const std::pair<Value, Value>& e) {
+                    return e.first.isString() && e.first.text == want.first.text;
+                });
+                if (found == properties.end() || found->second.raw != want.second.raw)
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+bool RoomServer::answerRoomOperation(Connection& connection, const std::vector<std::uint8_t>& plain, bool encrypted)
+{
+    ValueReader reader(plain.data(), plain.size());
+    std::uint8_t operation = 0;
+    std::int16_t count = 0;
+    std::map<std::uint8_t, Value> parameters;
+    if (!reader.byte(operation) || !reader.be16(count) || count < 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t key = 0;
+        Value value;
+        if (!reader.byte(key) || !parseValue(reader, value, 1))
+            return false;
+        parameters[key] = std::move(value);
+    }
+
+    const auto respond = [&](std::int16_t returnCode, const std::string& message, const Parameters& answer) {
+        std::vector<std::uint8_t> payload{operation};
+        putBe16(payload, static_cast<std::uint16_t>(returnCode));
+        if (message.empty()) {
+            payload.push_back('*');
+        } else {
+            const std::vector<std::uint8_t> text = Parameters::typedString(message);
+            payload.insert(payload.end(), text.begin(), text.end());
+        }
+        const std::vector<std::uint8_t> bytes = answer.bytes();
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+        queueMessage(connection, 3, payload, encrypted && connection.hasKey);
+    };
+    const auto fail = [&](std::int16_t returnCode, const std::string& message) {
+        log(connection.name() + ": answer " + std::to_string(operation) + " code " + std::to_string(returnCode) + " \""
+            + message + "\"");
+        respond(returnCode, message, Parameters());
+    };
+    const Value* nameValue = parameter(parameters, 255, 's');
+    const std::string requestedName = nameValue ? nameValue->text : std::string();
+    const Value* roomProperties = parameter(parameters, 248, 'h');
+    const Value* playerProperties = parameter(parameters, 249, 'h');
+
+    switch (operation) {
+    case 230: {   // Authenticate
+        const int failure = connection.game ? m_authFailureGame.load() : m_authFailureMaster.load();
+        const Value* appId = parameter(parameters, 224, 's');
+        if (failure) {
+            fail(static_cast<std::int16_t>(failure), "authentication refused");
+        } else if (!m_options.appId.empty() && (!appId || appId->text != m_options.appId)) {
+            fail(3, "unknown application");
+        } else {
+            log(connection.name() + ": authenticated");
+            respond(0, "", Parameters());
+        }
+        return true;
+    }
+    case 229:   // JoinLobby
+    case 228:   // LeaveLobby
+        if (connection.game)
+            return false;
+        respond(0, "", Parameters());
+        return true;
+    default:
+        break;
+    }
+
+    if (!connection.game) {
+        std::shared_ptr<ServerRoom> room;
+        switch (operation) {
+        case 225: {   // JoinRandomRoom
+            const Entries none;
+            for (auto& entry : m_rooms) {
+                const ServerRoom& candidate = *entry.second;
+                if (candidate.live && candidate.open && candidate.visible && !candidate.full()
+                    && candidate.matches(roomProperties ? roomProperties->entries : none)) {
+                    room = entry.second;
+                    break;
+                }
+            }
+            if (!room) {
+                fail(1, "no matching room");
+                return true;
+            }
+            break;
+        }
+        case 227: {   // CreateRoom
+            std::string name = requestedName;
+            if (name.empty())
+                name = "room-" + std::to_string(++m_roomsMade);
+            for (int suffix = 2; m_rooms.count(name); ++suffix)
+                name = requestedName.empty() ? "room-" + std::to_string(++m_roomsMade)
+                                             : requestedName + "-" + std::to_string(suffix);
+            room = std::make_shared<ServerRoom>();
+            room->name = name;
+            m_rooms[name] = room;
+            break;
+        }
+        case 226: {   // JoinRoom
+            auto found = m_rooms.find(requestedName);
+            if (found == m_rooms.end()) {
+                fail(4, "no such room");
+                return true;
+            }
+            room = found->second;
+            break;
+        }
+        default:
+            return false;
+        }
+        log(connection.name() + ": request " + std::to_string(operation) + " sent to room \"" + room->name + "\" on "
+            + gameAddress());
+        Parameters answer;
+        answer.add(230, Parameters::typedString(gameAddress())).add(255, Parameters::typedString(room->name));
+        respond(0, "", answer);
+        return true;
+    }
+
+    // The game port.
+    switch (operation) {
+    case 227:   // CreateRoom
+    case 226: { // JoinRoom
+        if (!connection.room.empty()) {
+            fail(6, "already in a room");
+            return true;
+        }
+        auto found = m_rooms.find(requestedName);
+        std::shared_ptr<ServerRoom> room = found == m_rooms.end() ? nullptr : found->second;
+        if (operation == 227) {
+            if (requestedName.empty()) {
+                fail(4, "no room name");
+                return true;
+            }
+            if (room && room->live) {
+                fail(5, "room already exists");
+                return true;
+            }
+            if (!room) {
+                room = std::make_shared<ServerRoom>();
+                room->name = requestedName;
+                m_rooms[requestedName] = room;
+            }
+            room->live = true;
+            if (roomProperties)
+                room->apply(roomProperties->entries);
+        } else {
+            if (!room || !room->live) {
+                fail(4, "no such room");
+                return true;
+            }
+            if (room->full()) {
+                fail(2, "room full");
+                return true;
+            }
+            if (!room->open) {
+                fail(2, "room closed");
+                return true;
+            }
+        }
+        ServerRoom::Member member;
+        member.actor = room->nextActor++;
+        member.connection = connection.id;
+        if (playerProperties)
+            member.properties = playerProperties->entries;
+        room->members.push_back(member);
+        connection.room = room->name;
+        connection.actor = member.actor;
+
+        std::vector<std::uint8_t> players{'h'};
+        putBe16(players, static_cast<std::uint16_t>(room->members.size()));
+        for (const auto& m : room->members) {
+            const std::vector<std::uint8_t> key = Parameters::typedInt(m.actor);
+            const std::vector<std::uint8_t> props = typedTable(m.properties);
+            players.insert(players.end(), key.begin(), key.end());
+            players.insert(players.end(), props.begin(), props.end());
+        }
+        Parameters answer;
+        answer.add(254, Parameters::typedInt(member.actor))
+            .add(248, typedTable(room->properties))
+            .add(249, players);
+        respond(0, "", answer);
+        log(connection.name() + ": actor " + std::to_string(member.actor) + " joined room \"" + room->name + "\" ("
+            + std::to_string(room->members.size()) + " in the room)");
+
+        if (m_dropJoinEvents > 0) {
+            --m_dropJoinEvents;
+            log(connection.name() + ": join event dropped");
+            return true;
+        }
+        Parameters joined;
+        joined.add(254, Parameters::typedInt(member.actor))
+            .add(249, typedTable(member.properties))
+            .add(252, typedIntArray(room->actors()));
+        sendToRoom(room->name, 255, joined.bytes(), 0);
+        return true;
+    }
+    case 253: {   // RaiseEvent
+        const Value* code = parameter(parameters, 244, 'b');
+        auto content = parameters.find(245);
+        if (connection.room.empty() || !code) {
+            log(connection.name() + ": event outside a room or without a code");
+            return true;
+        }
+        Parameters relayed;
+        relayed.add(254, Parameters::typedInt(connection.actor));
+        if (content != parameters.end())
+            relayed.add(245, content->second.raw);
+        std::vector<int> targets;
+        const Value* targetList = parameter(parameters, 252, 'y');
+        if (targetList)
+            for (const auto& element : targetList->elements)
+                targets.push_back(static_cast<int>(element.number));
+        log(connection.name() + ": event " + std::to_string(code->number) + " from actor "
+            + std::to_string(connection.actor) + " in room \"" + connection.room + "\"");
+        sendToRoom(connection.room, static_cast<std::uint8_t>(code->number), relayed.bytes(), connection.id,
+                   targetList ? &targets : nullptr);
+        return true;
+    }
+    case 252: {   // SetProperties
+        const Value* changes = parameter(parameters, 251, 'h');
+        auto found = m_rooms.find(connection.room);
+        if (connection.room.empty() || found == m_rooms.end() || !changes) {
+            fail(7, "not in a room");
+            return true;
+        }
+        ServerRoom& room = *found->second;
+        const Value* actor = parameter(parameters, 254, 'i');
+        int target = 0;
+        if (actor) {
+            auto member = std::find_if(room.members.begin(), room.members.end(),
+                                       [&](const ServerRoom::Member& m) { return m.actor == actor->number; });
+            if (member == room.members.end()) {
+                fail(8, "no such player");
+                return true;
+            }
+            mergeEntries(member->properties, changes->entries);
+            target = member->actor;
+        } else {
+            room.apply(changes->entries);
+        }
+        respond(0, "", Parameters());
+        Parameters changed;
+        changed.add(253, Parameters::typedInt(target)).add(251, changes->raw);
+        sendToRoom(room.name, 253, changed.bytes(), 0);
+        return true;
+    }
+    case 254:   // Leave
+        respond(0, "", Parameters());
+        leaveRoom(connection, true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RoomServer::leaveRoom(Connection& connection, bool notify)
+{
+    if (connection.room.empty())
+        return;
+    const std::string name = connection.room;
+    const int actor = connection.actor;
+    connection.room.clear();
+    connection.actor = 0;
+    auto found = m_rooms.find(name);
+    if (found == m_rooms.end())
+        return;
+    ServerRoom& room = *found->second;
+    room.members.erase(std::remove_if(room.members.begin(), room.members.end(),
+                                      [&](const ServerRoom::Member& m) { return m.connection == connection.id; }),
+                       room.members.end());
+    log(connection.name() + ": actor " + std::to_string(actor) + " left room \"" + name + "\" ("
+        + std::to_string(room.members.size()) + " in the room)");
+    if (room.members.empty()) {
+        m_rooms.erase(found);
+        return;
+    }
+    if (notify) {
+        Parameters left;
+        left.add(254, Parameters::typedInt(actor));
+        sendToRoom(name, 254, left.bytes(), connection.id);
+    }
+}
+
+void RoomServer::sendToRoom(const std::string& room, std::uint8_t code, const std::vector<std::uint8_t>& parameters,
+                            int exceptConnection, const std::vector<int>* onlyActors)
+{
+    std::vector<std::uint8_t> payload{code};
+    payload.insert(payload.end(), parameters.begin(), parameters.end());
+    for (auto& connection : m_connections) {
+        if (connection->fd < 0 || connection->room != room || connection->id == exceptConnection)
+            continue;
+        if (onlyActors && std::find(onlyActors->begin(), onlyActors->end(), connection->actor) == onlyActors->end())
+            continue;
+        queueMessage(*connection, 4, payload, false);
     }
 }

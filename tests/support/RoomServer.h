@@ -5,7 +5,10 @@
 // codec (none of the client's types): it answers the init frame, pings and
 // the key exchange, decrypts encrypted requests and answers them encrypted,
 // and answers every operation with a scripted answer or, without one, with
-// return code 0 and the request's parameters echoed. Test hooks: scripted
+// return code 0 and the request's parameters echoed. With rooms on, the master
+// port authenticates, matches and names rooms and sends clients on to the game
+// port, which keeps the rooms with their players, relays events and reports
+// joins, leaves and property changes. Test hooks: scripted
 // answers, events and raw bytes pushed to the clients, closing, silence,
 // frames written one byte at a time, not reading, failed key exchanges, and
 // the record of everything received.
@@ -26,7 +29,10 @@ public:
     struct Options {
         std::uint16_t masterPort = 0;
         std::uint16_t gamePort = 0;
+        // Checked by Authenticate when not empty.
         std::string appId;
+        // Master and game behaviour in place of the echo.
+        bool rooms = false;
         // Receives one line per message handled (no line break); may be empty.
         std::function<void(const std::string&)> log;
     };
@@ -96,6 +102,12 @@ public:
     // While not reading, the clients' bytes stay in the socket.
     void setReading(bool reading);
     void setKeyExchange(KeyExchange mode);
+    // On one port only.
+    void setKeyExchange(KeyExchange mode, bool game);
+    // Authenticate on that port answers this code (0: normal again).
+    void setAuthenticateFailure(bool game, std::int16_t returnCode);
+    // The next count player-joined events are not sent.
+    void dropJoinEvents(int count);
 
     std::vector<Received> received() const;
     // Messages received (pings left out).
@@ -123,6 +135,10 @@ private:
     void queueMessage(Connection& connection, std::uint8_t type, const std::vector<std::uint8_t>& payload,
                       bool encrypt);
     void queueFrame(Connection& connection, const std::vector<std::uint8_t>& frame);
+    bool answerRoomOperation(Connection& connection, const std::vector<std::uint8_t>& plain, bool encrypted);
+    void leaveRoom(Connection& connection, bool notify);
+    void sendToRoom(const std::string& room, std::uint8_t code, const std::vector<std::uint8_t>& parameters,
+                    int exceptConnection, const std::vector<int>* onlyActors = nullptr);
     void record(Received record);
     void log(const std::string& line);
     std::int32_t clock() const;
@@ -142,14 +158,21 @@ private:
     std::map<std::uint8_t, std::vector<Answer>> m_script;
 
     // Server-thread state.
+    struct ServerRoom;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    std::map<std::string, std::shared_ptr<ServerRoom>> m_rooms;
+    int m_roomsMade = 0;
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_open{0};
     // Set by the hooks at once, read by the server thread.
     std::atomic<bool> m_silent{false};
     std::atomic<bool> m_byteByByte{false};
     std::atomic<bool> m_reading{true};
-    std::atomic<KeyExchange> m_keyExchange{KeyExchange::Normal};
+    std::atomic<KeyExchange> m_keyExchangeMaster{KeyExchange::Normal};
+    std::atomic<KeyExchange> m_keyExchangeGame{KeyExchange::Normal};
+    std::atomic<int> m_authFailureMaster{0};
+    std::atomic<int> m_authFailureGame{0};
+    std::atomic<int> m_dropJoinEvents{0};
     std::int64_t m_startMs = 0;
 
     std::thread m_thread;

@@ -87,6 +87,7 @@ int main(int argc, char** argv)
     options.masterPort = static_cast<std::uint16_t>(port);
     options.gamePort = static_cast<std::uint16_t>(gamePort);
     options.appId = appId;
+    options.rooms = true;
     options.log = [&](const std::string& line) {
         std::lock_guard<std::mutex> lock(outputMutex);
         std::printf("%s\n", line.c_str());

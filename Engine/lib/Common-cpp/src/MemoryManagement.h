@@ -36,6 +36,8 @@ public:
     std::size_t getBlockSize() const { return mBlockSize; }
     // Blocks set up so far, or to be set up at first use.
     std::size_t getBlockCount() const { return mBlockCount; }
+    // Blocks handed out and not yet returned.
+    std::size_t getBlocksInUse() const { return mBlocksInUse; }
     // The pool that handed out a block.
     static MemoryPool* ownerOf(void* address);
 
@@ -54,6 +56,7 @@ private:
     std::size_t mStride;
     std::size_t mBlockCount;
     std::size_t mGrowthStep;
+    std::size_t mBlocksInUse = 0;
 };
 
 class MemoryPoolManager {

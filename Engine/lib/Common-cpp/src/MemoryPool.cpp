@@ -101,6 +101,7 @@ void* MemoryPool::pop()
     }
     unsigned char* address = reinterpret_cast<unsigned char*>(block) + HEADER_SIZE;
     RELAY_UNPOISON(address, mBlockSize);
+    ++mBlocksInUse;
     return address;
 }
 
@@ -111,6 +112,7 @@ void MemoryPool::push(void* address)
     RELAY_POISON(address, mStride - HEADER_SIZE);
     header->next = mFreeList;
     mFreeList = header;
+    --mBlocksInUse;
 }
 
 MemoryPool* MemoryPool::ownerOf(void* address)
