@@ -6,6 +6,7 @@
 // instances live; a sound with a "timeout" shows it was played by its
 // cooldown.
 
+#include "src/game/LevelServices.h"
 #include "src/StateFixture.h"
 
 #include "Engine/sound/ScriptedAudio.h"
@@ -96,24 +97,7 @@ protected:
         gameSounds.reset();
         engineSounds.reset();
         GLTestFixture::TearDown();
-        delete cApp::m_gameState;
-        cApp::m_gameState = nullptr;
-        if (Engine::cProfile* profile = Engine::cProfile::m_this) {
-            profile->setSaveSuppressed(true);
-            delete profile;
-        }
-        delete cGameConfig::m_this;
-        gfxRenderer::destroyInstance();
-        resources.reset();
-        graphics.reset();
-        constants.reset();
-        files.reset();
-        state_test::clearProfileMaps();
-        cWorld::m_worldCount = 0;
-        cWorld::m_worldNumbers.clear();
-        cWorld::m_holidayWorlds.clear();
-        cWorld::m_weatherNames.clear();
-        Platform::reloadBundlePropertyLists();
+        level_test::releaseLevelServices(files, resources, constants, graphics);
         cEnemyManager::s_prizeFlag = false;
     }
 

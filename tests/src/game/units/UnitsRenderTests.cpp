@@ -3,6 +3,7 @@
 // ground units on the road, aircraft above their shadows, a destroyed troop
 // carrier releasing its soldiers.
 
+#include "src/game/LevelServices.h"
 #include "src/StateFixture.h"
 
 #include "game/cGame.h"
@@ -58,24 +59,7 @@ protected:
         cApp::m_particles = nullptr;
         m_sounds.reset();
         GLTestFixture::TearDown();
-        delete cApp::m_gameState;
-        cApp::m_gameState = nullptr;
-        if (Engine::cProfile* profile = Engine::cProfile::m_this) {
-            profile->setSaveSuppressed(true);
-            delete profile;
-        }
-        delete cGameConfig::m_this;
-        gfxRenderer::destroyInstance();
-        resources.reset();
-        graphics.reset();
-        constants.reset();
-        files.reset();
-        state_test::clearProfileMaps();
-        cWorld::m_worldCount = 0;
-        cWorld::m_worldNumbers.clear();
-        cWorld::m_holidayWorlds.clear();
-        cWorld::m_weatherNames.clear();
-        Platform::reloadBundlePropertyLists();
+        level_test::releaseLevelServices(files, resources, constants, graphics);
     }
 
     void render()

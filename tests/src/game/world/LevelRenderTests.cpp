@@ -2,6 +2,7 @@
 // mission 0 on a 1024 x 768 screen, its road and pads where the map puts
 // them at the fit zoom, after a double tap, a drag and a pinch.
 
+#include "src/game/LevelServices.h"
 #include "src/StateFixture.h"
 #include "src/system/TouchScript.h"
 
@@ -56,24 +57,7 @@ protected:
         GLTestFixture::TearDown();
         m_touch.reset();
         m_game.reset();
-        delete cApp::m_gameState;
-        cApp::m_gameState = nullptr;
-        if (Engine::cProfile* profile = Engine::cProfile::m_this) {
-            profile->setSaveSuppressed(true);
-            delete profile;
-        }
-        delete cGameConfig::m_this;
-        gfxRenderer::destroyInstance();
-        resources.reset();
-        graphics.reset();
-        constants.reset();
-        files.reset();
-        state_test::clearProfileMaps();
-        cWorld::m_worldCount = 0;
-        cWorld::m_worldNumbers.clear();
-        cWorld::m_holidayWorlds.clear();
-        cWorld::m_weatherNames.clear();
-        Platform::reloadBundlePropertyLists();
+        level_test::releaseLevelServices(files, resources, constants, graphics);
     }
 
     void render()
