@@ -9,6 +9,7 @@
 #include <expat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <string>
@@ -180,7 +181,38 @@ void BM_DocumentFromTextDeleteOnly(benchmark::State& state)
 
 } // namespace
 
+// The thread's processor time, so that other work on the machine does not
+// count.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// A bare expat parse and a document load plus delete of the same bytes in
+// turns, each on the thread's clock: their ratio, measured in one loop.
+void BM_TextAgainstBareExpat(benchmark::State& state)
+{
+    const std::string& text = textDocument();
+    double bare = 0.0, document = 0.0;
+    for (auto _ : state) {
+        const double t0 = threadSeconds();
+        benchmark::DoNotOptimize(bareExpat(text));
+        const double t1 = threadSeconds();
+        benchmark::DoNotOptimize(documentFromText(text));
+        const double t2 = threadSeconds();
+        bare += t1 - t0;
+        document += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["expat_ms"] = bare * 1e3 / n;
+    state.counters["document_ms"] = document * 1e3 / n;
+    state.counters["ratio"] = bare > 0.0 ? document / bare : 0.0;
+}
+
 BENCHMARK(BM_BareExpat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextAgainstBareExpat)->Unit(benchmark::kMillisecond);
 // Load and delete, as a document is used.
 BENCHMARK(BM_DocumentFromText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentFromBinary)->Unit(benchmark::kMillisecond);
