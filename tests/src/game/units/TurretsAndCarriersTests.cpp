@@ -66,11 +66,9 @@ TEST_F(TurretsAndCarriers, ADestroyedCarrierReleasesTroopsAtZeroTwoAndFourSecond
     // release may come up to a frame late.
     EXPECT_NEAR(releases[1], 2 + dt, dt + 1e-4f);
     EXPECT_NEAR(releases[2], 4 + dt, 2 * dt + 1e-4f);
-    if (removedAt >= 0) {
-        EXPECT_GE(removedAt, releases[2]);
-    } else {
-        EXPECT_TRUE(base->hasLiveEmitters()) << "kept only for its explosion";
-    }
+    // Gone once its third troop is out and its explosion has played out.
+    ASSERT_GE(removedAt, 0) << "a dead carrier must leave the list";
+    EXPECT_GE(removedAt, releases[2]);
     // The troops enter where the carrier died.
     for (const auto& u : manager.getUnits())
         EXPECT_FLOAT_EQ(u->getPathPos(), 40);
@@ -105,9 +103,7 @@ TEST_F(TurretsAndCarriers, AnUnknownContainIdIsLoggedAndTheCarrierCarriesNoTroop
     base->explode(100, 0, 0);
     const bool removed = runUntil([&] { return !listed(base) || countOf(0) > 0; }, 6);
     EXPECT_EQ(countOf(0), 0u);
-    if (!removed) {
-        EXPECT_TRUE(base->hasLiveEmitters()) << "kept only for its explosion";
-    }
+    EXPECT_TRUE(removed) << "a carrier without troops goes once its explosion has played out";
 }
 
 TEST_F(TurretsAndCarriers, TroopCarrierFactorsAreNeutralUntilTheUnitGetsItsOwn)
