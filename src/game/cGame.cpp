@@ -68,6 +68,22 @@ bool cGame::loadLevel()
     return true;
 }
 
+int cGame::loadStep()
+{
+    if (cResourceLoader::loadStep() == 0)
+        return 0;
+    // A level that cannot be loaded has logged why; the screen then stays empty.
+    if (!isLoaded())
+        loadLevel();
+    return 1;
+}
+
+void cGame::release()
+{
+    releaseLevel();
+    cResourceLoader::release();
+}
+
 void cGame::startEnemies()
 {
     m_enemyManager.reset();

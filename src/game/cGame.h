@@ -45,6 +45,10 @@ public:
     bool loadLevel();
     // Drops the world and the camera; cGame::get answers null again.
     void releaseLevel();
+    // As the shell's level screen: the queued textures, then the level
+    // itself (loadLevel) once they are in; release drops the level first.
+    int loadStep() override;
+    void release() override;
     bool isLoaded() const { return m_world != nullptr; }
     // A new enemy side for the loaded world, from the units file of the game
     // state's world (a mission start or restart).

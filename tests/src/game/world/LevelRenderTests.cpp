@@ -193,4 +193,26 @@ TEST_F(LevelRender, TheMapFollowsTheCameraThroughATapZoomADragAndAPinch)
     EXPECT_EQ(cGame::get(), nullptr);
 }
 
+// As the shell's level screen (the one cApp::m_game names), the last load
+// step loads the level and release drops it; the screen itself stays.
+TEST_F(LevelRender, TheScreensLoadStepLoadsTheLevelAndReleaseDropsIt)
+{
+    m_game = std::make_unique<cGame>();
+    m_game->m_levelLoaded = false;
+    cApp::m_game = m_game.get();
+    EXPECT_EQ(cGame::get(), nullptr) << "no level before the screen has loaded";
+    EXPECT_EQ(m_game->loadStep(), 1);
+    ASSERT_TRUE(m_game->isLoaded());
+    EXPECT_EQ(cGame::get(), m_game.get());
+    EXPECT_EQ(m_game->loadStep(), 1) << "a second step keeps the level";
+    render();
+    EXPECT_EQ(cGame::get(), m_game.get());
+
+    m_game->release();
+    EXPECT_FALSE(m_game->isLoaded());
+    EXPECT_EQ(cGame::get(), nullptr);
+    EXPECT_EQ(cApp::m_game, m_game.get()) << "the screen stays the shell's";
+    cApp::m_game = nullptr;
+}
+
 } // namespace
