@@ -1,7 +1,9 @@
 #pragma once
 // Screen mode 2, world and mission selection. Its views come with the
-// menus; for now it loads nothing and stays (result 0).
+// menus; until then it loads nothing and a tap plays the game state's last
+// world and mission (result 3).
 
+#include "cApp.h"
 #include "cResourceLoader.h"
 
 class cSelectionManager : public cResourceLoader {
@@ -10,6 +12,11 @@ public:
     virtual int update(float dt)
     {
         (void)dt;
+        // A tap: pointer 0 lifted in this frame, not taken by a layer above.
+        if (cApp::isTouchChanged(0) && !cApp::pollTouch(0) && !cApp::isTouchConsumed(0)) {
+            cApp::consumeTouch(0);
+            return 3;
+        }
         return 0;
     }
     virtual void draw() {}
