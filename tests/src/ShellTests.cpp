@@ -84,84 +84,68 @@ struct sCounts {
     int release = 0;
 };
 
-class FakeSplash : public cSplash {
+// The load counts of a screen.
+template <class Screen>
+class Counted : public Screen {
 public:
-    int update(float) override
-    {
-        g_order.push_back("screen");
-        return m_result;
-    }
     void precache() override { ++m_counts.precache; }
     void release() override { ++m_counts.release; }
-    int m_result = 0;
     sCounts m_counts;
 };
 
-class FakeMenu : public cMainMenu {
+// A screen that notes its update under its name and answers the result the
+// test sets.
+template <class Screen>
+class FakeScreen : public Counted<Screen> {
 public:
+    explicit FakeScreen(const char* name = "screen") : m_name(name) {}
     int update(float) override
     {
-        g_order.push_back("screen");
+        g_order.push_back(m_name);
         return m_result;
     }
-    void precache() override { ++m_counts.precache; }
-    void release() override { ++m_counts.release; }
     int m_result = 0;
-    sCounts m_counts;
+
+private:
+    const char* m_name;
 };
 
-class FakeSelection : public cSelectionManager {
-public:
-    int update(float) override
-    {
-        g_order.push_back("screen");
-        return m_result;
-    }
-    void precache() override { ++m_counts.precache; }
-    void release() override { ++m_counts.release; }
-    int m_result = 0;
-    sCounts m_counts;
-};
+using FakeSplash = FakeScreen<cSplash>;
+using FakeMenu = FakeScreen<cMainMenu>;
+using FakeSelection = FakeScreen<cSelectionManager>;
 
-class FakeGame : public cGame {
+class FakeGame : public FakeScreen<cGame> {
 public:
-    int update(float) override
-    {
-        g_order.push_back("level");
-        return m_result;
-    }
-    void precache() override { ++m_counts.precache; }
-    void release() override { ++m_counts.release; }
+    FakeGame() : FakeScreen<cGame>("level") {}
     void updateSupplyButtons() override { ++m_supplyRefreshes; }
-    int m_result = 0;
     int m_supplyRefreshes = 0;
-    sCounts m_counts;
 };
 
-class FakeShop : public cShop {
+// A dialog screen that notes its input under its name and closes when the
+// test says so.
+template <class Dialog>
+class FakeDialogScreen : public Counted<Dialog> {
 public:
+    explicit FakeDialogScreen(const char* name) : m_name(name) {}
     bool processInput(float) override
     {
-        g_order.push_back("shop");
+        g_order.push_back(m_name);
         return m_closes;
     }
-    void precache() override { ++m_counts.precache; }
-    void release() override { ++m_counts.release; }
     bool m_closes = false;
-    sCounts m_counts;
+
+private:
+    const char* m_name;
 };
 
-class FakeOptions : public cOptions {
+class FakeShop : public FakeDialogScreen<cShop> {
 public:
-    bool processInput(float) override
-    {
-        g_order.push_back("options");
-        return m_closes;
-    }
-    void precache() override { ++m_counts.precache; }
-    void release() override { ++m_counts.release; }
-    bool m_closes = false;
-    sCounts m_counts;
+    FakeShop() : FakeDialogScreen<cShop>("shop") {}
+};
+
+class FakeOptions : public FakeDialogScreen<cOptions> {
+public:
+    FakeOptions() : FakeDialogScreen<cOptions>("options") {}
 };
 
 class GameShellTest : public StateFixture {
