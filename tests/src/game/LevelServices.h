@@ -18,9 +18,40 @@
 
 #include "Platform.h"
 
+#include "support/TempFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace level_test {
+
+// Over a bundle of the build's own data.pack: the file manager, resources,
+// constants, graphics of the given size and the renderer; answers the game
+// state, set to world index 0, mission 0.
+inline cGameState& startLevelServices(TempFolders& folders, int width, int height,
+                                      std::unique_ptr<Engine::cFileManager>& files,
+                                      std::unique_ptr<Engine::cResourceManager>& resources,
+                                      std::unique_ptr<Engine::cConstants>& constants,
+                                      std::unique_ptr<Engine::cGraphics>& graphics)
+{
+    state_test::clearProfileMaps();
+    std::filesystem::copy_file(std::string(BRICKGUARD_BUNDLE_DIR) + "/data.pack", folders.bundle() + "/data.pack");
+    folders.writeBundlePlist("config", "<key>Type</key><integer>-1</integer><key>IsLite</key><false/>");
+    Platform::reloadBundlePropertyLists();
+    files = std::make_unique<Engine::cFileManager>("", "pack");
+    resources = std::make_unique<Engine::cResourceManager>();
+    constants = std::make_unique<Engine::cConstants>("sys/constants.xml");
+    graphics = std::make_unique<Engine::cGraphics>(nullptr, width, height);
+    EXPECT_TRUE(gfxRenderer::getInstance()->init(1024, width, height));
+    cGameState& state = *cApp::replaceGameState();
+    cGameState::getProfile();
+    state.m_lastWorld = 0;
+    state.m_lastMission = 0;
+    return state;
+}
 
 inline void releaseLevelServices(std::unique_ptr<Engine::cFileManager>& files,
                                  std::unique_ptr<Engine::cResourceManager>& resources,

@@ -35,19 +35,8 @@ protected:
         m_width = 1024;
         m_height = 768;
         GLTestFixture::SetUp();
-        state_test::clearProfileMaps();
-        std::filesystem::copy_file(std::string(BRICKGUARD_BUNDLE_DIR) + "/data.pack", folders.bundle() + "/data.pack");
-        folders.writeBundlePlist("config", "<key>Type</key><integer>-1</integer><key>IsLite</key><false/>");
-        Platform::reloadBundlePropertyLists();
-        files = std::make_unique<Engine::cFileManager>("", "pack");
-        resources = std::make_unique<Engine::cResourceManager>();
-        constants = std::make_unique<Engine::cConstants>("sys/constants.xml");
-        graphics = std::make_unique<Engine::cGraphics>(nullptr, m_width, m_height);
-        ASSERT_TRUE(gfxRenderer::getInstance()->init(1024, m_width, m_height));
-        cGameState& state = *cApp::replaceGameState();
-        cGameState::getProfile();
-        state.m_lastWorld = 0;
-        state.m_lastMission = 0;
+        level_test::startLevelServices(folders, m_width, m_height, files, resources, constants, graphics);
+        ASSERT_FALSE(HasFailure());
         cApp::m_particles = new cExplodingManager();
         m_sounds = std::make_unique<cGameSoundManager>();
     }
