@@ -12,19 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string packFile(const std::string& name)
-{
-    std::ifstream in(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/" + name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class ToolTipTest : public SpriteFixture {
 protected:

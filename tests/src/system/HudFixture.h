@@ -12,11 +12,6 @@
 
 class HudFixture : public SpriteFixture {
 protected:
-    static std::string packFile(const std::string& name)
-    {
-        return readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/" + name);
-    }
-
     HudFixture()
     {
         m_files["atlases.xml"] =

@@ -62,6 +62,12 @@ const sRGBA kBlack{0, 0, 0, 255};
 
 class SpriteFixture : public GLTestFixture {
 protected:
+    // A file of our packed content, as the repository holds it.
+    static std::string packFile(const std::string& name)
+    {
+        return readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/" + name);
+    }
+
     TempFolders folders;
     std::unique_ptr<Engine::cFileManager> files;
     std::unique_ptr<Engine::cResourceManager> resources;
