@@ -332,16 +332,11 @@ TEST_F(RelayPeer, RefusedConnectReports1023AndStaysDisconnected)
     EXPECT_FALSE(listener.saw(StatusCode::CONNECT));
 }
 
-TEST_F(RelayPeer, ConnectIsRefusedWhenNotDisconnectedOrForOtherProtocols)
+TEST_F(RelayPeer, ConnectIsRefusedWithoutAnAddressOrWhenNotDisconnected)
 {
     EXPECT_FALSE(peer.connect(Common::JString(L"")));
     connect();
     EXPECT_FALSE(peer.connect(Common::JString(server.masterAddress().c_str())));
-
-    Recorder recorder;
-    BeamPeer udp(recorder, ConnectionProtocol::UDP);
-    EXPECT_FALSE(udp.connect(Common::JString(server.masterAddress().c_str())));
-    EXPECT_EQ(udp.getPeerState(), PeerState::DISCONNECTED);
 }
 
 TEST_F(RelayPeer, ServerCloseReports1039)

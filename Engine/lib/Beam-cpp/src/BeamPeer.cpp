@@ -1,6 +1,7 @@
 #include "BeamPeer.h"
 
 #include "Internal/TPeer.h"
+#include "Internal/UdpPeer.h"
 
 namespace Relay {
 namespace Beam {
@@ -10,6 +11,8 @@ BeamPeer::BeamPeer(BeamListener& listener, unsigned char connectionProtocol)
 {
     if (connectionProtocol == ConnectionProtocol::TCP)
         mPeer = std::make_unique<Internal::TPeer>(listener, mLogger);
+    else
+        mPeer = std::make_unique<Internal::UdpPeer>(listener, mLogger);
 }
 
 BeamPeer::~BeamPeer() = default;

@@ -1,7 +1,6 @@
 #pragma once
 // The realtime peer: owns one transport peer and forwards every call to it.
-// Connection protocol 1 is TCP; no other transport is available yet, and a
-// peer made with another protocol refuses to connect.
+// Connection protocol 1 is TCP; any other protocol is UDP.
 
 #include "BeamListener.h"
 #include "JString.h"
@@ -72,7 +71,7 @@ public:
     bool getIsEncryptionAvailable() const;
 
 protected:
-    // The transport, for derived classes; null for an unsupported protocol.
+    // The transport, for derived classes.
     Internal::PeerBase* getTransport() const { return mPeer.get(); }
 
 private:

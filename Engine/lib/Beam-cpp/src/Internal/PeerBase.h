@@ -67,8 +67,9 @@ public:
     std::uint32_t getBytesIn() const;
     // 2 while connected without the init answer, 4 for a time-out, else the state.
     int getPeerState() const;
-    int getSentCountAllowance() const { return 0; }
-    void setSentCountAllowance(int) {}
+    // The most resends of one command; only the UDP transport has a limit.
+    virtual int getSentCountAllowance() const { return 0; }
+    virtual void setSentCountAllowance(int) {}
     int getTimePingInterval() const { return mPingInterval; }
     void setTimePingInterval(int ms) { mPingInterval = ms; }
     int getRoundTripTime() const { return mRoundTripTime; }
