@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 namespace {
@@ -385,6 +386,22 @@ int listenOn(std::uint16_t port, std::uint16_t& bound)
     return fd;
 }
 
+int bindUdp(std::uint16_t port, std::uint16_t& bound)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        throw std::runtime_error("RoomServer: udp socket failed");
+    sockaddr_in address = loopback(port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        throw std::runtime_error("RoomServer: cannot bind udp 127.0.0.1:" + std::to_string(port));
+    }
+    socklen_t length = sizeof(address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    bound = ntohs(address.sin_port);
+    return fd;
+}
+
 std::string hexHead(const std::vector<std::uint8_t>& bytes, std::size_t limit = 24)
 {
     std::string out;
@@ -400,8 +417,118 @@ std::string hexHead(const std::vector<std::uint8_t>& bytes, std::size_t limit = 
 
 } // namespace
 
+// One UDP client's session: the server's side of the reliable, ordered and
+// fragmented commands.
+struct RoomServer::UdpLink {
+    struct Command {
+        std::uint8_t type = 0;
+        std::uint8_t channel = 0;
+        std::uint8_t flags = 0;
+        std::uint8_t reserved = 4;
+        std::int32_t sequence = 0;
+        std::int32_t unreliable = 0;
+        std::int32_t start = 0, count = 0, number = 0, total = 0, offset = 0;
+        std::vector<std::uint8_t> payload;
+        std::uint32_t packetTime = 0;
+        // Sent reliable commands.
+        std::int64_t lastSend = 0;
+        int timeout = 0;
+        int sends = 0;
+
+        std::size_t header() const { return type == 7 ? 16 : type == 8 ? 32 : 12; }
+        void write(std::vector<std::uint8_t>& out) const
+        {
+            out.push_back(type);
+            out.push_back(channel);
+            out.push_back(flags);
+            out.push_back(reserved);
+            putBe32(out, static_cast<std::uint32_t>(header() + payload.size()));
+            putBe32(out, static_cast<std::uint32_t>(sequence));
+            if (type == 7)
+                putBe32(out, static_cast<std::uint32_t>(unreliable));
+            if (type == 8)
+                for (std::int32_t v : {start, count, number, total, offset})
+                    putBe32(out, static_cast<std::uint32_t>(v));
+            out.insert(out.end(), payload.begin(), payload.end());
+        }
+    };
+    struct Channel {
+        std::int32_t outReliable = 0;
+        std::int32_t outUnreliable = 0;
+        std::int32_t inReliable = 0;
+        std::int32_t inUnreliable = 0;
+        std::map<std::int32_t, Command> waiting;
+    };
+    static constexpr std::size_t kMaxPacket = 1200;
+    static constexpr std::size_t kFragment = 1155;
+    static constexpr int kFirstResendMs = 30;
+    static constexpr int kMaxSends = 12;
+
+    sockaddr_in address{};
+    int socket = -1;
+    std::uint16_t peerId = 0;
+    std::uint32_t challenge = 0;
+    std::int64_t startMs = 0;
+    std::uint8_t currentChannel = 0;
+    std::map<std::uint8_t, Channel> channels;   // 255 for the system channel
+    std::deque<Command> outgoing;
+    std::vector<Command> sent;
+    std::vector<Command> acks;
+
+    static std::uint8_t key(std::uint8_t channel) { return channel == 20 ? 255 : channel; }
+
+    void queueReliable(Command command)
+    {
+        command.flags = 1;
+        command.sequence = ++channels[key(command.channel)].outReliable;
+        outgoing.push_back(std::move(command));
+    }
+    // One message (envelope included), cut into fragments when long.
+    void queueMessage(std::uint8_t channel, const std::vector<std::uint8_t>& message)
+    {
+        if (message.size() <= kFragment) {
+            Command command;
+            command.type = 6;
+            command.channel = channel;
+            command.payload = message;
+            queueReliable(std::move(command));
+            return;
+        }
+        const std::int32_t count = static_cast<std::int32_t>((message.size() + kFragment - 1) / kFragment);
+        const std::int32_t start = channels[key(channel)].outReliable + 1;
+        for (std::int32_t i = 0; i < count; ++i) {
+            Command fragment;
+            fragment.type = 8;
+            fragment.channel = channel;
+            fragment.start = start;
+            fragment.count = count;
+            fragment.number = i;
+            fragment.total = static_cast<std::int32_t>(message.size());
+            fragment.offset = static_cast<std::int32_t>(i * kFragment);
+            const std::size_t end = std::min(message.size(), (i + 1) * kFragment);
+            fragment.payload.assign(message.begin() + fragment.offset, message.begin() + static_cast<std::ptrdiff_t>(end));
+            queueReliable(std::move(fragment));
+        }
+    }
+    std::uint32_t time(std::int64_t nowMs) const { return static_cast<std::uint32_t>(nowMs - startMs); }
+    // A packet header for count commands.
+    std::vector<std::uint8_t> packet(std::uint8_t count, std::int64_t nowMs) const
+    {
+        std::vector<std::uint8_t> out;
+        putBe16(out, peerId);
+        out.push_back(0);
+        out.push_back(count);
+        putBe32(out, time(nowMs));
+        putBe32(out, challenge);
+        return out;
+    }
+};
+
 struct RoomServer::Connection {
     int fd = -1;
+    bool udp = false;
+    bool udpOpen = true;
+    std::unique_ptr<UdpLink> link;
     std::string room;   // the room joined on the game port
     int actor = 0;
     int id = 0;
@@ -418,7 +545,11 @@ struct RoomServer::Connection {
         if (fd >= 0)
             ::close(fd);
     }
-    std::string name() const { return std::string(game ? "game" : "master") + " #" + std::to_string(id); }
+    bool isOpen() const { return udp ? udpOpen : fd >= 0; }
+    std::string name() const
+    {
+        return std::string(game ? "game" : "master") + (udp ? " udp" : "") + " #" + std::to_string(id);
+    }
 };
 
 // ---- parameters ---------------------------------------------------------------
@@ -493,10 +624,15 @@ RoomServer::RoomServer(Options options)
     m_masterListen = listenOn(m_options.masterPort, m_masterPort);
     try {
         m_gameListen = listenOn(m_options.gamePort, m_gamePort);
+        m_udpMaster = bindUdp(m_options.udpMasterPort, m_udpMasterPort);
+        m_udpGame = bindUdp(m_options.udpGamePort, m_udpGamePort);
     } catch (...) {
-        ::close(m_masterListen);
+        for (int fd : {m_masterListen, m_gameListen, m_udpMaster})
+            if (fd >= 0)
+                ::close(fd);
         throw;
     }
+    m_udpGameAdvertised = udpGameAddress();
     m_thread = std::thread([this] { run(); });
 }
 
@@ -522,7 +658,9 @@ void RoomServer::stop()
     m_connections.clear();
     ::close(m_masterListen);
     ::close(m_gameListen);
-    m_masterListen = m_gameListen = -1;
+    ::close(m_udpMaster);
+    ::close(m_udpGame);
+    m_masterListen = m_gameListen = m_udpMaster = m_udpGame = -1;
 }
 
 std::string RoomServer::masterAddress() const
@@ -533,6 +671,22 @@ std::string RoomServer::masterAddress() const
 std::string RoomServer::gameAddress() const
 {
     return "127.0.0.1:" + std::to_string(m_gamePort);
+}
+
+std::string RoomServer::udpMasterAddress() const
+{
+    return "127.0.0.1:" + std::to_string(m_udpMasterPort);
+}
+
+std::string RoomServer::udpGameAddress() const
+{
+    return "127.0.0.1:" + std::to_string(m_udpGamePort);
+}
+
+void RoomServer::advertiseUdpGameAddress(const std::string& address)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_udpGameAdvertised = address;
 }
 
 void RoomServer::post(std::function<void()> task)
@@ -575,6 +729,31 @@ void RoomServer::sendEvent(std::uint8_t code, const Parameters& parameters, bool
     });
 }
 
+void RoomServer::sendUnreliableEvent(std::uint8_t code, const Parameters& parameters, std::uint8_t channel)
+{
+    std::vector<std::uint8_t> message{0xF3, 0x04, code};
+    const std::vector<std::uint8_t> bytes = parameters.bytes();
+    message.insert(message.end(), bytes.begin(), bytes.end());
+    post([this, message, channel] {
+        for (auto& connection : m_connections) {
+            if (!connection->udp || !connection->udpOpen)
+                continue;
+            UdpLink& link = *connection->link;
+            UdpLink::Channel& numbers = link.channels[UdpLink::key(channel)];
+            UdpLink::Command command;
+            command.type = 7;
+            command.channel = channel;
+            command.flags = 0;
+            command.sequence = numbers.outReliable;
+            command.unreliable = ++numbers.outUnreliable;
+            command.payload = message;
+            std::vector<std::uint8_t> packet = link.packet(1, steadyMs());
+            command.write(packet);
+            sendUdp(*connection, packet);
+        }
+    });
+}
+
 void RoomServer::sendRaw(const std::vector<std::uint8_t>& bytes)
 {
     post([this, bytes] {
@@ -587,7 +766,16 @@ void RoomServer::closeConnections(bool reset)
 {
     post([this, reset] {
         for (auto& connection : m_connections) {
-            if (reset) {
+            if (connection->udp) {
+                UdpLink::Command bye;
+                bye.type = 4;
+                bye.channel = 255;
+                bye.flags = 0;
+                bye.reserved = 0;
+                std::vector<std::uint8_t> packet = connection->link->packet(1, steadyMs());
+                bye.write(packet);
+                sendUdp(*connection, packet);
+            } else if (reset) {
                 const linger hard{1, 0};
                 ::setsockopt(connection->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
             }
@@ -596,6 +784,26 @@ void RoomServer::closeConnections(bool reset)
         m_open -= static_cast<int>(m_connections.size());
         m_connections.clear();
         m_rooms.clear();
+    });
+}
+
+void RoomServer::disconnectUdpClients(std::uint8_t reason)
+{
+    post([this, reason] {
+        for (auto& connection : m_connections) {
+            if (!connection->udp || !connection->udpOpen)
+                continue;
+            UdpLink::Command bye;
+            bye.type = 4;
+            bye.channel = 255;
+            bye.flags = 0;
+            bye.reserved = reason;
+            std::vector<std::uint8_t> packet = connection->link->packet(1, steadyMs());
+            bye.write(packet);
+            sendUdp(*connection, packet);
+            connection->udpOpen = false;
+            log(connection->name() + ": sent away, reason " + std::to_string(reason));
+        }
     });
 }
 
@@ -644,6 +852,12 @@ std::vector<RoomServer::Received> RoomServer::received() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_received;
+}
+
+std::vector<RoomServer::Datagram> RoomServer::datagrams() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_datagrams;
 }
 
 std::vector<RoomServer::Received> RoomServer::messages() const
@@ -704,9 +918,17 @@ void RoomServer::run()
         for (auto& task : tasks)
             task();
 
-        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_masterListen, POLLIN, 0}, {m_gameListen, POLLIN, 0}};
+        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0},   {m_masterListen, POLLIN, 0}, {m_gameListen, POLLIN, 0},
+                                {m_udpMaster, POLLIN, 0}, {m_udpGame, POLLIN, 0}};
+        constexpr std::size_t kFixed = 5;
         bool trickling = false;
+        bool resending = false;
         for (auto& connection : m_connections) {
+            if (connection->udp) {
+                resending = resending || !connection->link->sent.empty();
+                fds.push_back({-1, 0, 0});
+                continue;
+            }
             short events = m_reading ? POLLIN : 0;
             if (connection->outOffset < connection->out.size()) {
                 if (m_byteByByte)
@@ -716,7 +938,7 @@ void RoomServer::run()
             }
             fds.push_back({connection->fd, events, 0});
         }
-        if (::poll(fds.data(), fds.size(), trickling ? 2 : 200) < 0 && errno != EINTR)
+        if (::poll(fds.data(), fds.size(), trickling ? 2 : resending ? 5 : 200) < 0 && errno != EINTR)
             return;
         if (fds[0].revents) {
             char drain[64];
@@ -727,10 +949,10 @@ void RoomServer::run()
             accept(m_masterListen, false);
         if (fds[2].revents & POLLIN)
             accept(m_gameListen, true);
-        const std::size_t polled = fds.size() - 3;
+        const std::size_t polled = fds.size() - kFixed;
         for (std::size_t i = 0; i < polled && i < m_connections.size(); ++i) {
             Connection& connection = *m_connections[i];
-            const short revents = fds[i + 3].revents;
+            const short revents = fds[i + kFixed].revents;
             if (connection.fd < 0)
                 continue;
             if (revents & (POLLIN | POLLHUP | POLLERR))
@@ -738,11 +960,16 @@ void RoomServer::run()
             if (connection.fd >= 0 && (trickling || (revents & POLLOUT)))
                 writeTo(connection);
         }
+        if (fds[3].revents & POLLIN)
+            readUdp(m_udpMaster, false);
+        if (fds[4].revents & POLLIN)
+            readUdp(m_udpGame, true);
+        serviceUdp();
         // Leaving can close further connections (a failed send), so until none is left.
         for (bool leaving = true; leaving;) {
             leaving = false;
             for (auto& connection : m_connections) {
-                if (connection->fd < 0 && !connection->room.empty()) {
+                if (!connection->isOpen() && !connection->room.empty()) {
                     leaveRoom(*connection, true);
                     leaving = true;
                 }
@@ -750,7 +977,7 @@ void RoomServer::run()
         }
         const auto before = m_connections.size();
         m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
-                                           [](const std::unique_ptr<Connection>& c) { return c->fd < 0; }),
+                                           [](const std::unique_ptr<Connection>& c) { return !c->isOpen(); }),
                             m_connections.end());
         m_open -= static_cast<int>(before - m_connections.size());
     }
@@ -841,7 +1068,7 @@ bool RoomServer::handleInput(Connection& connection)
 
 void RoomServer::handleMessage(Connection& connection, Received& r)
 {
-    const std::vector<std::uint8_t> body(r.frame.begin() + 7, r.frame.end());
+    const std::vector<std::uint8_t> body(r.frame.begin() + (connection.udp ? 0 : 7), r.frame.end());
     if (body.size() < 2 || body[0] != 0xF3) {
         r.wellFormed = false;
         log(connection.name() + ": not a message: " + hexHead(body));
@@ -1021,6 +1248,14 @@ void RoomServer::queueMessage(Connection& connection, std::uint8_t type, const s
     } else {
         frame.insert(frame.end(), payload.begin(), payload.end());
     }
+    if (connection.udp) {
+        if (connection.udpOpen) {
+            connection.link->queueMessage(connection.link->currentChannel,
+                                          std::vector<std::uint8_t>(frame.begin() + 7, frame.end()));
+            flushUdp(connection);
+        }
+        return;
+    }
     const std::uint32_t total = static_cast<std::uint32_t>(frame.size());
     for (int i = 0; i < 4; ++i)
         frame[1 + i] = static_cast<std::uint8_t>(total >> (24 - 8 * i));
@@ -1029,6 +1264,10 @@ void RoomServer::queueMessage(Connection& connection, std::uint8_t type, const s
 
 void RoomServer::queueFrame(Connection& connection, const std::vector<std::uint8_t>& frame)
 {
+    if (connection.udp) {
+        sendUdp(connection, frame);
+        return;
+    }
     connection.out.insert(connection.out.end(), frame.begin(), frame.end());
     if (!m_byteByByte)
         writeTo(connection);
@@ -1361,10 +1600,15 @@ bool RoomServer::answerRoomOperation(Connection& connection, const std::vector<s
         default:
             return false;
         }
+        std::string game = gameAddress();
+        if (connection.udp) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            game = m_udpGameAdvertised;
+        }
         log(connection.name() + ": request " + std::to_string(operation) + " sent to room \"" + room->name + "\" on "
-            + gameAddress());
+            + game);
         Parameters answer;
-        answer.add(230, Parameters::typedString(gameAddress())).add(255, Parameters::typedString(room->name));
+        answer.add(230, Parameters::typedString(game)).add(255, Parameters::typedString(room->name));
         respond(0, "", answer);
         return true;
     }
@@ -1540,10 +1784,291 @@ void RoomServer::sendToRoom(const std::string& room, std::uint8_t code, const st
     std::vector<std::uint8_t> payload{code};
     payload.insert(payload.end(), parameters.begin(), parameters.end());
     for (auto& connection : m_connections) {
-        if (connection->fd < 0 || connection->room != room || connection->id == exceptConnection)
+        if (!connection->isOpen() || connection->room != room || connection->id == exceptConnection)
             continue;
         if (onlyActors && std::find(onlyActors->begin(), onlyActors->end(), connection->actor) == onlyActors->end())
             continue;
         queueMessage(*connection, 4, payload, false);
     }
+}
+
+// ---- UDP ---------------------------------------------------------------------------
+
+void RoomServer::sendUdp(Connection& connection, const std::vector<std::uint8_t>& datagram)
+{
+    const UdpLink& link = *connection.link;
+    ::sendto(link.socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&link.address),
+             sizeof(link.address));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_datagrams.push_back({connection.id, connection.game, true, datagram});
+}
+
+void RoomServer::readUdp(int socket, bool game)
+{
+    std::uint8_t buffer[2048];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t length = sizeof(from);
+        const ssize_t got =
+            ::recvfrom(socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return;
+        handleDatagram(socket, game, from, std::vector<std::uint8_t>(buffer, buffer + got));
+    }
+}
+
+void RoomServer::handleDatagram(int socket, bool game, const sockaddr_in& from,
+                                const std::vector<std::uint8_t>& datagram)
+{
+    using Command = UdpLink::Command;
+    if (datagram.size() < 12)
+        return;
+    const std::uint32_t challenge = be32(&datagram[8]);
+    const std::uint32_t senderTime = be32(&datagram[4]);
+    std::vector<Command> commands;
+    std::size_t at = 12;
+    for (int i = 0; i < datagram[3]; ++i) {
+        if (datagram.size() - at < 12)
+            break;
+        Command c;
+        c.type = datagram[at];
+        c.channel = datagram[at + 1];
+        c.flags = datagram[at + 2];
+        c.reserved = datagram[at + 3];
+        const std::uint32_t length = be32(&datagram[at + 4]);
+        if (length < c.header() || length > datagram.size() - at)
+            break;
+        c.sequence = static_cast<std::int32_t>(be32(&datagram[at + 8]));
+        if (c.type == 7)
+            c.unreliable = static_cast<std::int32_t>(be32(&datagram[at + 12]));
+        if (c.type == 8) {
+            std::int32_t* fields[] = {&c.start, &c.count, &c.number, &c.total, &c.offset};
+            for (int f = 0; f < 5; ++f)
+                *fields[f] = static_cast<std::int32_t>(be32(&datagram[at + 12 + 4 * f]));
+        }
+        c.payload.assign(datagram.begin() + static_cast<std::ptrdiff_t>(at + c.header()),
+                         datagram.begin() + static_cast<std::ptrdiff_t>(at + length));
+        c.packetTime = senderTime;
+        commands.push_back(std::move(c));
+        at += length;
+    }
+    const bool connects = std::any_of(commands.begin(), commands.end(), [](const Command& c) { return c.type == 2; });
+
+    Connection* connection = nullptr;
+    for (auto& candidate : m_connections) {
+        if (candidate->udp && candidate->udpOpen && candidate->game == game
+            && candidate->link->address.sin_port == from.sin_port
+            && candidate->link->address.sin_addr.s_addr == from.sin_addr.s_addr) {
+            connection = candidate.get();
+            break;
+        }
+    }
+    if (connection && connection->link->challenge != challenge) {
+        if (!connects)
+            return;
+        // The same address connecting anew: the old session is over.
+        log(connection->name() + ": replaced by a new connect");
+        connection->udpOpen = false;
+        connection = nullptr;
+    }
+    if (!connection) {
+        if (!connects)
+            return;
+        auto made = std::make_unique<Connection>();
+        made->udp = true;
+        made->game = game;
+        made->id = ++m_accepted;
+        made->link = std::make_unique<UdpLink>();
+        made->link->address = from;
+        made->link->socket = socket;
+        made->link->peerId = static_cast<std::uint16_t>(0x4000 + made->id);
+        made->link->challenge = challenge;
+        made->link->startMs = steadyMs();
+        ++m_open;
+        connection = made.get();
+        m_connections.push_back(std::move(made));
+        log(connection->name() + ": connected");
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_datagrams.push_back({connection->id, game, false, datagram});
+    }
+    m_changed.notify_all();
+    if (m_silent)
+        return;
+
+    UdpLink& link = *connection->link;
+    bool leaving = false;
+    for (Command& c : commands) {
+        if (c.type == 1) {
+            if (c.payload.size() >= 4) {
+                const std::int32_t number = static_cast<std::int32_t>(be32(c.payload.data()));
+                link.sent.erase(std::remove_if(link.sent.begin(), link.sent.end(),
+                                               [&](const Command& s) {
+                                                   return s.sequence == number
+                                                       && UdpLink::key(s.channel) == UdpLink::key(c.channel);
+                                               }),
+                                link.sent.end());
+            }
+            continue;
+        }
+        if (c.type == 4) {
+            leaving = true;
+            if (c.flags & 1) {
+                Command ack;
+                ack.type = 1;
+                ack.channel = c.channel;
+                ack.flags = 0;
+                ack.sequence = c.sequence;
+                putBe32(ack.payload, static_cast<std::uint32_t>(c.sequence));
+                putBe32(ack.payload, c.packetTime);
+                link.acks.push_back(std::move(ack));
+            }
+            continue;
+        }
+        if (c.type == 7 && !(c.flags & 1)) {
+            // Late and repeated ones are dropped.
+            UdpLink::Channel& channel = link.channels[UdpLink::key(c.channel)];
+            if (c.unreliable > channel.inUnreliable) {
+                channel.inUnreliable = c.unreliable;
+                deliverUdp(*connection, std::move(c.payload), c.channel);
+            }
+            continue;
+        }
+        if (!(c.flags & 1) || (UdpLink::key(c.channel) >= 20 && UdpLink::key(c.channel) != 255))
+            continue;
+        Command ack;
+        ack.type = 1;
+        ack.channel = c.channel;
+        ack.flags = 0;
+        ack.sequence = c.sequence;
+        putBe32(ack.payload, static_cast<std::uint32_t>(c.sequence));
+        putBe32(ack.payload, c.packetTime);
+        link.acks.push_back(std::move(ack));
+        UdpLink::Channel& channel = link.channels[UdpLink::key(c.channel)];
+        if (c.sequence <= channel.inReliable || channel.waiting.count(c.sequence))
+            continue;
+        channel.waiting.emplace(c.sequence, std::move(c));
+    }
+
+    // In order, per channel.
+    for (auto& entry : link.channels) {
+        UdpLink::Channel& channel = entry.second;
+        while (connection->udpOpen && !channel.waiting.empty()
+               && channel.waiting.begin()->first == channel.inReliable + 1) {
+            Command& c = channel.waiting.begin()->second;
+            if (c.type == 8) {
+                if (c.number != 0 || c.count <= 0 || c.total <= 0 || c.total > (1 << 20)) {
+                    ++channel.inReliable;
+                    channel.waiting.erase(channel.waiting.begin());
+                    continue;
+                }
+                std::vector<std::uint8_t> message(static_cast<std::size_t>(c.total), 0);
+                const std::int32_t last = c.start + c.count - 1;
+                std::int32_t present = 0;
+                for (auto it = channel.waiting.begin(); it != channel.waiting.end() && it->first <= last; ++it)
+                    if (it->second.type == 8 && it->second.start == c.start)
+                        ++present;
+                if (present != c.count)
+                    break;
+                for (auto it = channel.waiting.begin(); it != channel.waiting.end() && it->first <= last;) {
+                    const Command& f = it->second;
+                    if (f.offset >= 0 && static_cast<std::size_t>(f.offset) + f.payload.size() <= message.size())
+                        std::copy(f.payload.begin(), f.payload.end(), message.begin() + f.offset);
+                    it = channel.waiting.erase(it);
+                }
+                channel.inReliable = last;
+                deliverUdp(*connection, std::move(message), entry.first);
+                continue;
+            }
+            Command taken = std::move(c);
+            channel.waiting.erase(channel.waiting.begin());
+            ++channel.inReliable;
+            if (taken.type == 2) {
+                Command verify;
+                verify.type = 3;
+                verify.channel = 255;
+                verify.payload.assign(32, 0);
+                verify.payload[0] = static_cast<std::uint8_t>(link.peerId >> 8);
+                verify.payload[1] = static_cast<std::uint8_t>(link.peerId);
+                link.queueReliable(std::move(verify));
+            } else if (taken.type == 6) {
+                deliverUdp(*connection, std::move(taken.payload), entry.first);
+            }
+        }
+    }
+    flushUdp(*connection);
+    if (leaving) {
+        log(connection->name() + ": disconnected");
+        connection->udpOpen = false;
+    }
+}
+
+void RoomServer::deliverUdp(Connection& connection, std::vector<std::uint8_t> message, std::uint8_t channel)
+{
+    Received r;
+    r.connection = connection.id;
+    r.game = connection.game;
+    r.frame = std::move(message);
+    connection.link->currentChannel = channel;
+    handleMessage(connection, r);
+    connection.link->currentChannel = 0;
+    record(std::move(r));
+}
+
+void RoomServer::flushUdp(Connection& connection)
+{
+    using Command = UdpLink::Command;
+    UdpLink& link = *connection.link;
+    if (!connection.udpOpen || m_silent)
+        return;
+    const std::int64_t now = steadyMs();
+    // Due resends go out again first.
+    for (auto it = link.sent.begin(); it != link.sent.end();) {
+        if (now - it->lastSend < it->timeout) {
+            ++it;
+            continue;
+        }
+        if (it->sends >= UdpLink::kMaxSends) {
+            log(connection.name() + ": timed out");
+            connection.udpOpen = false;
+            return;
+        }
+        link.outgoing.push_front(std::move(*it));
+        it = link.sent.erase(it);
+    }
+    while (!link.acks.empty() || !link.outgoing.empty()) {
+        std::vector<std::uint8_t> packet = link.packet(0, now);
+        int count = 0;
+        const auto fits = [&](const Command& c) {
+            return count < 255 && packet.size() + c.header() + c.payload.size() <= UdpLink::kMaxPacket;
+        };
+        std::size_t acks = 0;
+        for (; acks < link.acks.size() && fits(link.acks[acks]); ++acks, ++count)
+            link.acks[acks].write(packet);
+        link.acks.erase(link.acks.begin(), link.acks.begin() + static_cast<std::ptrdiff_t>(acks));
+        while (!link.outgoing.empty() && fits(link.outgoing.front())) {
+            Command c = std::move(link.outgoing.front());
+            link.outgoing.pop_front();
+            c.write(packet);
+            ++count;
+            c.lastSend = now;
+            c.timeout = c.sends == 0 ? UdpLink::kFirstResendMs : std::min(c.timeout * 2, 1000);
+            ++c.sends;
+            link.sent.push_back(std::move(c));
+        }
+        if (count == 0)
+            break;
+        packet[3] = static_cast<std::uint8_t>(count);
+        sendUdp(connection, packet);
+    }
+}
+
+void RoomServer::serviceUdp()
+{
+    for (auto& connection : m_connections)
+        if (connection->udp && connection->udpOpen && !connection->link->sent.empty())
+            flushUdp(*connection);
 }

@@ -12,6 +12,12 @@
 // answers, events and raw bytes pushed to the clients, closing, silence,
 // frames written one byte at a time, not reading, failed key exchanges, and
 // the record of everything received.
+//
+// The same master and game serve UDP clients on ports of their own: the
+// server keeps one session per client address with its own reliable,
+// ordered and fragmented commands, and carries the same messages over them.
+// A master reached over UDP sends clients on to the game's UDP address (or
+// the one set with advertiseUdpGameAddress, for a relay in between).
 
 #include <atomic>
 #include <condition_variable>
@@ -20,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +36,8 @@ public:
     struct Options {
         std::uint16_t masterPort = 0;
         std::uint16_t gamePort = 0;
+        std::uint16_t udpMasterPort = 0;
+        std::uint16_t udpGamePort = 0;
         // Checked by Authenticate when not empty.
         std::string appId;
         // Master and game behaviour in place of the echo.
@@ -69,11 +78,19 @@ public:
     struct Received {
         int connection = 0;                // 1, 2, ... in accept order
         bool game = false;                 // received on the game listener
-        std::vector<std::uint8_t> frame;   // the bytes as received (header included; a ping's 5 bytes)
+        std::vector<std::uint8_t> frame;   // as received (header included; a ping's 5 bytes; over UDP the message)
         std::vector<std::uint8_t> plain;   // the message, decrypted when it was encrypted
         bool ping = false;
         bool encrypted = false;
         bool wellFormed = true;            // envelope, payload and values all read cleanly
+    };
+
+    // One UDP datagram received or sent by the server.
+    struct Datagram {
+        int connection = 0;
+        bool game = false;
+        bool fromServer = false;
+        std::vector<std::uint8_t> bytes;
     };
 
     RoomServer();
@@ -86,16 +103,26 @@ public:
     std::uint16_t gamePort() const { return m_gamePort; }
     std::string masterAddress() const;
     std::string gameAddress() const;
+    std::uint16_t udpMasterPort() const { return m_udpMasterPort; }
+    std::uint16_t udpGamePort() const { return m_udpGamePort; }
+    std::string udpMasterAddress() const;
+    std::string udpGameAddress() const;
+    // The game address the master hands to UDP clients from now on.
+    void advertiseUdpGameAddress(const std::string& address);
 
     // The next request of that operation gets this answer (each is used once, in order).
     void scriptAnswer(std::uint8_t operation, Answer answer);
     // To every client; encrypted with each client's key (a client without one gets it plain).
     void sendEvent(std::uint8_t code, const Parameters& parameters, bool encrypt = false);
-    // Bytes exactly as given, to every client.
+    // To every UDP client as an unreliable message on that channel.
+    void sendUnreliableEvent(std::uint8_t code, const Parameters& parameters, std::uint8_t channel);
+    // Bytes exactly as given, to every client (one datagram to a UDP client).
     void sendRaw(const std::vector<std::uint8_t>& bytes);
     // Closes every client connection; with reset the peer sees a reset, not an orderly close.
     void closeConnections(bool reset = false);
-    // Silent: read everything, write nothing.
+    // Tells every UDP client to go with this reason byte and forgets it.
+    void disconnectUdpClients(std::uint8_t reason);
+    // Silent: read everything, write nothing (over UDP not even acknowledgements).
     void setSilent(bool silent);
     // Every frame goes out one byte at a time, with a pause between the bytes.
     void setByteByByte(bool byteByByte);
@@ -110,6 +137,7 @@ public:
     void dropJoinEvents(int count);
 
     std::vector<Received> received() const;
+    std::vector<Datagram> datagrams() const;
     // Messages received (pings left out).
     std::vector<Received> messages() const;
     std::size_t messageCount() const;
@@ -121,6 +149,7 @@ public:
 
 private:
     struct Connection;
+    struct UdpLink;
 
     void run();
     void post(std::function<void()> task);
@@ -139,6 +168,12 @@ private:
     void leaveRoom(Connection& connection, bool notify);
     void sendToRoom(const std::string& room, std::uint8_t code, const std::vector<std::uint8_t>& parameters,
                     int exceptConnection, const std::vector<int>* onlyActors = nullptr);
+    void readUdp(int socket, bool game);
+    void handleDatagram(int socket, bool game, const sockaddr_in& from, const std::vector<std::uint8_t>& datagram);
+    void deliverUdp(Connection& connection, std::vector<std::uint8_t> message, std::uint8_t channel);
+    void flushUdp(Connection& connection);
+    void serviceUdp();
+    void sendUdp(Connection& connection, const std::vector<std::uint8_t>& datagram);
     void record(Received record);
     void log(const std::string& line);
     std::int32_t clock() const;
@@ -146,6 +181,12 @@ private:
     Options m_options;
     int m_masterListen = -1;
     int m_gameListen = -1;
+    int m_udpMaster = -1;
+    int m_udpGame = -1;
+    std::uint16_t m_udpMasterPort = 0;
+    std::uint16_t m_udpGamePort = 0;
+    std::string m_udpGameAdvertised;   // under m_mutex
+    std::vector<Datagram> m_datagrams; // under m_mutex
     int m_wake[2] = {-1, -1};
     std::uint16_t m_masterPort = 0;
     std::uint16_t m_gamePort = 0;

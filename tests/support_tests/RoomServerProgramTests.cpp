@@ -115,7 +115,7 @@ Bytes readExactly(int fd, std::size_t count)
 
 TEST(RoomServerProgram, AnswersAClientAndLogsItsMessages)
 {
-    Program program({"--port", "0"});
+    Program program({"--port", "0", "--udp-port", "0"});
     ASSERT_TRUE(program.running());
     const std::string first = program.line();
     unsigned int master = 0;
@@ -144,6 +144,44 @@ TEST(RoomServerProgram, AnswersAClientAndLogsItsMessages)
 
     EXPECT_TRUE(program.waitFor("init \"Lite\""));
     EXPECT_TRUE(program.waitFor("request 229"));
+}
+
+TEST(RoomServerProgram, AnswersAUdpConnectAndLogsTheClient)
+{
+    Program program({"--port", "0", "--udp-port", "0"});
+    ASSERT_TRUE(program.running());
+    const std::string first = program.line();
+    unsigned int ports[4] = {0, 0, 0, 0};
+    ASSERT_EQ(std::sscanf(first.c_str(), "roomserver: master 127.0.0.1:%u game 127.0.0.1:%u udp master 127.0.0.1:%u game 127.0.0.1:%u",
+                          &ports[0], &ports[1], &ports[2], &ports[3]),
+              4)
+        << first;
+    EXPECT_NE(ports[2], 0u);
+    EXPECT_NE(ports[3], 0u);
+
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(ports[2]));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    // Peer id FF FF, one command, time 0, challenge 01 02 03 04; a reliable
+    // connect on the system channel, number 1.
+    Bytes packet{0xFF, 0xFF, 0x00, 0x01, 0, 0, 0, 0, 0x01, 0x02, 0x03, 0x04,
+                 0x02, 0xFF, 0x01, 0x04, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x01};
+    packet.resize(packet.size() + 32, 0);
+    ASSERT_EQ(send(fd, packet.data(), packet.size(), 0), static_cast<ssize_t>(packet.size()));
+    pollfd entry{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, 5000), 1);
+    unsigned char answer[1500];
+    const ssize_t got = recv(fd, answer, sizeof(answer), 0);
+    close(fd);
+    ASSERT_GE(got, 12 + 20 + 44);
+    EXPECT_EQ(Bytes(answer + 8, answer + 12), (Bytes{0x01, 0x02, 0x03, 0x04})) << "the client's challenge";
+    EXPECT_EQ(answer[3], 2) << "the acknowledgement and the verify connect";
+    EXPECT_EQ(answer[12], 1);
+    EXPECT_EQ(answer[32], 3);
+    EXPECT_TRUE(program.waitFor("master udp #1: connected"));
 }
 
 } // namespace

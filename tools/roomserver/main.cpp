@@ -18,9 +18,11 @@ namespace {
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: roomserver [--port N] [--game-port N] [--app-id ID] [--log FILE]\n"
+                 "usage: roomserver [--port N] [--game-port N] [--udp-port N] [--app-id ID] [--log FILE]\n"
                  "  --port N       master port on 127.0.0.1 (default 4530, 0 picks a free one)\n"
                  "  --game-port N  game server port (default: the master port + 1)\n"
+                 "  --udp-port N   UDP master port (default 5055, 0 picks a free one); the UDP game\n"
+                 "                 server is on the next port\n"
                  "  --app-id ID    application id\n"
                  "  --log FILE     also append the message lines to FILE\n");
 }
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
 {
     int port = 4530;
     int gamePort = -1;
+    int udpPort = 5055;
     std::string appId;
     std::string logPath;
     for (int i = 1; i < argc; ++i) {
@@ -49,6 +52,8 @@ int main(int argc, char** argv)
         if (option == "--port" && hasValue && parsePort(argv[i + 1], port)) {
             ++i;
         } else if (option == "--game-port" && hasValue && parsePort(argv[i + 1], gamePort)) {
+            ++i;
+        } else if (option == "--udp-port" && hasValue && parsePort(argv[i + 1], udpPort) && udpPort < 65535) {
             ++i;
         } else if (option == "--app-id" && hasValue) {
             appId = argv[++i];
@@ -86,6 +91,8 @@ int main(int argc, char** argv)
     RoomServer::Options options;
     options.masterPort = static_cast<std::uint16_t>(port);
     options.gamePort = static_cast<std::uint16_t>(gamePort);
+    options.udpMasterPort = static_cast<std::uint16_t>(udpPort);
+    options.udpGamePort = static_cast<std::uint16_t>(udpPort == 0 ? 0 : udpPort + 1);
     options.appId = appId;
     options.rooms = true;
     options.log = [&](const std::string& line) {
@@ -107,7 +114,8 @@ int main(int argc, char** argv)
     }
     {
         std::lock_guard<std::mutex> lock(outputMutex);
-        std::printf("roomserver: master 127.0.0.1:%u game 127.0.0.1:%u\n", server->masterPort(), server->gamePort());
+        std::printf("roomserver: master 127.0.0.1:%u game 127.0.0.1:%u udp master 127.0.0.1:%u game 127.0.0.1:%u\n",
+                    server->masterPort(), server->gamePort(), server->udpMasterPort(), server->udpGamePort());
         std::fflush(stdout);
     }
 

@@ -504,21 +504,23 @@ void UdpPeer::onAck(const UdpCommand& ack)
 
 // ---- dispatching -----------------------------------------------------------------------
 
-bool UdpPeer::completeFragments(UdpChannel& channel, std::vector<unsigned char>& message)
+UdpPeer::Assembly UdpPeer::joinFragments(UdpChannel& channel, std::vector<unsigned char>& message)
 {
     const UdpCommand& first = channel.incomingReliable.begin()->second;
     const std::int32_t start = first.startSequence;
     const std::int32_t count = first.fragmentCount;
     const std::int64_t lastNumber = std::int64_t(start) + count - 1;
     if (lastNumber > INT32_MAX)
-        return false;
+        return BROKEN;
     const auto end = channel.incomingReliable.upper_bound(static_cast<std::int32_t>(lastNumber));
     std::int32_t present = 0;
-    for (auto it = channel.incomingReliable.begin(); it != end; ++it)
-        if (it->second.type == UdpCommand::SEND_FRAGMENT && it->second.startSequence == start)
-            ++present;
+    for (auto it = channel.incomingReliable.begin(); it != end; ++it) {
+        if (it->second.type != UdpCommand::SEND_FRAGMENT || it->second.startSequence != start)
+            return BROKEN;
+        ++present;
+    }
     if (present != count)
-        return false;
+        return WAITING;
     message.assign(static_cast<std::size_t>(first.totalLength), 0);
     for (auto it = channel.incomingReliable.begin(); it != end;) {
         const UdpCommand& fragment = it->second;
@@ -528,7 +530,7 @@ bool UdpPeer::completeFragments(UdpChannel& channel, std::vector<unsigned char>&
         channel.erase(channel.incomingReliable, done);
     }
     channel.incomingReliableSequence = static_cast<std::int32_t>(lastNumber);
-    return true;
+    return JOINED;
 }
 
 bool UdpPeer::deliver(const std::vector<unsigned char>& message)
@@ -559,13 +561,16 @@ bool UdpPeer::dispatchIncomingCommands()
             UdpCommand& command = first->second;
             if (command.type == UdpCommand::SEND_FRAGMENT && command.fragmentNumber == 0) {
                 std::vector<unsigned char> message;
-                if (!completeFragments(channel, message))
+                const Assembly assembly = joinFragments(channel, message);
+                if (assembly == JOINED)
+                    return deliver(message);
+                if (assembly == WAITING)
                     return false;
-                return deliver(message);
             }
             channel.incomingReliableSequence = first->first;
             if (command.type != UdpCommand::SEND_RELIABLE) {
-                // A placeholder or a fragment whose first one is gone.
+                // A placeholder, a fragment whose first one is gone, or a
+                // first fragment whose others can never be joined.
                 channel.erase(channel.incomingReliable, first);
                 continue;
             }

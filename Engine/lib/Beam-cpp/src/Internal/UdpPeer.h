@@ -74,8 +74,11 @@ private:
     void handleCommand(UdpCommand&& command);
     void onAck(const UdpCommand& ack);
     bool validFragment(const UdpChannel& channel, const UdpCommand& fragment) const;
-    // Joins the fragments starting at first when all are there.
-    bool completeFragments(UdpChannel& channel, std::vector<unsigned char>& message);
+    enum Assembly { JOINED, WAITING, BROKEN };
+    // Joins the fragments behind the channel's first command (a first
+    // fragment) when all are there; BROKEN when a number of theirs holds
+    // anything else, so that they can never be joined.
+    Assembly joinFragments(UdpChannel& channel, std::vector<unsigned char>& message);
     bool deliver(const std::vector<unsigned char>& message);
 
     std::vector<std::unique_ptr<UdpChannel>> mChannels;
