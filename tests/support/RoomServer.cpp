@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -2025,7 +2026,8 @@ void RoomServer::flushUdp(Connection& connection)
     if (!connection.udpOpen || m_silent)
         return;
     const std::int64_t now = steadyMs();
-    // Due resends go out again first.
+    // Due resends go out again first, in the order they were sent.
+    std::vector<Command> due;
     for (auto it = link.sent.begin(); it != link.sent.end();) {
         if (now - it->lastSend < it->timeout) {
             ++it;
@@ -2036,9 +2038,11 @@ void RoomServer::flushUdp(Connection& connection)
             connection.udpOpen = false;
             return;
         }
-        link.outgoing.push_front(std::move(*it));
+        due.push_back(std::move(*it));
         it = link.sent.erase(it);
     }
+    link.outgoing.insert(link.outgoing.begin(), std::make_move_iterator(due.begin()),
+                         std::make_move_iterator(due.end()));
     while (!link.acks.empty() || !link.outgoing.empty()) {
         std::vector<std::uint8_t> packet = link.packet(0, now);
         int count = 0;

@@ -248,8 +248,9 @@ TEST_F(RelayUdpFaults, UnreliableMessagesAreLostAtMostNeverRepeatedOrReordered)
         parameters.add(1, RoomServer::Parameters::typedInt(i));
         server.sendUnreliableEvent(50, parameters, 1);
         ASSERT_TRUE(peer.opCustom(numbered(102, i), false, 2));
-        if (i % 10 == 9)
-            serviceUntil([] { return false; }, 2);
+        // A datagram of its own each.
+        peer.service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     serviceUntil([] { return false; }, 300);
     const auto increasing = [](const std::vector<int>& numbers) {

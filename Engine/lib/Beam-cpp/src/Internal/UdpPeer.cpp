@@ -29,6 +29,12 @@ UdpPeer::~UdpPeer()
 
 bool UdpPeer::startConnection(const char* address)
 {
+    resetChannels();
+    return mUdpConnect->connect(address);
+}
+
+void UdpPeer::resetChannels()
+{
     mChannels.clear();
     for (int i = 0; i <= CHANNEL_COUNT; ++i)
         mChannels.push_back(std::make_unique<UdpChannel>(i == CHANNEL_COUNT ? SYSTEM : static_cast<unsigned char>(i)));
@@ -40,7 +46,6 @@ bool UdpPeer::startConnection(const char* address)
     mServerSentTime = 0;
     mLastAckTime = 0;
     mTimeRequestRepeats = 0;
-    return mUdpConnect->connect(address);
 }
 
 void UdpPeer::stopConnection()

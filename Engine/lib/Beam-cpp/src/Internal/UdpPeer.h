@@ -52,6 +52,8 @@ protected:
     void stopConnection() override;
     bool send(unsigned char commandType, const unsigned char* data, int size, unsigned char channel) override;
     void clearQueues() override;
+    // Fresh channels and empty lists, as at every connect.
+    void resetChannels();
 
     // The channel of a command's channel byte (255 and 20 are the system
     // channel); null for any other number.
