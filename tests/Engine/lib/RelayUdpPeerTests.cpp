@@ -231,6 +231,14 @@ TEST_F(RelayUdpPeer, HandshakeConnectVerifyInitAnd1024)
     EXPECT_EQ(inits[0].channel, 255);
     EXPECT_EQ(inits[0].sequence, 2u) << "behind the connect on the system channel";
     EXPECT_EQ(peer.udp().getSentCountAllowance(), 5);
+
+    // The time request asked with the init answer goes on channel number 20,
+    // numbered on the system channel.
+    ASSERT_TRUE(serviceUntil([&] { return !clientCommands(12).empty(); }));
+    const Command time = clientCommands(12).at(0);
+    EXPECT_EQ(time.channel, 20);
+    EXPECT_EQ(time.flags, 1);
+    EXPECT_EQ(time.sequence, 3u);
 }
 
 TEST_F(RelayUdpPeer, APacketWithAnotherChallengeIsIgnored)
@@ -350,14 +358,16 @@ TEST_F(RelayUdpPeer, AnUnacknowledgedCommandEndsTheConnectionAfterItsSixthSend)
 {
     const struct {
         int disconnectTimeout;
+        std::uint32_t start;    // the clock at connect
         std::uint32_t endsAt;   // ms after connect
     } cases[] = {
-        {10000, 10100},   // first sent longer ago than the disconnect time-out
-        {60000, 19500},   // the sixth send's time-out passed
+        {10000, 5000, 10100},         // first sent longer ago than the disconnect time-out
+        {60000, 5000, 19500},         // the sixth send's time-out passed
+        {60000, 0xFFFFF000u, 19500},  // the clock wraps on the way
     };
     server.setSilent(true);
     for (const auto& c : cases) {
-        ManualClock clock(5000);
+        ManualClock clock(c.start);
         Recorder recorder;
         TestPeer silent(recorder, ConnectionProtocol::UDP);
         silent.setDisconnectTimeout(c.disconnectTimeout);
@@ -368,7 +378,7 @@ TEST_F(RelayUdpPeer, AnUnacknowledgedCommandEndsTheConnectionAfterItsSixthSend)
             clock.advance(100);
         }
         ASSERT_TRUE(recorder.saw(StatusCode::TIMEOUT_DISCONNECT));
-        EXPECT_EQ(clock.now() - 100 - 5000, c.endsAt);
+        EXPECT_EQ(clock.now() - 100 - c.start, c.endsAt);
         EXPECT_EQ(recorder.codes, (std::vector<int>{StatusCode::TIMEOUT_DISCONNECT, StatusCode::DISCONNECT}));
         EXPECT_EQ(silent.getPeerState(), PeerState::DISCONNECTED);
 
@@ -394,6 +404,33 @@ TEST_F(RelayUdpPeer, AnUnacknowledgedCommandEndsTheConnectionAfterItsSixthSend)
         EXPECT_EQ(notice.flags, 2);
         EXPECT_EQ(notice.reserved, 2);
     }
+}
+
+TEST_F(RelayUdpPeer, OneCommandIsSentAgainPerSendAtMost)
+{
+    ManualClock clock;
+    connect();
+    ASSERT_TRUE(serviceUntil([&] { return !clientCommands(12).empty(); }));
+    serviceFor(20);
+    server.setSilent(true);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(peer.opCustom(RequestMessage(static_cast<unsigned char>(110 + i), {}), true));
+    ASSERT_TRUE(serviceUntil([&] { return clientCommands(6).size() == 4; })) << "the init and the three";
+    const std::size_t before = fromClient().size();
+    clock.advance(1000);
+    ASSERT_TRUE(serviceUntil([&] { return clientCommands(6).size() == 7; }));
+    const auto after = fromClient();
+    std::vector<std::uint32_t> resent;
+    for (std::size_t i = before; i < after.size(); ++i) {
+        int messages = 0;
+        for (const Command& c : commandsOf(after[i]))
+            if (c.type == 6) {
+                ++messages;
+                resent.push_back(c.sequence);
+            }
+        EXPECT_LE(messages, 1) << "datagram " << i;
+    }
+    EXPECT_EQ(resent, (std::vector<std::uint32_t>{1, 2, 3})) << "in the order first sent";
 }
 
 TEST_F(RelayUdpPeer, DisconnectWaitsForItsAcknowledgementThenReports1025)
@@ -553,27 +590,105 @@ private:
 
 } // namespace
 
-TEST(RelayUdpPeerBound, AChannelHolding4MiBDropsFurtherCommandsUnacknowledged)
+// Connects the peer through the handshake the test plays; the peer's challenge.
+std::uint32_t connectBare(BareServer& bare, TestPeer& peer, Recorder& listener)
 {
-    BareServer bare;
-    Recorder listener;
-    TestPeer peer(listener, ConnectionProtocol::UDP);
-    ASSERT_TRUE(peer.connect(Common::JString(bare.address().c_str())));
+    EXPECT_TRUE(peer.connect(Common::JString(bare.address().c_str())));
     std::vector<Bytes> got;
     for (int i = 0; i < 2000 && got.empty(); ++i) {
         peer.service();
         got = bare.receive();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_FALSE(got.empty());
+    if (got.empty())
+        return 0;
     const std::uint32_t challenge = get32(got[0].data() + 8);
-    bare.send(packet(challenge, {command(3, 255, 1, 1, {}, Bytes(32, 0)),
-                                 command(6, 255, 1, 2, {}, {0xF3, 0x01})}));
+    bare.send(packet(challenge, {command(3, 255, 1, 1, {}, Bytes(32, 0)), command(6, 255, 1, 2, {}, {0xF3, 0x01})}));
     for (int i = 0; i < 2000 && !listener.saw(StatusCode::CONNECT); ++i) {
         peer.service();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(listener.saw(StatusCode::CONNECT));
+    EXPECT_TRUE(listener.saw(StatusCode::CONNECT));
+    // The time request asked with the init answer, acknowledged.
+    bare.send(packet(challenge, {command(1, 20, 0, 3, {}, {0, 0, 0, 3, 0, 0, 0, 0})}));
+    bare.receive();
+    return challenge;
+}
+
+TEST(RelayUdpPeerWarnings, EachQueueWarnsWhenItReachesOneHundred)
+{
+    using Setup = std::function<void(TestPeer&, BareServer&, std::uint32_t)>;
+    const auto times = [](int count, const std::function<void(int)>& step) {
+        for (int i = 0; i < count; ++i)
+            step(i);
+    };
+    const struct {
+        const char* what;
+        int code;
+        Setup setup;
+    } cases[] = {
+        {"outgoing reliable", StatusCode::QUEUE_OUTGOING_RELIABLE_WARNING,
+         [&](TestPeer& peer, BareServer&, std::uint32_t) {
+             times(100, [&](int) { peer.opCustom(RequestMessage(120, {}), true); });
+         }},
+        {"outgoing unreliable", StatusCode::QUEUE_OUTGOING_UNRELIABLE_WARNING,
+         [&](TestPeer& peer, BareServer&, std::uint32_t) {
+             times(100, [&](int) { peer.opCustom(RequestMessage(121, {}), false); });
+         }},
+        {"sent, unacknowledged", StatusCode::QUEUE_SENT_WARNING,
+         [&](TestPeer& peer, BareServer&, std::uint32_t) {
+             times(100, [&](int i) { peer.opCustom(RequestMessage(122, {}), true, static_cast<unsigned char>(i % 20)); });
+             times(50, [&](int) {
+                 peer.service();
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             });
+         }},
+        {"acknowledgements", StatusCode::QUEUE_OUTGOING_ACKS_WARNING,
+         [&](TestPeer& peer, BareServer& bare, std::uint32_t challenge) {
+             for (std::uint32_t first = 1; first <= 100; first += 50) {
+                 std::vector<Bytes> commands;
+                 for (std::uint32_t n = first; n < first + 50; ++n)
+                     commands.push_back(reliableEvent(1, n, 1));
+                 bare.send(packet(challenge, commands));
+             }
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             peer.serviceBasic();
+         }},
+        {"incoming reliable", StatusCode::QUEUE_INCOMING_RELIABLE_WARNING,
+         [&](TestPeer& peer, BareServer& bare, std::uint32_t challenge) {
+             for (std::uint32_t n = 2; n <= 102; ++n)
+                 bare.send(packet(challenge, {reliableEvent(1, n, 1)}));
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             times(20, [&](int) { peer.service(false); });
+         }},
+        {"incoming unreliable", StatusCode::QUEUE_INCOMING_UNRELIABLE_WARNING,
+         [&](TestPeer& peer, BareServer& bare, std::uint32_t challenge) {
+             for (std::uint32_t n = 1; n <= 101; ++n)
+                 bare.send(packet(challenge, {unreliableEvent(1, n, 1)}));
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             times(20, [&](int) { peer.service(false); });
+         }},
+    };
+    for (const auto& c : cases) {
+        BareServer bare;
+        Recorder listener;
+        TestPeer peer(listener, ConnectionProtocol::UDP);
+        const std::uint32_t challenge = connectBare(bare, peer, listener);
+        ASSERT_NE(challenge, 0u) << c.what;
+        const std::size_t before = listener.codes.size();
+        c.setup(peer, bare, challenge);
+        const std::vector<int> codes(listener.codes.begin() + static_cast<std::ptrdiff_t>(before), listener.codes.end());
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), c.code), 1) << c.what;
+    }
+}
+
+TEST(RelayUdpPeerBound, AChannelHolding4MiBDropsFurtherCommandsUnacknowledged)
+{
+    BareServer bare;
+    Recorder listener;
+    TestPeer peer(listener, ConnectionProtocol::UDP);
+    const std::uint32_t challenge = connectBare(bare, peer, listener);
+    ASSERT_NE(challenge, 0u);
 
     // Number 1 never comes: 2, 3, ... wait, 1100 payload bytes each.
     const Bytes payload(1100, 0x11);
