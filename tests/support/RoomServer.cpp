@@ -1958,10 +1958,11 @@ void RoomServer::handleDatagram(int socket, bool game, const sockaddr_in& from,
     for (auto& entry : link.channels) {
         UdpLink::Channel& channel = entry.second;
         while (connection->udpOpen && !channel.waiting.empty()
-               && channel.waiting.begin()->first == channel.inReliable + 1) {
+               && std::int64_t(channel.waiting.begin()->first) == std::int64_t(channel.inReliable) + 1) {
             Command& c = channel.waiting.begin()->second;
             if (c.type == 8) {
-                if (c.number != 0 || c.count <= 0 || c.total <= 0 || c.total > (1 << 20)) {
+                if (c.number != 0 || c.count <= 0 || c.total <= 0 || c.total > (1 << 20) || c.count > c.total
+                    || std::int64_t(c.start) + c.count - 1 > INT32_MAX) {
                     ++channel.inReliable;
                     channel.waiting.erase(channel.waiting.begin());
                     continue;

@@ -561,7 +561,7 @@ bool UdpPeer::dispatchIncomingCommands()
                 channel.erase(channel.incomingReliable, first);
                 continue;
             }
-            if (first->first != channel.incomingReliableSequence + 1)
+            if (std::int64_t(first->first) != std::int64_t(channel.incomingReliableSequence) + 1)
                 return false;
             UdpCommand& command = first->second;
             if (command.type == UdpCommand::SEND_FRAGMENT && command.fragmentNumber == 0) {
