@@ -198,8 +198,12 @@ TEST_F(RelayUdpFaults, ReliableRequestsAreAnsweredInOrderExactlyOnce)
 {
     connectPeer();
     constexpr int kRequests = 500;
-    for (int i = 0; i < kRequests; ++i)
+    // One request a datagram, so that the relay sees enough of them to
+    // fault some each way however the machine schedules the test.
+    for (int i = 0; i < kRequests; ++i) {
         ASSERT_TRUE(peer.opCustom(numbered(100, i), true));
+        peer.service();
+    }
     ASSERT_TRUE(serviceUntil([&] { return recorder.responses.size() >= kRequests; }))
         << recorder.responses.size() << " answers";
     serviceUntil([] { return false; }, 100);
