@@ -245,6 +245,7 @@ int cMainMenu::loadStep()
         cApp::showInterstitial("MainMenu", true);
     }
     cGameState::addInt("session_count", 1);
+    Platform::log("(II) main menu: session %d", cGameState::getInt("session_count", 0));
     return result;
 }
 
