@@ -64,12 +64,10 @@ int cOptions::loadStep()
     if (!cApp::m_gameState)
         return 0;
     const int result = cResourceLoader::loadStep();
-    // The list of saved profiles is asked for once per opening.
-    if (result == 1 && !m_built) {
+    // The list of saved profiles is asked for once per opening, by the
+    // profile dialog that the build makes.
+    if (result == 1 && !m_built)
         build();
-        if (m_profileDialog)
-            m_profileDialog->requestProfileList();
-    }
     return result;
 }
 
