@@ -11,6 +11,7 @@
 #include "cMainMenu.h"
 #include "cMessageBox.h"
 #include "cNotification.h"
+#include "social/cSocialButtons.h"
 #include "social/cTournament.h"
 #include "support/LocalHttpServer.h"
 #include "support/ManualClock.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -345,6 +347,38 @@ TEST_F(MainMenuTest, TheCreditsShowTheVersionTakeTheInputAndCloseOnBack)
     menu->update(kDt);
     EXPECT_FALSE(menu->credits()->isShown());
     EXPECT_FALSE(cApp::m_backRequest) << "the request is used up";
+}
+
+// The subscribe button opens the composer with the table its element
+// names; the other ways of naming a table give the same name.
+TEST_F(MainMenuTest, TheSubscribeButtonComposesItsOwnMail)
+{
+    struct sCase {
+        const char* attributes;
+        int type;
+        const char* table;
+    };
+    for (const sCase& c : {sCase{"message=\"support\"", 1, "support"},
+                           sCase{"message_file=\"mail/tellafriend.xml\"", 1, "tellafriend"},
+                           sCase{"", 1, "subscribe"}, sCase{"", 2, "tellafriend"}, sCase{"", 3, "support"}}) {
+        SCOPED_TRACE(c.attributes);
+        auto xml = parse(std::string("<root><btn ") + c.attributes + "/></root>");
+        cMailButton button(6, xml.get(), "btn", c.type);
+        EXPECT_EQ(button.table(), c.table);
+    }
+
+    setMailPresenter();
+    load();
+    tap(912, 728, [&] { menu->update(kDt); });
+    EXPECT_TRUE(reports->has("tap_subscribe_in_mainmenu"));
+    EXPECT_TRUE(cApp::m_modalPause) << "the composer holds the game";
+    Platform::runMainThreadTasks();
+    EXPECT_FALSE(cApp::m_modalPause);
+    std::string outbox;
+    for (const auto& entry : std::filesystem::directory_iterator(folders.documents() + "/outbox"))
+        outbox += readWholeFile(entry.path().string());
+    EXPECT_NE(outbox.find("Subscribe me"), std::string::npos) << outbox;
+    clearMailPresenter();
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "src/MenuFixture.h"
 
 #include "cCredits.h"
+#include "cMessageBox.h"
 #include "cResumeGame.h"
 #include "cInAppPurchase.h"
 #include "online/cInAppPurchase_linux.h"
 #include "options/cOptions.h"
 #include "options/cProfileDialog.h"
 #include "system/guiButton.h"
+#include "system/guiListAdv.h"
 #include "system/guiManager.h"
 #include "system/guiSlider.h"
 #include "system/guiText.h"
@@ -34,6 +36,11 @@ constexpr float kUserId[2] = {604, 498};
 constexpr float kClose[2] = {512, 570};
 // The close button of the profile dialog (at 252, 174).
 constexpr float kProfileClose[2] = {660, 498};
+// The profile dialog's reset button, the message box's OK, the confirmation's buttons.
+constexpr float kResetProgress[2] = {364, 498};
+constexpr float kBoxOk[2] = {512, 448};
+constexpr float kConfirmKeep[2] = {414, 448};
+constexpr float kConfirmReset[2] = {610, 448};
 // The OK button of the network popup.
 constexpr float kPopupOk[2] = {512, 448};
 
@@ -262,6 +269,60 @@ TEST_F(OptionsTest, TheProfileDialogOpensAndTheCreditsShowOverThePage)
     EXPECT_FALSE(frame());
     EXPECT_FALSE(options->credits()->isShown());
     EXPECT_FALSE(cApp::m_backRequest);
+}
+
+TEST_F(OptionsTest, TheProfileDialogListsBackupsShowsErrorsAndResetsThroughTheConfirmation)
+{
+    open();
+    tapAt(kProfile);
+    cProfileDialog* dialog = options->profileDialog();
+    ASSERT_TRUE(dialog->isShown());
+    ASSERT_EQ(cProfileDialog::current(), dialog);
+    ASSERT_NE(dialog->list(), nullptr);
+
+    tgn::sSaveInfo first;
+    first.human_name = L"Missions: 3, Score: 120";
+    first.profile_id = "p1";
+    first.score = 120;
+    tgn::sSaveInfo second = first;
+    second.profile_id = "p2";
+    cProfileDialog::onProfilesList({first, second});
+    EXPECT_EQ(dialog->list()->getItemCount(), 2u);
+    cProfileDialog::onProfilesList({second});
+    EXPECT_EQ(dialog->list()->getItemCount(), 1u) << "a new answer replaces the list";
+
+    struct sCase {
+        int type;
+        const char* text;
+    };
+    for (const sCase& c : {sCase{1, "Profile backup request get profile failed with error code 404 and message : gone"},
+                           sCase{0, "Profile backup request list profiles failed with error code 404 and message : gone"},
+                           sCase{9, "Profile backup request  failed with error code 404 and message : gone"}}) {
+        cProfileDialog::onRequestError(c.type, 404, "gone");
+        ASSERT_NE(dialog->messageBox(), nullptr);
+        EXPECT_EQ(dialog->messageBox()->getText(0), Engine::cWString(c.text));
+    }
+    EXPECT_TRUE(log.contains("cProfileBackupClient unknown request error"));
+    // Closing the box closes the profile dialog too.
+    frame();
+    tapAt(kBoxOk);
+    EXPECT_EQ(dialog->messageBox(), nullptr);
+    EXPECT_FALSE(dialog->isShown());
+
+    // Reset: "btn_common", then the confirmation's left button goes back, its right one resets.
+    cApp::m_gameState->setStars(60);
+    tapAt(kProfile);
+    ASSERT_TRUE(dialog->isShown());
+    tapAt(kResetProgress);
+    ASSERT_NE(dialog->confirmation(), nullptr);
+    frame();
+    EXPECT_FALSE(tapAt(kConfirmKeep));
+    EXPECT_EQ(dialog->confirmation(), nullptr);
+    EXPECT_EQ(cApp::m_gameState->getStars(), 60);
+    tapAt(kResetProgress);
+    frame();
+    EXPECT_TRUE(tapAt(kConfirmReset)) << "the options close after a reset";
+    EXPECT_EQ(cApp::m_gameState->getStars(), 0);
 }
 
 } // namespace
