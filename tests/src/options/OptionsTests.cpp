@@ -13,6 +13,7 @@
 #include "options/cOptions.h"
 #include "options/cProfileDialog.h"
 #include "system/guiButton.h"
+#include "system/guiCheckBox.h"
 #include "system/guiListAdv.h"
 #include "system/guiManager.h"
 #include "system/guiSlider.h"
@@ -180,6 +181,31 @@ TEST_F(OptionsTest, ALayoutWithoutTheOptionalElementsLacksOnlyThoseWidgets)
         EXPECT_NE(options->getObject(id), nullptr) << id;
     EXPECT_FALSE(tapAt(kFacebook)) << "nothing lies there";
     EXPECT_EQ(options->popup(), nullptr);
+}
+
+// Only a test layout has the fullscreen box: this platform cannot switch,
+// so a tap leaves it in state 1.
+TEST_F(OptionsTest, TheFullscreenBoxSnapsBackToStateOne)
+{
+    std::string layout = packFile("options/options.xml");
+    const std::string sprite = "texture=\"menu/check_off\" rect=\"368,192,36,36\" position=\"500,20\"";
+    const std::string box = "<chkfullscreen deep=\"0.03\"><button state=\"1\"><out " + sprite +
+                            "/><group group_id=\"0\"><out " + sprite + "/></group><group group_id=\"1\"><out " +
+                            sprite + "/></group></button></chkfullscreen>";
+    layout.insert(layout.rfind("</dialog>"), box);
+    folders.writeDocumentsFile("options/options.xml", layout);
+    files.reset();
+    files = std::make_unique<Engine::cFileManager>("", "pack");
+    open();
+    auto* check = dynamic_cast<guiCheckBox*>(options->getObject(cOptions::ID_FULLSCREEN));
+    ASSERT_NE(check, nullptr);
+    static bool s_clicked;
+    s_clicked = false;
+    check->addActionListener(Engine::cString("release"), [](guiObject*) { s_clicked = true; }, nullptr);
+    ASSERT_EQ(check->getState(), 1u);
+    tap(212 + 518, 134 + 38, [&] { frame(); });
+    EXPECT_TRUE(s_clicked);
+    EXPECT_EQ(check->getState(), 1u) << "toggled by the tap, then put back";
 }
 
 TEST_F(OptionsTest, TheDeviceIdIsShownAndCopiedAndTheVersionIsShown)
