@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 std::unique_ptr<Engine::cFileManager> s_files;
@@ -50,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const int64_t listed = cMainMenu::giftStars(text);
-    if (listed < 0)
+    const std::vector<cMainMenu::sGiftItem> items = cMainMenu::parseGift(text);
+    if (items.size() > size)
         std::abort();
-    for (const cMainMenu::sGiftItem& item : cMainMenu::parseGift(text))
-        if (item.type == 0 && item.amount != 0)
-            std::abort();
+    const int64_t listed = cMainMenu::giftStars(text);
+    if (listed < 0 || listed > static_cast<int64_t>(items.size()) * INT32_MAX)
+        std::abort();
     return 0;
 }
