@@ -29,6 +29,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -284,7 +286,7 @@ int cMainMenu::update(float dt)
             cNotification* notification = cApp::getNotification();
             for (const sGiftItem& item : parseGift(m_giftText))
                 if (item.type == 'S' && item.amount > 0 && notification) {
-                    const cTextNotificationControl control(std::min(item.amount, kMaxGiftStars));
+                    const cTextNotificationControl control(item.amount);
                     notification->show(kGiftNotificationKind, control.text());
                 }
             m_giftText.clear();
@@ -421,6 +423,8 @@ void cMainMenu::onMessageAnswer(const Engine::HttpBody& body)
             Platform::log("(WW) cMainMenu: a message gift of %lld stars is cut to %d", static_cast<long long>(stars),
                           kMaxGiftStars);
             stars = kMaxGiftStars;
+            // The notice tells what was credited.
+            m_giftText = std::to_string(kMaxGiftStars) + "S";
         }
         const int64_t balance = static_cast<int64_t>(state->getStars()) + stars;
         state->setStars(static_cast<int32_t>(std::min<int64_t>(balance, INT32_MAX)));

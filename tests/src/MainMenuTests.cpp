@@ -173,6 +173,10 @@ TEST_F(MainMenuTest, TheSameMessageCreditsOnceANewOneAgainAndAtMostAThousandStar
     menu->onMessageAnswer(bytes(R"({"id":"m3","messages":{"msg":"Big","gift":"900S;900S"}})"));
     EXPECT_EQ(stars(), 1050);
     EXPECT_TRUE(log.contains("(WW) cMainMenu: a message gift of 1800 stars is cut to 1000")) << log.text();
+    const size_t before = cApp::getNotification()->queue().size();
+    closeBox();
+    ASSERT_EQ(cApp::getNotification()->queue().size(), before + 1);
+    EXPECT_EQ(cApp::getNotification()->texts().back(), Engine::cWString(L"1000")) << "the notice tells what was credited";
 
     // The balance never wraps.
     cApp::m_gameState->setStars(INT32_MAX - 10);
@@ -347,6 +351,22 @@ TEST_F(MainMenuTest, TheCreditsShowTheVersionTakeTheInputAndCloseOnBack)
     menu->update(kDt);
     EXPECT_FALSE(menu->credits()->isShown());
     EXPECT_FALSE(cApp::m_backRequest) << "the request is used up";
+}
+
+TEST_F(MainMenuTest, TheAchievementsPageOpensOverTheMenuAndClosesOnBack)
+{
+    load();
+    int result = 0;
+    tap(112, 728, [&] { result += menu->update(kDt); });
+    ASSERT_NE(menu->achievements(), nullptr);
+    EXPECT_TRUE(menu->achievements()->isShown());
+    EXPECT_TRUE(reports->has("tap_achievements_in_mainmenu"));
+    tap(512, 352, [&] { result += menu->update(kDt); });
+    EXPECT_EQ(result, 0) << "the play button lies under the page";
+    cApp::m_backRequest = true;
+    menu->update(kDt);
+    EXPECT_EQ(menu->achievements(), nullptr);
+    EXPECT_FALSE(cApp::m_backRequest);
 }
 
 // The subscribe button opens the composer with the table its element
