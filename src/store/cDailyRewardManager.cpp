@@ -4,6 +4,7 @@
 #include "Platform.h"
 #include "cApp.h"
 #include "cGameState.h"
+#include "iFileManager.h"
 #include "iXML.h"
 #include "system/cXmlHolder.h"
 
@@ -27,6 +28,10 @@ std::string today()
 
 cDailyRewardManager::cDailyRewardManager()
 {
+    // No pack list in this build: nothing to offer, nothing to log.
+    Engine::iFileManager* files = Engine::iFileManager::m_this;
+    if (!files || !files->exists(Engine::cString(kFileName)))
+        return;
     const cXmlHolder document{Engine::cString(kFileName)};
     if (!document)
         return;

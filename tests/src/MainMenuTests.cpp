@@ -12,6 +12,7 @@
 #include "cMessageBox.h"
 #include "cNotification.h"
 #include "social/cSocialButtons.h"
+#include "store/cDailyRewardManager.h"
 #include "social/cTournament.h"
 #include "support/LocalHttpServer.h"
 #include "support/ManualClock.h"
@@ -367,6 +368,23 @@ TEST_F(MainMenuTest, TheAchievementsPageOpensOverTheMenuAndClosesOnBack)
     menu->update(kDt);
     EXPECT_EQ(menu->achievements(), nullptr);
     EXPECT_FALSE(cApp::m_backRequest);
+}
+
+TEST_F(MainMenuTest, TheDailyRewardIsReadyOnlyWithAPackListAndOncePerDay)
+{
+    EXPECT_FALSE(cDailyRewardManager().isReady()) << "no pack list: every visit shows the interstitial";
+    folders.writeDocumentsFile(cDailyRewardManager::kFileName, "<days><day stars=\"5\"/><day stars=\"9\"/></days>");
+    files.reset();
+    files = std::make_unique<Engine::cFileManager>("", "pack");
+    cApp::m_gameState->setStars(0);
+    cDailyRewardManager today;
+    ASSERT_TRUE(today.isReady());
+    EXPECT_EQ(today.packCount(), 2);
+    EXPECT_EQ(today.currentDay(), 0);
+    today.collect();
+    EXPECT_EQ(stars(), 5);
+    EXPECT_FALSE(today.isReady());
+    EXPECT_FALSE(cDailyRewardManager().isReady()) << "collected today";
 }
 
 // The subscribe button opens the composer with the table its element
