@@ -569,6 +569,8 @@ int countNear(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int x
 // measures the device, the second reads the class back.
 TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
 {
+    // A stored music volume of 0.3; no performance class yet.
+    m_folders.writeDocumentsFile("brickguard/sys/settings.xml", "<main><Sound Music=\"0.3\" Sound=\"1\"/></main>");
     std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/menu_options_credits.script");
     ASSERT_FALSE(script.empty());
     const std::string outputs = std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/";
@@ -608,12 +610,12 @@ TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
     EXPECT_GT(countNear(menu, w, 400, 478, 460, 530, face, 40), 600) << "the button face";
     EXPECT_GT(countNear(menu, w, 440, 480, 584, 515, 0xfff2c8, 40), 60) << "the caption";
     // Options: the panel fill where the menu's button was, the music knob
-    // at the right end of its track (the stored volume is 1).
+    // at 30 of its track (382 to 682), the sound knob at its end.
     const int panel = 0xecdeba;
     EXPECT_GT(countNear(options, w, 240, 190, 360, 220, panel, 8), 3000) << "the options panel";
-    auto blueKnob = [&](const std::vector<uint8_t>& frame, int x0, int x1) {
+    auto blueKnob = [&](const std::vector<uint8_t>& frame, int x0, int x1, int y0 = 230) {
         int blue = 0;
-        for (int y = 230; y < 258; ++y)
+        for (int y = y0; y < y0 + 28; ++y)
             for (int x = x0; x < x1; ++x) {
                 const int p = pixelAt(frame, w, x, y);
                 if ((p & 0xFF) > 150 && (p & 0xFF) > ((p >> 16) & 0xFF) + 60)
@@ -621,8 +623,9 @@ TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
             }
         return blue;
     };
-    EXPECT_GT(blueKnob(options, 664, 702), 400) << "the knob at 100";
-    EXPECT_EQ(blueKnob(options, 380, 420), 0) << "no knob at the start of the track";
+    EXPECT_GT(blueKnob(options, 454, 492), 400) << "the music knob at 30";
+    EXPECT_EQ(blueKnob(options, 664, 702), 0) << "no music knob at 100";
+    EXPECT_GT(blueKnob(options, 664, 702, 290), 400) << "the sound knob at 100";
     // Back on the menu: the button face again, no panel.
     EXPECT_GT(countNear(back, w, 400, 478, 460, 530, face, 40), 600);
     EXPECT_LT(countNear(back, w, 240, 190, 360, 220, panel, 8), 100);
