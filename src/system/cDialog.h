@@ -50,6 +50,8 @@ public:
     // Takes ownership and moves every widget to the dialog's position.
     void addObject(guiObject* object);
     guiObject* getObject(int id);
+    // The id of the last click (0 when none).
+    int getResult() const { return m_result; }
 
 protected:
     // position = offset + the half of the screen the bounding box leaves free.

@@ -539,3 +539,104 @@ TEST_F(ProgramTest, TheScriptedStartShowsBothLogosTheLoadingBarAndTheMenu)
     const int wall = pixelAt(menu, w, w / 2 + 30, h - 40);
     EXPECT_GT((wall >> 16) & 0xFF, wall & 0xFF) << "red bricks";
 }
+
+namespace {
+
+// A colour is "near" another when every channel is within tolerance.
+bool nearRgb(int a, int b, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// Pixels of a frame within a box whose colour is near the given one.
+int countNear(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int x1, int y1, int rgb, int tolerance)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (nearRgb(pixelAt(rgba, width, x, y), rgb, tolerance))
+                ++count;
+    return count;
+}
+
+} // namespace
+
+// The main menu with its buttons, the options over it (closed by the escape
+// key) and the credits, twice on the same documents folder: the first run
+// measures the device, the second reads the class back.
+TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
+{
+    // A stored music volume of 0.3; no performance class yet.
+    m_folders.writeDocumentsFile("brickguard/sys/settings.xml", "<main><Sound Music=\"0.3\" Sound=\"1\"/></main>");
+    std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/menu_options_credits.script");
+    ASSERT_FALSE(script.empty());
+    const std::string outputs = std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/";
+    fs::create_directories(outputs);
+    for (size_t at = script.find("build/test-output/"); at != std::string::npos;
+         at = script.find("build/test-output/", at + outputs.size()))
+        script.replace(at, std::strlen("build/test-output/"), outputs);
+    const std::string scriptPath = writeWholeFile(m_folders.root() + "/menu_options_credits.script", script);
+    auto args = baseArgs();
+    args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
+                             scriptPath});
+
+    Program first(args, m_folders.root() + "/first.log");
+    ASSERT_TRUE(first.started());
+    EXPECT_EQ(first.wait(), 0) << first.log();
+    const std::string log = first.log();
+    EXPECT_TRUE(inOrder(log, {" --- Precaching resources for mode: 1", "Perfomance:", "PERFOMANCE_MAX",
+                              "menu_options_credits_menu.png", " --- Precaching resources for mode: 5",
+                              "menu_options_credits_options.png", " --- Purge resources from mode: 5",
+                              "menu_options_credits_back.png", "menu_options_credits_credits.png"}));
+    EXPECT_NE(log.find("(II) main menu: session 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+    EXPECT_TRUE(inOrder(readWholeFile(m_folders.documents() + "/report.log"),
+                        {"\"event\":\"tap_options_in_mainmenu\"", "\"event\":\"tap_about_in_mainmenu\""}));
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> menu, options, back, credits;
+    ASSERT_TRUE(readPng(outputs + "menu_options_credits_menu.png", w, h, menu));
+    ASSERT_EQ(w, 1024);
+    ASSERT_EQ(h, 768);
+    ASSERT_TRUE(readPng(outputs + "menu_options_credits_options.png", w, h, options));
+    ASSERT_TRUE(readPng(outputs + "menu_options_credits_back.png", w, h, back));
+    ASSERT_TRUE(readPng(outputs + "menu_options_credits_credits.png", w, h, credits));
+
+    // The face of "btnoptions" (an orange plate) with its light caption.
+    const int face = 0xc07a30;
+    EXPECT_GT(countNear(menu, w, 400, 478, 460, 530, face, 40), 600) << "the button face";
+    EXPECT_GT(countNear(menu, w, 440, 480, 584, 515, 0xfff2c8, 40), 60) << "the caption";
+    // Options: the panel fill where the menu's button was, the music knob
+    // at 30 of its track (382 to 682), the sound knob at its end.
+    const int panel = 0xecdeba;
+    EXPECT_GT(countNear(options, w, 240, 190, 360, 220, panel, 8), 3000) << "the options panel";
+    auto blueKnob = [&](const std::vector<uint8_t>& frame, int x0, int x1, int y0 = 230) {
+        int blue = 0;
+        for (int y = y0; y < y0 + 28; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const int p = pixelAt(frame, w, x, y);
+                if ((p & 0xFF) > 150 && (p & 0xFF) > ((p >> 16) & 0xFF) + 60)
+                    ++blue;
+            }
+        return blue;
+    };
+    EXPECT_GT(blueKnob(options, 454, 492), 400) << "the music knob at 30";
+    EXPECT_EQ(blueKnob(options, 664, 702), 0) << "no music knob at 100";
+    EXPECT_GT(blueKnob(options, 664, 702, 290), 400) << "the sound knob at 100";
+    // Back on the menu: the button face again, no panel.
+    EXPECT_GT(countNear(back, w, 400, 478, 460, 530, face, 40), 600);
+    EXPECT_LT(countNear(back, w, 240, 190, 360, 220, panel, 8), 100);
+    // The credits panel over the menu.
+    EXPECT_GT(countNear(credits, w, 300, 250, 360, 270, panel, 8), 800) << "the credits panel";
+
+    Program second(args, m_folders.root() + "/second.log");
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.wait(), 0) << second.log();
+    const std::string again = second.log();
+    EXPECT_NE(again.find("PERFOMANCE_MAX"), std::string::npos) << again;
+    EXPECT_EQ(again.find("Perfomance:"), std::string::npos) << "measured once per installation";
+    EXPECT_NE(again.find("(II) main menu: session 2"), std::string::npos) << again;
+}

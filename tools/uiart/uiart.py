@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the dialog art of the game's pack: one RGBA atlas and its map.
+"""Writes the dialog and menu art of the game's pack.
 
-    python3 tools/uiart/uiart.py [DATA_DIR]     (default: data/ beside tools/)
+    python3 tools/uiart/uiart.py [--check] [DATA_DIR]     (default: data/ beside tools/)
 
-Writes DATA_DIR/pack/atlases/dialog.png and DATA_DIR/pack/atlases/dialog_map.xml.
-Only the standard library is used and the same run always writes the same bytes.
+Writes DATA_DIR/pack/atlases/dialog.png, DATA_DIR/pack/atlases/menu.png (each
+with its _map.xml) and DATA_DIR/pack/mainmenu/menu_background.png (1024 x 768).
+With --check nothing is written: the exit status is 1 when a file differs
+from what the script draws. Only the standard library is used and the same
+run always writes the same bytes.
 """
 
+import math
 import os
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
 from pixelart import Canvas, mix, write_atlas  # noqa: E402
@@ -87,11 +92,218 @@ def draw_dot(c, x0, y0, size, radius, fill, rim):
                 c.put(x0 + x, y0 + y, fill if r2 <= inner else rim)
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
-    out = os.path.join(data, "pack", "atlases")
+# ---- the main menu and options art ---------------------------------------------------
 
+MENU_WIDTH, MENU_HEIGHT = 512, 512
+
+MENU_REGIONS = {
+    "menu/button_out": (0, 0, 256, 64),
+    "menu/button_pressed": (0, 64, 256, 64),
+    "menu/button_disabled": (0, 128, 256, 64),
+    "menu/small_out": (256, 0, 176, 48),
+    "menu/small_pressed": (256, 48, 176, 48),
+    "menu/small_disabled": (256, 96, 176, 48),
+    "menu/slider_track": (0, 192, 320, 24),
+    "menu/slider_knob": (320, 192, 40, 40),
+    "menu/check_off": (368, 192, 36, 36),
+    "menu/check_on": (408, 192, 36, 36),
+    "menu/emblem": (0, 240, 160, 176),
+}
+
+STONE_TOP = (214, 150, 64)
+STONE_BOTTOM = (150, 84, 30)
+STONE_EDGE = (64, 34, 14)
+STONE_SHINE = (250, 214, 140)
+
+
+def draw_plate(c, x0, y0, w, h, top, bottom, outline, shine, radius=14, rivets=True):
+    """A raised plate: outline, a light rim on the upper half, a vertical gradient
+    and a row of rivets at both ends."""
+    for y in range(h):
+        body = mix(top, bottom, y, h - 1)
+        for x in range(w):
+            d = depth_in(x, y, w, h, radius)
+            if d == 0:
+                continue
+            if d <= 3:
+                c.put(x0 + x, y0 + y, outline)
+            elif d <= 5 and y < h // 2:
+                c.put(x0 + x, y0 + y, shine)
+            elif d == 6:
+                c.put(x0 + x, y0 + y, mix(body, outline, 1, 3))
+            else:
+                c.put(x0 + x, y0 + y, body)
+    for cx in ((x0 + 16, x0 + w - 17) if rivets else ()):
+        for cy in (y0 + h // 2,):
+            for dy in range(-3, 4):
+                for dx in range(-3, 4):
+                    if dx * dx + dy * dy <= 9:
+                        c.put(cx + dx, cy + dy, shine if dx + dy < 0 else outline)
+
+
+def draw_track(c, x0, y0, w, h):
+    for y in range(h):
+        for x in range(w):
+            d = depth_in(x, y, w, h, h // 2)
+            if d == 0:
+                continue
+            if d <= 2:
+                c.put(x0 + x, y0 + y, (50, 30, 14))
+            else:
+                c.put(x0 + x, y0 + y, mix((90, 60, 34), (150, 110, 70), y, h - 1))
+
+
+def draw_knob(c, x0, y0, size):
+    centre = (size - 1) / 2.0
+    radius = size / 2.0 - 1
+    for y in range(size):
+        for x in range(size):
+            dx, dy = x - centre, y - centre
+            r = math.sqrt(dx * dx + dy * dy)
+            if r > radius:
+                continue
+            if r > radius - 3:
+                c.put(x0 + x, y0 + y, (40, 60, 110))
+            else:
+                light = int(max(0, min(255, 235 - (dx + dy) * 3 - r * 2)))
+                c.put(x0 + x, y0 + y, (light // 3, light * 2 // 3, light))
+
+
+def draw_check(c, x0, y0, size, checked):
+    draw_plate(c, x0, y0, size, size, (246, 236, 210), (206, 190, 150), STONE_EDGE, (255, 255, 255), radius=6, rivets=False)
+    if not checked:
+        return
+    for t in range(size * 4):
+        # A tick: down-right, then up-right.
+        f = t / (size * 4.0)
+        if f < 0.35:
+            px, py = 8 + f / 0.35 * 8, 17 + f / 0.35 * 8
+        else:
+            g = (f - 0.35) / 0.65
+            px, py = 16 + g * 13, 25 - g * 18
+        for dy in range(-2, 3):
+            for dx in range(-2, 3):
+                c.put(x0 + int(px) + dx, y0 + int(py) + dy, (30, 130, 40))
+
+
+def draw_emblem(c, x0, y0, w, h):
+    """A shield with a tower on it."""
+    cx = (w - 1) / 2.0
+    for y in range(h):
+        for x in range(w):
+            # The shield: straight sides, then a curve down to the point.
+            half = w / 2.0 - 2 if y < h * 0.45 else (w / 2.0 - 2) * math.sqrt(max(0.0, 1 - ((y - h * 0.45) / (h * 0.55)) ** 2))
+            dx = abs(x - cx)
+            if dx > half or y < 2:
+                continue
+            edge = half - dx
+            if edge < 4 or y < 6:
+                c.put(x0 + x, y0 + y, (230, 190, 70))
+            elif edge < 6 or y < 8:
+                c.put(x0 + x, y0 + y, (110, 70, 20))
+            else:
+                c.put(x0 + x, y0 + y, mix((40, 80, 160), (20, 40, 100), y, h))
+    # The tower, in bricks.
+    tx, ty, tw, th = x0 + 52, y0 + 50, 56, 84
+    for y in range(th):
+        for x in range(tw):
+            row = y // 10
+            shift = 7 if row % 2 else 0
+            mortar = y % 10 == 9 or (x + shift) % 14 == 13
+            c.put(tx + x, ty + y, (200, 190, 170) if mortar else (178, 62, 40))
+    for i in range(4):
+        c.rect(tx - 6 + i * 18, ty - 14, 12, 14, (178, 62, 40))
+    c.rect(tx - 6, ty - 2, tw + 12, 4, (120, 40, 26))
+    c.rect(tx + 20, ty + 52, 16, 32, (50, 30, 20))
+    c.rect(tx + 22, ty + 18, 12, 16, (250, 220, 120))
+
+
+def menu_background():
+    """1024 x 768: a dusk sky with stars and hills, a castle on the horizon and
+    a brick rampart across the bottom."""
+    w, h = 1024, 768
+    rows = []
+    sky_top, sky_bottom = (22, 40, 92), (112, 150, 204)
+    hill = (48, 92, 60)
+    hill_far = (70, 110, 120)
+    wall_top = 600
+    for y in range(h):
+        row = bytearray(w * 4)
+        for x in range(w):
+            if y >= wall_top:
+                # The rampart: bricks with mortar, battlements above.
+                by = y - wall_top
+                course = by // 24
+                shift = 28 if course % 2 else 0
+                mortar = by % 24 >= 21 or (x + shift) % 56 >= 52
+                shade = ((x + shift) // 56 * 37 + course * 11) % 24
+                rgb = (196, 188, 168) if mortar else (150 + shade, 52 + shade // 3, 36)
+            else:
+                far = 470 + int(26 * math.sin(x / 97.0) + 14 * math.sin(x / 41.0 + 1.3))
+                near = 530 + int(30 * math.sin(x / 150.0 + 2.0) + 10 * math.sin(x / 53.0))
+                if y >= near:
+                    rgb = mix(hill, (30, 60, 40), y - near, wall_top - near)
+                elif y >= far:
+                    rgb = hill_far
+                else:
+                    rgb = mix(sky_top, sky_bottom, y, 470)
+            i = x * 4
+            row[i:i + 4] = bytes((rgb[0], rgb[1], rgb[2], 255))
+        rows.append(row)
+    c = Canvas(w, h)
+    c.pixels = bytearray(b"".join(rows))
+    # Stars.
+    for i in range(90):
+        x = (i * 379 + 17) % w
+        y = (i * 211 + 9) % 330
+        c.put(x, y, (250, 246, 220))
+        if i % 5 == 0:
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                c.put(x + dx, y + dy, (200, 200, 190))
+    # A castle far away on the right, a tower on the left.
+    silhouette = (36, 52, 72)
+    c.rect(760, 400, 180, 80, silhouette)
+    for i in range(9):
+        c.rect(760 + i * 20, 388, 12, 12, silhouette)
+    c.rect(800, 330, 40, 70, silhouette)
+    c.rect(880, 350, 36, 50, silhouette)
+    c.rect(90, 380, 50, 100, silhouette)
+    for i in range(3):
+        c.rect(86 + i * 20, 368, 12, 12, silhouette)
+    # Battlements on the rampart.
+    for x in range(0, w, 64):
+        c.rect(x + 8, wall_top - 24, 40, 24, (160, 58, 38))
+        c.rect(x + 8, wall_top - 24, 40, 3, (196, 188, 168))
+        c.rect(x + 8, wall_top - 3, 40, 3, (196, 188, 168))
+    return c
+
+
+def draw_menu_atlas():
+    c = Canvas(MENU_WIDTH, MENU_HEIGHT)
+    x, y, w, h = MENU_REGIONS["menu/button_out"]
+    draw_plate(c, x, y, w, h, STONE_TOP, STONE_BOTTOM, STONE_EDGE, STONE_SHINE)
+    x, y, w, h = MENU_REGIONS["menu/button_pressed"]
+    draw_plate(c, x, y, w, h, (150, 92, 34), (196, 130, 52), STONE_EDGE, (170, 110, 50))
+    x, y, w, h = MENU_REGIONS["menu/button_disabled"]
+    draw_plate(c, x, y, w, h, (170, 166, 160), (120, 118, 114), (70, 70, 70), (210, 210, 206))
+    x, y, w, h = MENU_REGIONS["menu/small_out"]
+    draw_plate(c, x, y, w, h, (88, 150, 210), (40, 86, 150), (16, 34, 70), (180, 214, 246), radius=12)
+    x, y, w, h = MENU_REGIONS["menu/small_pressed"]
+    draw_plate(c, x, y, w, h, (30, 70, 130), (50, 100, 170), (10, 24, 50), (60, 100, 160), radius=12)
+    x, y, w, h = MENU_REGIONS["menu/small_disabled"]
+    draw_plate(c, x, y, w, h, (170, 166, 160), (120, 118, 114), (70, 70, 70), (210, 210, 206), radius=12)
+    draw_track(c, *MENU_REGIONS["menu/slider_track"])
+    x, y, w, _ = MENU_REGIONS["menu/slider_knob"]
+    draw_knob(c, x, y, w)
+    x, y, w, _ = MENU_REGIONS["menu/check_off"]
+    draw_check(c, x, y, w, False)
+    x, y, w, _ = MENU_REGIONS["menu/check_on"]
+    draw_check(c, x, y, w, True)
+    draw_emblem(c, *MENU_REGIONS["menu/emblem"])
+    return c
+
+
+def draw_dialog_atlas():
     c = Canvas(WIDTH, HEIGHT)
     draw_panel(c, *REGIONS["dialog/panel"])
     dx, dy, _, dh = REGIONS["dialog/page_dots"]
@@ -103,9 +315,45 @@ def main():
     draw_button(c, x, y, w, h, (24, 96, 40), (40, 128, 56), (12, 40, 18), (40, 110, 52))
     x, y, w, h = REGIONS["dialog/button_disabled"]
     draw_button(c, x, y, w, h, (168, 168, 168), (128, 128, 128), (72, 72, 72), (200, 200, 200))
+    return c
 
-    write_atlas(out, "dialog", c, REGIONS, "tools/uiart/uiart.py")
+
+def write_all(data):
+    out = os.path.join(data, "pack", "atlases")
+    write_atlas(out, "dialog", draw_dialog_atlas(), REGIONS, "tools/uiart/uiart.py")
+    write_atlas(out, "menu", draw_menu_atlas(), MENU_REGIONS, "tools/uiart/uiart.py")
+    folder = os.path.join(data, "pack", "mainmenu")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "menu_background.png"), "wb") as f:
+        f.write(menu_background().png())
+
+
+OUTPUTS = ["atlases/dialog.png", "atlases/dialog_map.xml", "atlases/menu.png", "atlases/menu_map.xml",
+           "mainmenu/menu_background.png"]
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    args = [a for a in sys.argv[1:] if a != "--check"]
+    check = "--check" in sys.argv[1:]
+    data = args[0] if args else os.path.join(here, "..", "..", "data")
+    if not check:
+        write_all(data)
+        return 0
+    with tempfile.TemporaryDirectory() as scratch:
+        write_all(scratch)
+        stale = []
+        for name in OUTPUTS:
+            with open(os.path.join(scratch, "pack", name), "rb") as f:
+                drawn = f.read()
+            path = os.path.join(data, "pack", name)
+            current = open(path, "rb").read() if os.path.exists(path) else b""
+            if drawn != current:
+                stale.append(name)
+        for name in stale:
+            print("uiart: %s is not what tools/uiart/uiart.py draws" % name)
+        return 1 if stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,0 +1,85 @@
+#include "cCredits.h"
+
+#include "AppGlue.h"
+#include "cApp.h"
+#include "iXML.h"
+#include "system/XmlChild.h"
+#include "system/cXmlHolder.h"
+#include "system/guiText.h"
+
+cCredits::cCredits()
+{
+    const cXmlHolder document{Engine::cString(kFileName)};
+    if (!document)
+        return;
+    load(document.get());
+    if (childOf(document.get(), "version")) {
+        auto* version = new guiText(kVersionId, document.get(), "version");
+        std::string text;
+        getAppVersion(text, 0);
+        version->setText(Engine::cWString(Engine::cString(text.c_str())));
+        addObject(version);
+        recenter();
+    }
+}
+
+bool cCredits::processInput(float frameTime)
+{
+    const bool clicked = cDialog::processInput(frameTime);
+    if (!clicked && !cApp::m_backRequest)
+        return false;
+    show(false);
+    cApp::m_backRequest = false;
+    return true;
+}
+
+void cCredits::show(bool visible)
+{
+    cDialog::show(visible);
+    if (visible)
+        cApp::hideBanner();
+    else
+        cApp::showBanner();
+}
+
+cAchievements::cAchievements() : cDialog(kFileName) {}
+
+bool cAchievements::processInput(float frameTime)
+{
+    if (cApp::m_backRequest) {
+        cApp::m_backRequest = false;
+        return true;
+    }
+    return cDialog::processInput(frameTime);
+}
+
+cMoregames::cMoregames()
+{
+    const cXmlHolder document{Engine::cString(kFileName)};
+    if (document) {
+        m_page = std::make_unique<cDialog>();
+        m_page->load(document.get());
+        m_page->show(true);
+    }
+}
+
+cMoregames::~cMoregames() = default;
+
+int cMoregames::update(float frameTime)
+{
+    if (!m_shown)
+        return 1;
+    if (cApp::m_backRequest) {
+        cApp::m_backRequest = false;
+        return 1;
+    }
+    if (m_page && m_page->processInput(frameTime))
+        return 1;
+    return 0;
+}
+
+void cMoregames::draw()
+{
+    if (m_shown && m_page)
+        m_page->draw();
+}

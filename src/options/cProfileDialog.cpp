@@ -1,0 +1,163 @@
+#include "options/cProfileDialog.h"
+
+#include "Platform.h"
+#include "cApp.h"
+#include "cMessageBox.h"
+#include "iEngine.h"
+#include "iXML.h"
+#include "options/cOptions.h"
+#include "options/cSavedProfileWidget.h"
+#include "system/XmlChild.h"
+#include "system/cXmlHolder.h"
+#include "system/guiButtonEx.h"
+#include "system/guiListAdv.h"
+#include "system/guiManager.h"
+#include "tgn/cServiceManager.h"
+
+cProfileDialog* cProfileDialog::s_current = nullptr;
+
+namespace {
+
+bool networkAvailable()
+{
+    Engine::iEngine* engine = Engine::iEngine::m_this;
+    return engine && engine->isNetworkAvailable();
+}
+
+void hideBox(void* data)
+{
+    if (auto* box = static_cast<cMessageBox*>(data))
+        box->show(false);
+}
+
+} // namespace
+
+cProfileDialog::cProfileDialog()
+{
+    s_current = this;
+    const cXmlHolder document{Engine::cString(kFileName)};
+    const Engine::iXML* dialog = document ? childOf(document.get(), "dialog") : nullptr;
+    if (!dialog)
+        return;
+    load(dialog);
+    if (const Engine::iXML* list = childOf(dialog, "list")) {
+        m_list = new guiListAdv(0, list);
+        addObject(m_list);
+    }
+    if (childOf(dialog, "btn_common")) {
+        auto* reset = new guiButtonEx(kResetButtonId, dialog, "btn_common");
+        addObject(reset);
+    }
+    requestProfileList();
+}
+
+cProfileDialog::~cProfileDialog()
+{
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+bool cProfileDialog::hasClient()
+{
+    tgn::cServiceManager* hub = tgn::cServiceManager::m_this;
+    return hub && hub->getClient(kServiceName);
+}
+
+void cProfileDialog::requestProfileList()
+{
+    ++m_listRequests;
+    if (!networkAvailable() || !hasClient())
+        return;
+    Platform::log("(II) cProfileDialog: asking for the list of saved profiles");
+}
+
+void cProfileDialog::requestProfile(const std::string& profileId)
+{
+    if (hasClient())
+        Platform::log("(II) cProfileDialog: asking for the saved profile %s", profileId.c_str());
+    if (s_current)
+        s_current->m_requested = true;
+}
+
+void cProfileDialog::onProfilesList(const std::vector<tgn::sSaveInfo>& list)
+{
+    if (!s_current || !s_current->m_list)
+        return;
+    s_current->m_list->clear();
+    for (const tgn::sSaveInfo& info : list)
+        s_current->m_list->addItem(
+            new cSavedProfileWidget(static_cast<int>(s_current->m_list->getItemCount()), info));
+}
+
+void cProfileDialog::onRequestError(int requestType, int errorCode, const std::string& message)
+{
+    if (!s_current)
+        return;
+    const char* name = "";
+    switch (requestType) {
+    case 0: name = "list profiles"; break;
+    case 1: name = "get profile"; break;
+    case 2: name = "save profile"; break;
+    default: Platform::log("Assert Message('%s') at %s:%d", "cProfileBackupClient unknown request error", __FILE__, __LINE__);
+    }
+    auto box = std::make_unique<cMessageBox>();
+    box->setLeftButtonCallback(hideBox, box.get());
+    box->setRightButtonCallback(hideBox, box.get());
+    const std::string text = std::string("Profile backup request ") + name + " failed with error code " +
+                             std::to_string(errorCode) + " and message : " + message;
+    box->setText(Engine::cWString(Engine::cString(text.c_str())), 0);
+    s_current->m_messageBox = std::move(box);
+}
+
+void cProfileDialog::draw()
+{
+    cDialog::draw();
+    if (m_confirmation && m_confirmation->isShown())
+        m_confirmation->draw();
+    if (m_messageBox && m_messageBox->isShown())
+        m_messageBox->draw();
+}
+
+bool cProfileDialog::processInput(float frameTime)
+{
+    if (m_requested) {
+        show(false);
+        m_result = 1;
+        return true;
+    }
+    if (m_messageBox) {
+        if (!m_messageBox->isShown())
+            m_messageBox->show(true);
+        if (m_messageBox->isShown() && m_messageBox->processInput(frameTime) && m_messageBox->getResult() != 0) {
+            show(false);
+            m_messageBox.reset();
+        }
+        return false;
+    }
+    if (m_confirmation) {
+        if (!m_confirmation->isShown())
+            m_confirmation->show(true);
+        if (m_confirmation->processInput(frameTime) && m_confirmation->getResult() != 0) {
+            const int choice = m_confirmation->getResult();
+            m_confirmation->show(false);
+            if (choice == 2) {
+                cOptions::resetProgress();
+                m_result = 1;
+                show(false);
+                return true;
+            }
+            if (choice == 1)
+                m_confirmation.reset();
+        }
+        return false;
+    }
+    if (!cDialog::processInput(frameTime))
+        return false;
+    if (m_result == 1) {
+        show(false);
+    } else if (m_result == kResetButtonId && !m_confirmation) {
+        m_confirmation = std::make_unique<cDialog>(kConfirmationFile);
+        m_result = 0;
+    }
+    return false;
+}

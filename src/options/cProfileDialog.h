@@ -1,0 +1,72 @@
+#pragma once
+// The profile backup dialog of the options: the list of backed-up profiles
+// ("options/profile_backup.xml") and the reset of the progress through the
+// yes/no confirmation "options/confirmation.xml". Its requests go through
+// the online-services hub's "profileBackupService" client while the hub has
+// one; the handlers reach the open dialog through current().
+
+#include "cString.h"
+#include "system/cDialog.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class cMessageBox;
+class guiListAdv;
+
+namespace tgn {
+// One backed-up profile of the list answer.
+struct sSaveInfo {
+    Engine::cWString human_name;
+    std::string updated;
+    std::string created;
+    std::string profile_id;
+    int32_t score = 0;
+};
+} // namespace tgn
+
+class cProfileDialog : public cDialog {
+public:
+    static constexpr const char* kFileName = "options/profile_backup.xml";
+    static constexpr const char* kConfirmationFile = "options/confirmation.xml";
+    static constexpr const char* kServiceName = "profileBackupService";
+    static constexpr int kResetButtonId = 2;
+
+    cProfileDialog();
+    ~cProfileDialog() override;
+
+    // The open dialog, or null.
+    static cProfileDialog* current() { return s_current; }
+
+    void draw() override;
+    // 1 when the caller should hide the dialog and act on its result.
+    bool processInput(float frameTime) override;
+
+    // Asks the client for the list when the network and the client exist.
+    void requestProfileList();
+    static void requestProfile(const std::string& profileId);
+    // Whether the hub has the backup client.
+    static bool hasClient();
+
+    // The list answer: one entry per saved profile, in order.
+    static void onProfilesList(const std::vector<tgn::sSaveInfo>& list);
+    // A failed request: the message box with the request's name, code and message.
+    static void onRequestError(int requestType, int errorCode, const std::string& message);
+
+    int result() const { return m_result; }
+    // How often the list was asked for (whether or not it could be sent).
+    int listRequests() const { return m_listRequests; }
+    guiListAdv* list() const { return m_list; }
+    cMessageBox* messageBox() const { return m_messageBox.get(); }
+    cDialog* confirmation() const { return m_confirmation.get(); }
+
+private:
+    static cProfileDialog* s_current;
+    bool m_requested = false;
+    guiListAdv* m_list = nullptr;
+    std::unique_ptr<cDialog> m_confirmation;
+    std::unique_ptr<cMessageBox> m_messageBox;
+    int m_listRequests = 0;
+};
