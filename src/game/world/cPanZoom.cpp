@@ -55,6 +55,7 @@ void cPanZoom::keepCentre(float from, float to)
     const float w = static_cast<float>(screenWidth), h = static_cast<float>(screenHeight);
     m_offsetX += (w / from - w / to) * 0.5f;
     m_offsetY += (h / from - h / to) * 0.5f;
+    m_zoom = to;   // the limits are the new zoom's
     clampOffset();
 }
 
@@ -122,7 +123,6 @@ void cPanZoom::processInput(bool enable)
             // Two fingers that began on one point change nothing until they part.
             const float z1 = std::min(std::max(m_zoom + (d - m_pinchDistance) / m_pinchDistance, m_minZoom), m_maxZoom);
             keepCentre(m_zoom, z1);
-            m_zoom = z1;
         }
         m_pinchDistance = d;
         return;
@@ -190,7 +190,6 @@ void cPanZoom::update(float dt)
             }
         }
         keepCentre(m_zoom, z1);
-        m_zoom = z1;
     }
     m_enabled = false;
 }

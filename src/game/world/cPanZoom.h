@@ -56,6 +56,7 @@ private:
     bool sizes(float& screenW, float& screenH, float& mapW, float& mapH) const;
     void limits();
     void clampOffset();
+    // Moves the zoom from one value to another about the screen centre.
     void keepCentre(float from, float to);
 
     float m_zoom = 1.0f;

@@ -124,23 +124,28 @@ TEST_F(CameraTest, ADragMovesTheViewByWholeUnitsOverTheZoom)
 TEST_F(CameraTest, APinchZoomsAboutTheScreenCentre)
 {
     struct sCase {
+        float start;      // the zoom before the pinch (0.5 fits the map: no slack to move)
         float from, to;   // half the distance between the fingers
         float zoom;
     };
-    for (const sCase& c : {sCase{100, 150, 1.5f}, sCase{100, 50, 0.5f}, sCase{100, 400, 2.0f}}) {
-        SCOPED_TRACE(c.to);
+    for (const sCase& c : {sCase{1.0f, 100, 150, 1.5f}, sCase{1.0f, 100, 50, 0.5f}, sCase{1.0f, 100, 400, 2.0f},
+                           sCase{0.5f, 100, 150, 1.0f}, sCase{0.5f, 100, 400, 2.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.to);
         m_camera->reset();
+        if (c.start != m_camera->getZoom())
+            m_camera->setView(c.start, 0, 0);
+        cVector2 centre(512, 384);
+        m_camera->screenToMap(centre);
         m_touch->press({512 - c.from, 384});
         m_touch->press({512 + c.from, 384}, 1);
         frame();
         EXPECT_TRUE(m_camera->isPinching());
-        EXPECT_FLOAT_EQ(m_camera->getZoom(), 1.0f);
+        EXPECT_FLOAT_EQ(m_camera->getZoom(), c.start);
         m_touch->move({512 - c.to, 384});
         m_touch->move({512 + c.to, 384}, 1);
         frame();
         EXPECT_FLOAT_EQ(m_camera->getZoom(), c.zoom);
-        // The map point at the screen's centre stays there (unless clamped).
-        cVector2 centre(1024, 768);
+        // The map point at the screen's centre stays there.
         m_camera->mapToScreen(centre);
         EXPECT_NEAR(centre.x, 512, 0.01);
         EXPECT_NEAR(centre.y, 384, 0.01);
@@ -191,6 +196,8 @@ TEST_F(CameraTest, ADoubleTapAnimatesToTheFarerLimit)
     for (const sCase& c : {sCase{1.0f, 2.0f}, sCase{0.5f, 2.0f}, sCase{1.25f, 0.5f}, sCase{1.9f, 0.5f}}) {
         SCOPED_TRACE(c.zoom);
         m_camera->setView(c.zoom, 100, 100);
+        cVector2 centre(512, 384);
+        m_camera->screenToMap(centre);
         tap({500, 400});
         tap({510, 410});
         const int direction = c.target > c.zoom ? cPanZoom::ZoomingIn : cPanZoom::ZoomingOut;
@@ -210,6 +217,12 @@ TEST_F(CameraTest, ADoubleTapAnimatesToTheFarerLimit)
         for (int i = 0; i < 100 && m_camera->getZoomAnimation() != cPanZoom::NoAnimation; ++i)
             frame(0.05f);
         EXPECT_FLOAT_EQ(m_camera->getZoom(), c.target);
+        if (direction == cPanZoom::ZoomingIn) {
+            // Zooming in keeps the map point at the screen's centre.
+            m_camera->mapToScreen(centre);
+            EXPECT_NEAR(centre.x, 512, 0.05);
+            EXPECT_NEAR(centre.y, 384, 0.05);
+        }
         frame(1.0f);
     }
 }
