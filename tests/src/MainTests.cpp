@@ -7,6 +7,7 @@
 #include "cXML.h"
 #include "file/cFileManager.h"
 #include "logic/cConstants.h"
+#include "ProgramRun.h"
 #include "FrameCapture.h"
 #include "platform/XvfbServer.h"
 #include "support/TempFolders.h"
@@ -24,109 +25,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string programPath()
-{
-    return (fs::path(BRICKGUARD_BUNDLE_DIR).parent_path() / "brickguard").string();
-}
-
-// One run of the program with its output in a file.
-class Program {
-public:
-    Program(const std::vector<std::string>& args, const std::string& logPath,
-            const std::map<std::string, std::string>& env = {})
-        : m_logPath(logPath)
-    {
-        std::vector<std::string> argStore{programPath()};
-        argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argStore)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        std::map<std::string, std::string> environment;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const size_t eq = entry.find('=');
-            if (eq != std::string::npos)
-                environment[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-        for (const auto& entry : env)
-            environment[entry.first] = entry.second;
-        std::vector<std::string> envStore;
-        for (const auto& entry : environment)
-            envStore.push_back(entry.first + "=" + entry.second);
-        std::vector<char*> envp;
-        for (auto& e : envStore)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    ~Program()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    bool started() const { return m_pid > 0; }
-    void signal(int number) const { kill(m_pid, number); }
-
-    // The exit code, or -1 on a timeout (the program is killed) or a signal.
-    int wait(std::chrono::seconds timeout = std::chrono::seconds(60))
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-
-    bool waitForLine(const std::string& fragment, std::chrono::seconds timeout = std::chrono::seconds(30)) const
-    {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            if (log().find(fragment) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    std::string log() const { return readWholeFile(m_logPath); }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_logPath;
-};
-
-// The fragments appear in the text in this order.
-::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& fragments)
-{
-    size_t at = 0;
-    for (const std::string& fragment : fragments) {
-        const size_t found = text.find(fragment, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "\"" << fragment << "\" missing or out of order in:\n" << text;
-        at = found + fragment.size();
-    }
-    return ::testing::AssertionSuccess();
-}
+using namespace program_test;
 
 const std::vector<std::string> kQuitSequence = {"(II) lifecycle: resign active", "onPause 1",
                                                 "(II) lifecycle: enter background",
@@ -160,15 +59,6 @@ void expectClearedFrame(const std::string& path, int width, int height)
         EXPECT_TRUE(logo) << "no logo across the centre";
     }
 }
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(fs::exists(programPath())) << "build the brickguard target first"; }
-
-    std::vector<std::string> baseArgs() const { return {"--documents", m_folders.documents()}; }
-
-    TempFolders m_folders;
-};
 
 TEST_F(ProgramTest, AHeadlessRunStartsDrawsAndQuitsInOrder)
 {
@@ -460,16 +350,6 @@ TEST_F(ProgramTest, InAWindowOnXvfbTheRunIsLandscapeAtTheDeviceSize)
 
 } // namespace
 
-namespace {
-
-// An RGB pixel of a PNG as 0xRRGGBB.
-int pixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
-{
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
-    return (p[0] << 16) | (p[1] << 8) | p[2];
-}
-
-} // namespace
 
 // The scripted start of the game: both logos, the loading bar of a slow
 // device, the main menu, then pause and resume, each step in the log and
@@ -477,14 +357,8 @@ int pixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
 TEST_F(ProgramTest, TheScriptedStartShowsBothLogosTheLoadingBarAndTheMenu)
 {
     m_folders.writeDocumentsFile("brickguard/sys/settings.xml", "<main><device performance=\"0\"/></main>");
-    std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/shell_start.script");
-    ASSERT_FALSE(script.empty());
-    const std::string outputs = std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/";
-    fs::create_directories(outputs);
-    for (size_t at = script.find("build/test-output/"); at != std::string::npos;
-         at = script.find("build/test-output/", at + outputs.size()))
-        script.replace(at, std::strlen("build/test-output/"), outputs);
-    const std::string scriptPath = writeWholeFile(m_folders.root() + "/shell_start.script", script);
+    const std::string scriptPath = testScript("shell_start.script");
+    const std::string outputs = outputFolder();
 
     auto args = baseArgs();
     args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
@@ -540,29 +414,6 @@ TEST_F(ProgramTest, TheScriptedStartShowsBothLogosTheLoadingBarAndTheMenu)
     EXPECT_GT((wall >> 16) & 0xFF, wall & 0xFF) << "red bricks";
 }
 
-namespace {
-
-// A colour is "near" another when every channel is within tolerance.
-bool nearRgb(int a, int b, int tolerance)
-{
-    for (int shift : {16, 8, 0})
-        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
-
-// Pixels of a frame within a box whose colour is near the given one.
-int countNear(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int x1, int y1, int rgb, int tolerance)
-{
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (nearRgb(pixelAt(rgba, width, x, y), rgb, tolerance))
-                ++count;
-    return count;
-}
-
-} // namespace
 
 // The main menu with its buttons, the options over it (closed by the escape
 // key) and the credits, twice on the same documents folder: the first run
@@ -571,14 +422,8 @@ TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
 {
     // A stored music volume of 0.3; no performance class yet.
     m_folders.writeDocumentsFile("brickguard/sys/settings.xml", "<main><Sound Music=\"0.3\" Sound=\"1\"/></main>");
-    std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/menu_options_credits.script");
-    ASSERT_FALSE(script.empty());
-    const std::string outputs = std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/";
-    fs::create_directories(outputs);
-    for (size_t at = script.find("build/test-output/"); at != std::string::npos;
-         at = script.find("build/test-output/", at + outputs.size()))
-        script.replace(at, std::strlen("build/test-output/"), outputs);
-    const std::string scriptPath = writeWholeFile(m_folders.root() + "/menu_options_credits.script", script);
+    const std::string scriptPath = testScript("menu_options_credits.script");
+    const std::string outputs = outputFolder();
     auto args = baseArgs();
     args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
                              scriptPath});

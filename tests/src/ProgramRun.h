@@ -1,0 +1,188 @@
+#pragma once
+// The brickguard program run from tests: a spawned run with its output in a
+// file, log-order checks, the PNG pixel helpers and the test fixture.
+
+#include "FrameCapture.h"
+#include "support/TempFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace program_test {
+
+namespace fs = std::filesystem;
+
+inline std::string programPath()
+{
+    return (fs::path(BRICKGUARD_BUNDLE_DIR).parent_path() / "brickguard").string();
+}
+
+// One run of the program with its output in a file.
+class Program {
+public:
+    Program(const std::vector<std::string>& args, const std::string& logPath,
+            const std::map<std::string, std::string>& env = {})
+        : m_logPath(logPath)
+    {
+        std::vector<std::string> argStore{programPath()};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argStore)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::map<std::string, std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const size_t eq = entry.find('=');
+            if (eq != std::string::npos)
+                environment[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        for (const auto& entry : env)
+            environment[entry.first] = entry.second;
+        std::vector<std::string> envStore;
+        for (const auto& entry : environment)
+            envStore.push_back(entry.first + "=" + entry.second);
+        std::vector<char*> envp;
+        for (auto& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~Program()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return m_pid > 0; }
+    void signal(int number) const { kill(m_pid, number); }
+
+    // The exit code, or -1 on a timeout (the program is killed) or a signal.
+    int wait(std::chrono::seconds timeout = std::chrono::seconds(60))
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    bool waitForLine(const std::string& fragment, std::chrono::seconds timeout = std::chrono::seconds(30)) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (log().find(fragment) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string log() const { return readWholeFile(m_logPath); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_logPath;
+};
+
+// The fragments appear in the text in this order.
+inline ::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& fragments)
+{
+    size_t at = 0;
+    for (const std::string& fragment : fragments) {
+        const size_t found = text.find(fragment, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "\"" << fragment << "\" missing or out of order in:\n" << text;
+        at = found + fragment.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// An RGB pixel of a PNG as 0xRRGGBB.
+inline int pixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
+{
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+}
+
+// A colour is "near" another when every channel is within tolerance.
+inline bool nearRgb(int a, int b, int tolerance)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(((a >> shift) & 0xFF) - ((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// Pixels of a frame within a box whose colour is near the given one.
+inline int countNear(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int x1, int y1, int rgb, int tolerance)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (nearRgb(pixelAt(rgba, width, x, y), rgb, tolerance))
+                ++count;
+    return count;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fs::exists(programPath())) << "build the brickguard target first"; }
+
+    std::vector<std::string> baseArgs() const { return {"--documents", m_folders.documents()}; }
+
+    // A script of tests/scripts/ with its "build/test-output/" files in the
+    // build's test output folder, written beside the documents; answers its path.
+    std::string testScript(const std::string& name)
+    {
+        std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/" + name);
+        EXPECT_FALSE(script.empty()) << name;
+        const std::string outputs = outputFolder();
+        for (size_t at = script.find("build/test-output/"); at != std::string::npos;
+             at = script.find("build/test-output/", at + outputs.size()))
+            script.replace(at, std::strlen("build/test-output/"), outputs);
+        return writeWholeFile(m_folders.root() + "/" + name, script);
+    }
+    static std::string outputFolder()
+    {
+        const std::string outputs = std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/";
+        fs::create_directories(outputs);
+        return outputs;
+    }
+
+    TempFolders m_folders;
+};
+
+} // namespace program_test
