@@ -118,6 +118,8 @@ int cGame::update(float dt)
     m_world->update(dt);
     if (m_enemyManager)
         m_enemyManager->update(dt);
+    if (m_bulletsManager)
+        m_bulletsManager->update(dt);
     if (m_dissolving)
         m_dissolving->update(dt);
     if (m_floatingTexts)
@@ -141,6 +143,8 @@ void cGame::draw()
         m_enemyManager->drawGround();
         m_enemyManager->drawAir();
     }
+    if (m_bulletsManager)
+        m_bulletsManager->draw();
     if (m_floatingTexts)
         m_floatingTexts->draw();
     // The HUD draws in screen units.
