@@ -141,7 +141,11 @@ void cGame::draw()
         m_dissolving->draw();
     if (m_enemyManager) {
         m_enemyManager->drawGround();
+        if (m_towersManager)
+            m_towersManager->draw();
         m_enemyManager->drawAir();
+    } else if (m_towersManager) {
+        m_towersManager->draw();
     }
     if (m_bulletsManager)
         m_bulletsManager->draw();

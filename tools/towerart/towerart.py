@@ -12,7 +12,8 @@ branches), each in a 64 x 96 block at ((n % 6) * 64, (n // 6) * 96):
 From y = 192, one row of 32 per kind: the rank badge in three frames (one,
 two and three chevrons), small 16 x 16 at x = 0, medium 24 x 24 at x = 48,
 large 32 x 32 at x = 120. At y = 320 the enemy turrets' shells, 8 x 8 at
-x = 0 (light) and x = 16 (heavy).
+x = 0 (light) and x = 16 (heavy). From y = 336 the bar strips, 32 x 5 each,
+8 apart: back, experience, health.
 
     python3 tools/towerart/towerart.py [--check] [DATA_DIR]     (default: data/ beside tools/)
 
@@ -179,6 +180,11 @@ def sheet():
             chevrons(c, 120 + frame * 32, y, 32, frame + 1, kind)
     shell(c, 0, 320, 2)
     shell(c, 16, 320, 3)
+    box(c, 0, 336, 32, 5, (40, 40, 44))
+    c.rect(0, 344, 32, 5, GOLD)
+    c.rect(0, 345, 32, 1, (255, 236, 150))
+    c.rect(0, 352, 32, 5, (80, 200, 70))
+    c.rect(0, 353, 32, 1, (160, 240, 140))
     return c
 
 
