@@ -6,6 +6,7 @@
 
 #include "game/towers/cTowersHierarchy.h"
 #include "system/cBurn.h"
+#include "system/cDampedSinEffect.h"
 
 #include "cResumeGame.h"
 #include "iFile.h"
@@ -352,6 +353,44 @@ TEST(ExperienceBar, FullAtTheNeedAndNeverLonger)
         EXPECT_FLOAT_EQ(f, c.fraction) << c.experience << " " << c.e0 << " " << c.e1;
         EXPECT_TRUE(std::isfinite(f));
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace towers_test;
+
+class TowerShake : public TowersLevel {};
+
+TEST_F(TowerShake, TheShakeRunsInRealTimeWhileTheGameIsSpedUp)
+{
+    startTowers();
+    cApp::m_gameState->m_speedUp = true;
+    const float factor = static_cast<float>(cApp::m_gameState->getSpeedUpFactor());
+    ASSERT_GT(factor, 1.0f);
+    auto t = tower("two", cVector2(350, 300));
+    sShakeParameters p;
+    p.amplitude = 6;
+    p.attenuation = 0.5f;
+    p.frequency = 20;
+    t->setShake(true, p);
+    cDampedSinEffect reference;
+    reference.set(p.windowStart, p.windowEnd, p.amplitude, p.attenuation, p.frequency);
+    reference.setBase(350);
+    soldier(cVector2(300, 300));
+    for (int frame = 0; frame < 12; ++frame) {
+        t->update(0.05f, true);
+        const float expected = reference.update(0.05f / factor);
+        for (const auto& gun : t->getGuns()) {
+            EXPECT_FLOAT_EQ(gun->getGunPoint().x, expected) << frame;
+            EXPECT_EQ(gun->getTarget(), nullptr) << "a shaken tower holds fire";
+        }
+    }
+    t->setShake(false, p);
+    t->update(0.05f, true);
+    EXPECT_FLOAT_EQ(t->getGuns().front()->getGunPoint().x, 350.0f);
+    EXPECT_NE(t->getGuns().front()->getTarget(), nullptr);
 }
 
 } // namespace
