@@ -291,7 +291,7 @@ void cGun::setShake(bool on, const sShakeParameters& p)
 // ---- cTowerBase --------------------------------------------------------------
 
 cTowerBase::cTowerBase(const Engine::iXML* look, int kind, const cNode* node)
-    : m_gameState(cApp::m_gameState), m_kind(kind), m_node(node), m_properties(kind, 0, 0, 0),
+    : m_kind(kind), m_node(node), m_properties(kind, 0, 0, 0),
       m_glow(std::make_unique<cGlow>(0.5f, 0.9f, 0.5f))
 {
     if (look) {

@@ -20,7 +20,6 @@ class cDampedSinEffect;
 class cEmitter;
 class cEnemyBase;
 class cFloatingText;
-class cGameState;
 class cGlow;
 class cNode;
 class gfxAnimation2;
@@ -213,7 +212,6 @@ private:
     void autoRepairEffect();
     void floatText(const std::string& text);
 
-    cGameState* m_gameState = nullptr;
     int32_t m_kind = 0;
     int32_t m_level = 0;
     const cNode* m_node = nullptr;
