@@ -308,7 +308,7 @@ TEST_F(Tower, ABadlyDamagedTowerBurns)
     EXPECT_TRUE(burning->getBurn()->isActive()) << "below half health";
 }
 
-TEST_F(Tower, RebuildingTheNodeWalksOnlyBranchesThatExist)
+TEST_F(Tower, RebuildingTheNodeWalksOnlyBranchesThatExistAndABranchTowerMovesDown)
 {
     folders.writeDocumentsFile("game/towers_hierarchy.xml",
                                "<h><towers><n tower_name=\"r\"><n tower_name=\"a\"><n tower_name=\"aa\"/></n>"
@@ -337,6 +337,17 @@ TEST_F(Tower, RebuildingTheNodeWalksOnlyBranchesThatExist)
         EXPECT_EQ(t->getLevel(), 2) << "the properties' level, clamped";
     }
     cApp::m_towersHierarchy = nullptr;
+
+    // Copied into a tower of branch "a", a root tower's record moves one
+    // tree level down and starts that level at 0.
+    auto old = tower("one", cVector2(10, 20), tree.getNode(0));
+    old->setLevel(2);
+    old->makeReady();
+    auto branchTower = tower("one", cVector2(0, 0), tree.getNode(0)->getChild(0));
+    branchTower->copyFrom(*old);
+    EXPECT_EQ(branchTower->getProperties().m_treeLevel, 1);
+    EXPECT_EQ(branchTower->getProperties().m_level, 0);
+    EXPECT_FLOAT_EQ(branchTower->getPosition().y, 20.0f);
 }
 
 TEST(ExperienceBar, FullAtTheNeedAndNeverLonger)
