@@ -1,6 +1,7 @@
 #include "game/cGame.h"
 
 #include "game/towers/cBulletsManager.h"
+#include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
 #include "game/units/cEnemyManager.h"
 #include "game/world/cPanZoom.h"
@@ -56,6 +57,9 @@ bool cGame::loadLevel()
     m_ownCamera = std::make_unique<cPanZoom>(m_world.get(), maxZoom, initialZoom);
     m_ownCamera->reset();
     m_camera = m_ownCamera.get();
+    // The shop may have opened tower levels since the last level.
+    if (cApp::m_towersHierarchy)
+        cApp::m_towersHierarchy->loadShopLevels();
     m_towersManager = std::make_unique<cTowersManager>();
     m_bulletsManager = std::make_unique<cBulletsManager>();
     m_dissolving = std::make_unique<cDissolvingManager>();
@@ -118,6 +122,8 @@ int cGame::update(float dt)
     m_world->update(dt);
     if (m_enemyManager)
         m_enemyManager->update(dt);
+    if (m_bulletsManager)
+        m_bulletsManager->update(dt);
     if (m_dissolving)
         m_dissolving->update(dt);
     if (m_floatingTexts)
@@ -139,8 +145,14 @@ void cGame::draw()
         m_dissolving->draw();
     if (m_enemyManager) {
         m_enemyManager->drawGround();
+        if (m_towersManager)
+            m_towersManager->draw();
         m_enemyManager->drawAir();
+    } else if (m_towersManager) {
+        m_towersManager->draw();
     }
+    if (m_bulletsManager)
+        m_bulletsManager->draw();
     if (m_floatingTexts)
         m_floatingTexts->draw();
     // The HUD draws in screen units.

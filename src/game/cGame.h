@@ -39,7 +39,8 @@ public:
     // The load step: the world of the game state's last world with its last
     // mission, and the camera from the "zoom" of "game/game.xml" (both zooms
     // 1.0 without it), the floating texts of its "floating", the enemy side
-    // with the towers, bullets and wrecks; then the level is the one
+    // with the towers, bullets and wrecks, and the tower tree's shop levels
+    // from the profile; then the level is the one
     // cGame::get answers. False without a game state or when the world or
     // mission cannot be loaded.
     bool loadLevel();

@@ -1,7 +1,3 @@
 #pragma once
-// The perk catalogue; it comes with level play.
-
-class cPerks {
-public:
-    virtual ~cPerks() = default;
-};
+// The perk catalogue lives with the towers.
+#include "game/towers/cPerks.h"

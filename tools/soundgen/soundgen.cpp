@@ -7,6 +7,8 @@
 //   bundle/menu.m4a              AAC stereo in MP4, 44100 Hz, a 4-second loop
 //   pack/sounds/units/*.wav      16-bit mono PCM, 22050 Hz: engine and step
 //                                loops, blasts, hits, a lost life, a bonus
+//   pack/sounds/towers/*.wav     16-bit mono PCM, 22050 Hz: the guns' shots,
+//                                a tower's fall, its repair and its upgrade call
 // The same run always writes the same bytes. Build and run it by hand:
 //   cmake -S tools/soundgen -B /tmp/soundgen && cmake --build /tmp/soundgen
 //   /tmp/soundgen/brickguard_soundgen data
@@ -380,6 +382,33 @@ Sound starFall()
     return s;
 }
 
+// A rising two-note call: the tower may be upgraded.
+Sound readyToUpgrade()
+{
+    Sound s = silence(22050, 1, 0.4);
+    addNote(s, 0.0, 0.18, 659, 0.35, 0.5, 6);
+    addNote(s, 0.12, 0.28, 988, 0.35, 0.5, 6);
+    return s;
+}
+
+// A sweep upwards with a shimmer: the tower repairs itself.
+Sound repair()
+{
+    Sound s = silence(22050, 1, 0.5);
+    for (int i = 0; i < 8; ++i)
+        addNote(s, i * 0.05, 0.12, 520 + i * 90, 0.2, 0.5, 12);
+    return s;
+}
+
+// The hiss of a flamethrower: long noise with a slow fall.
+Sound hiss()
+{
+    Sound s = noiseBurst(0.3, 5, 0, 31337u);
+    for (size_t i = 1; i < s.frames(); ++i)
+        s.samples[i] = 0.5f * (s.samples[i] - 0.6f * s.samples[i - 1]);
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -404,6 +433,15 @@ int main(int argc, char** argv)
     ok = ok && writeWav(units / "lost_life.wav", lostLife(), 16);
     ok = ok && writeWav(units / "bonus.wav", bonus(), 16);
     ok = ok && writeWav(units / "star_fall.wav", starFall(), 16);
+    const fs::path towers = data / "pack/sounds/towers";
+    ok = ok && writeWav(towers / "ready.wav", readyToUpgrade(), 16);
+    ok = ok && writeWav(towers / "repair.wav", repair(), 16);
+    ok = ok && writeWav(towers / "explode.wav", noiseBurst(0.9, 4, 48, 5151u), 16);
+    ok = ok && writeWav(towers / "machinegun.wav", noiseBurst(0.06, 60, 400, 808u), 16);
+    ok = ok && writeWav(towers / "cannon.wav", noiseBurst(0.35, 12, 80, 1212u), 16);
+    ok = ok && writeWav(towers / "flame.wav", hiss(), 16);
+    ok = ok && writeWav(towers / "rocket.wav", noiseBurst(0.25, 8, 220, 2323u), 16);
+    ok = ok && writeWav(towers / "rocket_hit.wav", noiseBurst(0.5, 7, 60, 3434u), 16);
     if (!ok) {
         std::fprintf(stderr, "brickguard_soundgen: writing failed\n");
         return 1;

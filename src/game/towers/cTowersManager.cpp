@@ -30,3 +30,11 @@ cTowerBase* cTowersManager::findTower(const Engine::cVector2& position, float ma
     }
     return found;
 }
+
+void cTowersManager::draw() const
+{
+    for (const auto& tower : m_towers)
+        tower->draw(1.0f);
+    for (const auto& tower : m_towers)
+        tower->drawLayer(5, 1.0f);
+}

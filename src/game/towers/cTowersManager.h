@@ -1,6 +1,6 @@
 #pragma once
 // The towers of a level. For now the list of living towers and the search
-// enemy turrets aim with.
+// enemy turrets aim with, and their drawing.
 
 #include "cVector2.h"
 
@@ -23,6 +23,8 @@ public:
     // becoming that distance after each take. The last one taken, or null.
     cTowerBase* findTower(const Engine::cVector2& position, float margin) const;
     const std::list<std::unique_ptr<cTowerBase>>& getTowers() const { return m_towers; }
+    // The living towers: platforms, then guns, fire, heads and burning.
+    void draw() const;
 
 private:
     std::list<std::unique_ptr<cTowerBase>> m_towers;

@@ -5,6 +5,7 @@
 #include "UnitsFixture.h"
 
 #include "game/towers/cBulletsManager.h"
+#include "game/towers/cNode.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersManager.h"
 #include "game/units/cCannon.h"
@@ -37,7 +38,22 @@ std::string tank(const std::string& attributes, const char* attackSpeed = "1")
                     attackSpeed + "\"/></cannons>");
 }
 
-class TurretsAndCarriers : public UnitsLevel {};
+// The turrets' bullet type of these tests.
+const char* const kShellFile = "<bullets><shell power=\"10\" range=\"0\" speed=\"100\"/></bullets>";
+
+class TurretsAndCarriers : public UnitsLevel {
+protected:
+    // A tower of full health 100 standing at that point.
+    std::unique_ptr<cTowerBase> tower(const Engine::cVector2& at)
+    {
+        m_node.m_health = {100, 100, 100};
+        auto t = std::make_unique<cTowerBase>(nullptr, 0, &m_node);
+        t->setPosition(at);
+        return t;
+    }
+
+    cNode m_node;
+};
 
 TEST_F(TurretsAndCarriers, ADestroyedCarrierReleasesTroopsAtZeroTwoAndFourSecondsAndGoesAfterTheThird)
 {
@@ -151,31 +167,35 @@ TEST_F(TurretsAndCarriers, TheFirePeriodIsOneOverAttackSpeedTimesTheSpeedAttackF
 
 TEST_F(TurretsAndCarriers, ATurretFiresEveryPeriodAtTheTowerInReach)
 {
+    folders.writeDocumentsFile("game/bullets.xml", kShellFile);
     cEnemyManager& manager = start(unitsFile(tank("speed=\"0\"", "2")));
     cEnemyBase* t = manager.spawn(3, 0xFFFFFFFFu, 0, 20);
     const float factors[6] = {1, 1.5f, 2, 1, 1, 1};
     t->applyWaveFactors(factors);
     const Engine::cVector2 at(t->getPosition().x + 100, t->getPosition().y);
-    game->getTowersManager()->addTower(std::make_unique<cTowerBase>(at, 10, 100));
+    const cTowerBase* target = game->getTowersManager()->addTower(tower(at));
     std::vector<float> shots;
     const float dt = 0.01f;
     for (float time = 0; time < 2; time += dt) {
-        const size_t before = game->getBulletsManager()->getShots().size();
+        const size_t before = game->getBulletsManager()->getBullets().size();
         t->update(dt);
-        if (game->getBulletsManager()->getShots().size() > before)
+        if (game->getBulletsManager()->getBullets().size() > before)
             shots.push_back(time);
     }
     ASSERT_GE(shots.size(), 2u);
     EXPECT_NEAR(shots[1] - shots[0], 0.75f, 2 * dt);
-    const cBulletsManager::sShot& shot = game->getBulletsManager()->getShots().front();
-    EXPECT_EQ(shot.name, Engine::cString("shell"));
-    EXPECT_FLOAT_EQ(shot.powerFactor, 2) << "hit_power";
-    EXPECT_LE(std::fabs(shot.to.x - at.x), 5.0f) << "aimed within half the tower's radius";
-    EXPECT_LE(std::fabs(shot.to.y - at.y), 5.0f);
+    const cBulletBase& shot = *game->getBulletsManager()->getBullets().front();
+    EXPECT_EQ(shot.getTypeName(), Engine::cString("shell"));
+    EXPECT_TRUE(shot.hitsTowers());
+    EXPECT_FLOAT_EQ(shot.getPower(), 2 * 10) << "hit_power";
+    const float half = target->getRadius() * 0.5f;
+    EXPECT_LE(std::fabs(shot.getAimPoint().x - at.x), half) << "aimed within half the tower's radius";
+    EXPECT_LE(std::fabs(shot.getAimPoint().y - at.y), half);
 }
 
 TEST_F(TurretsAndCarriers, ADisabledTurretTurnsWithTheUnitButNeverFires)
 {
+    folders.writeDocumentsFile("game/bullets.xml", kShellFile);
     cEnemyManager& manager = start(unitsFile(tank("speed=\"20\" shoot_period=\"2\"")));
     cEnemyBase* first = manager.spawn(3, 0xFFFFFFFFu, 0, 0);
     cEnemyBase* second = manager.spawn(3, 0xFFFFFFFFu, 0, 200);
@@ -185,27 +205,28 @@ TEST_F(TurretsAndCarriers, ADisabledTurretTurnsWithTheUnitButNeverFires)
     ASSERT_FALSE(idle.isEnabled());
     Engine::cVector2 towerAt = second->getPosition();
     towerAt.y += 150;
-    game->getTowersManager()->addTower(std::make_unique<cTowerBase>(towerAt, 10, 100));
+    game->getTowersManager()->addTower(tower(towerAt));
     for (int frame = 0; frame < 60; ++frame)
         manager.update(1.0f / 30);
     EXPECT_EQ(idle.getTarget(), nullptr);
     EXPECT_NEAR(idle.getAngle(), second->getHeading(), 0.02f);
     EXPECT_NE(working.getTarget(), nullptr);
-    ASSERT_FALSE(game->getBulletsManager()->getShots().empty());
-    for (const auto& shot : game->getBulletsManager()->getShots()) {
-        const float dx = shot.from.x - idle.getWorldPosition().x;
-        const float dy = shot.from.y - idle.getWorldPosition().y;
+    ASSERT_FALSE(game->getBulletsManager()->getBullets().empty());
+    for (const auto& shot : game->getBulletsManager()->getBullets()) {
+        const float dx = shot->getPosition().x - idle.getWorldPosition().x;
+        const float dy = shot->getPosition().y - idle.getWorldPosition().y;
         EXPECT_GT(dx * dx + dy * dy, 100.0f) << "a shot from the disabled turret";
     }
 }
 
 TEST_F(TurretsAndCarriers, AWaitingTurretHoldsItsUnitAndATargetWithoutHealthReleasesIt)
 {
+    folders.writeDocumentsFile("game/bullets.xml", kShellFile);
     cEnemyManager& manager = start(unitsFile(tank("speed=\"10\" time_stop_before_shoot=\"5\"")));
     cEnemyBase* t = manager.spawn(3, 0xFFFFFFFFu, 0, 20);
     Engine::cVector2 at = t->getPosition();
     at.y += 50;
-    cTowerBase* tower = game->getTowersManager()->addTower(std::make_unique<cTowerBase>(at, 10, 100));
+    cTowerBase* tower = game->getTowersManager()->addTower(this->tower(at));
     t->update(0.1f);   // turning toward the new target
     const float start = t->getPathPos();
     for (int i = 0; i < 10; ++i)
@@ -213,13 +234,13 @@ TEST_F(TurretsAndCarriers, AWaitingTurretHoldsItsUnitAndATargetWithoutHealthRele
     const cCannon& turret = *t->getCannons().front();
     EXPECT_FALSE(turret.isReady());
     EXPECT_FLOAT_EQ(t->getPathPos(), start) << "the unit stands while its turret waits";
-    tower->hit(100);
+    tower->hit(100, at);
     ASSERT_LT(tower->getHealthPercent(), 1);
     t->update(0.1f);
     EXPECT_TRUE(turret.isReady());
     t->update(0.1f);
     EXPECT_GT(t->getPathPos(), start);
-    EXPECT_TRUE(game->getBulletsManager()->getShots().empty());
+    EXPECT_TRUE(game->getBulletsManager()->getBullets().empty());
 }
 
 } // namespace
