@@ -1,6 +1,9 @@
 #include "game/units/cCannon.h"
 
+#include "cApp.h"
+#include "cGameState.h"
 #include "game/cGame.h"
+#include "game/world/cWorld.h"
 #include "game/towers/cBulletsManager.h"
 #include "game/towers/cTowerBase.h"
 #include "system/cMatrix.h"
@@ -12,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 constexpr float kOneDegree = 0.017453292f;
@@ -28,6 +32,14 @@ cCannon::cCannon(const Engine::iXML* element) : m_sprite(std::make_unique<gfxSpr
     if (element) {
         m_offset << element->getAttribute("position");
         m_bulletName << element->getAttribute("bullet_name");
+        // On a holiday world the bullet list's "feast<n>_" type, when it has one.
+        const int holiday = cApp::m_gameState ? cWorld::getHolidayWorld(cApp::m_gameState->m_lastWorld) : 0;
+        cGame* game = cGame::get();
+        if (holiday != 0 && !m_bulletName.empty() && game && game->getBulletsManager()) {
+            const Engine::cString seasonal(("feast" + std::to_string(holiday) + "_" + m_bulletName.c_str()).c_str());
+            if (game->getBulletsManager()->hasBullet(seasonal))
+                m_bulletName = seasonal;
+        }
         float attackSpeed = 1.0f;
         attackSpeed << element->getAttribute("attack_speed");
         // A rate of 0 would make the period endless; it keeps the default.

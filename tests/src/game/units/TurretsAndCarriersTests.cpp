@@ -193,6 +193,24 @@ TEST_F(TurretsAndCarriers, ATurretFiresEveryPeriodAtTheTowerInReach)
     EXPECT_LE(std::fabs(shot.getAimPoint().y - at.y), half);
 }
 
+TEST_F(TurretsAndCarriers, OnAHolidayWorldATurretTakesTheFeastBulletWhereTheListHasOne)
+{
+    worlds(3);
+    folders.writeDocumentsFile("game/bullets.xml", "<bullets><shell power=\"10\" speed=\"100\"/>"
+                                                   "<feast3_shell power=\"10\" speed=\"100\"/>"
+                                                   "<cannonball power=\"10\" speed=\"100\"/></bullets>");
+    const std::string other = unit("tank_heavy", 4, "kind=\"1\" speed=\"0\"",
+                                   "<cannons><turret texture=\"game/units/units.png\" rect=\"0,64,32,32\" "
+                                   "bullet_name=\"cannonball\"/></cannons>");
+    cEnemyManager& manager = start(unitsFile(tank("speed=\"0\"") + other));
+    cEnemyBase* light = manager.spawn(3, 0xFFFFFFFFu, 0, 0);
+    cEnemyBase* heavy = manager.spawn(4, 0xFFFFFFFFu, 0, 0);
+    ASSERT_TRUE(light && heavy);
+    EXPECT_EQ(light->getCannons().front()->getBulletName(), Engine::cString("feast3_shell"));
+    EXPECT_EQ(heavy->getCannons().front()->getBulletName(), Engine::cString("cannonball"))
+        << "no holiday type in the list: the plain name";
+}
+
 TEST_F(TurretsAndCarriers, ADisabledTurretTurnsWithTheUnitButNeverFires)
 {
     folders.writeDocumentsFile("game/bullets.xml", kShellFile);
