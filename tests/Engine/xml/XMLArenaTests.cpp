@@ -78,7 +78,7 @@ TEST(XmlArena, TablesCopiedOutOfADocumentOutliveIt)
     iXML::Attributes attributes = doc->getAttributes();
     const iXML::Children children(doc->childrenBegin(), doc->childrenEnd());
     // The copies belong to the heap, not to the document's arena.
-    EXPECT_EQ(attributes.get_allocator().arena(), nullptr);
+    EXPECT_EQ(children.get_allocator().arena(), nullptr);
     doc.reset();
 
     ASSERT_EQ(attributes.size(), 2u);
