@@ -132,7 +132,6 @@ private:
     // own nothing outside the arena).
     void noteHeap();
     void noteString(const cString& text);
-    void noteString(const cWString& text);
 
     // An attribute: its name interned in the store, its value as the bytes
     // or units it was read from, decoded into a string of the store on

@@ -322,12 +322,6 @@ void cXML::noteString(const cString& text)
         noteHeap();
 }
 
-void cXML::noteString(const cWString& text)
-{
-    if (ownsHeap(text))
-        noteHeap();
-}
-
 // ---- attributes ------------------------------------------------------------------
 
 const cXML::sAttribute* cXML::findAttribute(std::string_view name) const

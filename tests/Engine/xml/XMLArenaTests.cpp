@@ -198,3 +198,35 @@ TEST(XmlArena, LongTagsAndAttributeNamesReadBackInBothForms)
         EXPECT_EQ(outer->getChildCount(tag), 1u);
     }
 }
+
+TEST(XmlArena, ValuesStayTheSameStringForTheDocumentsLife)
+{
+    const std::wstring longValue = L"\u00E9t\u00E9 and a value well past any short-string buffer \u4E2D";
+    std::string text = "<r b=\"" + utf8(longValue) + "\" a=\"x\" c=\"\u4E2D\">";
+    for (int i = 0; i < 2000; ++i)
+        text += "<e v=\"value number " + std::to_string(i) + "\"/>";
+    text += "</r>";
+    auto doc = parse(text);
+    ASSERT_TRUE(doc->isLoaded());
+    const std::string binary = toBinaryXml(*doc);
+    auto back = cXML::fromBinary(reinterpret_cast<const uint8_t*>(binary.data()), binary.size());
+    ASSERT_TRUE(back->isLoaded()) << Engine::getLastError();
+
+    for (const iXML* document : {static_cast<const iXML*>(doc.get()), static_cast<const iXML*>(back.get())}) {
+        const cWString& held = document->getAttribute("b");
+        EXPECT_EQ(held, longValue);
+        // Every way to the value reaches the same string.
+        EXPECT_EQ(&document->getAttribute(cString("b")), &held);
+        EXPECT_EQ(&document->getAttribute(size_t(1))->second, &held);
+        EXPECT_EQ(&(*document->attributesBegin()).second, &document->getAttribute("a"));
+        EXPECT_EQ(document->getAttribute("c"), L"\u4E2D");
+
+        // Many more values read afterwards leave the first one where it was.
+        iXML::ChildList list;
+        ASSERT_EQ(document->getChildren("e", list), 2000u);
+        for (size_t i = 0; i < list.size(); ++i)
+            ASSERT_EQ(list[i]->getAttribute("v"), cWString("value number " + std::to_string(i)));
+        EXPECT_EQ(&document->getAttribute("b"), &held);
+        EXPECT_EQ(held, longValue);
+    }
+}
