@@ -326,6 +326,8 @@ void cXML::noteString(const cString& text)
 
 const cXML::sAttribute* cXML::findAttribute(std::string_view name) const
 {
+    if (m_attributeCount == 0)
+        return nullptr;
     const sAttribute* begin = m_attributes;
     const sAttribute* end = m_attributes + m_attributeCount;
     const sAttribute* found = std::lower_bound(
@@ -353,18 +355,22 @@ void cXML::reserveAttributes(size_t more)
 
 cXML::sAttribute& cXML::attributeSlot(std::string_view name, bool& found)
 {
-    sAttribute* end = m_attributes + m_attributeCount;
-    sAttribute* at = std::lower_bound(m_attributes, end, name, [](const sAttribute& a, std::string_view key) {
-        return std::string_view(*a.name) < key;
-    });
-    found = at != end && std::string_view(*at->name) == name;
-    if (found)
-        return *at;
-    const auto index = static_cast<size_t>(at - m_attributes);
+    size_t index = 0;
+    found = false;
+    if (m_attributeCount > 0) {
+        sAttribute* end = m_attributes + m_attributeCount;
+        sAttribute* at = std::lower_bound(m_attributes, end, name, [](const sAttribute& a, std::string_view key) {
+            return std::string_view(*a.name) < key;
+        });
+        found = at != end && std::string_view(*at->name) == name;
+        if (found)
+            return *at;
+        index = static_cast<size_t>(at - m_attributes);
+    }
     const cString* interned = store().intern(name);
     reserveAttributes(1);
-    at = m_attributes + index;
-    end = m_attributes + m_attributeCount;
+    sAttribute* at = m_attributes + index;
+    sAttribute* end = m_attributes + m_attributeCount;
     new (end) sAttribute;
     for (sAttribute* p = end; p != at; --p)
         p->take(p[-1]);
