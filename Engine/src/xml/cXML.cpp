@@ -146,9 +146,20 @@ struct cXML::sStore {
     // Attribute names, one string per distinct name.
     std::deque<cString> names;
     std::unordered_map<std::string_view, const cString*> nameIndex;
-    // Attribute values decoded so far; the mutex guards their making.
-    std::deque<cWString> values;
+    // Attribute values are decoded into strings in the arena; those whose
+    // characters took a heap block are listed to be destroyed. The mutex
+    // guards the decoding.
+    std::vector<cWString*> heapValues;
     std::mutex valuesMutex;
+
+    sStore() = default;
+    sStore(const sStore&) = delete;
+    sStore& operator=(const sStore&) = delete;
+    ~sStore()
+    {
+        for (cWString* value : heapValues)
+            value->~cWString();
+    }
 
     const cString* intern(std::string_view name)
     {
@@ -480,15 +491,19 @@ const cWString& cXML::attributeValue(size_t index) const
     const std::lock_guard<std::mutex> lock(own.valuesMutex);
     if (const cWString* value = attribute.value.load(std::memory_order_relaxed))
         return *value;
-    own.values.emplace_back();
-    cWString& value = own.values.back();
+    cWString& value = *new (own.arena.allocate(sizeof(cWString), alignof(cWString))) cWString;
     try {
         if (attribute.wide)
             value.assign(static_cast<const wchar_t*>(attribute.data), attribute.size);
         else
             xml::appendUtf8Units(value, static_cast<const char*>(attribute.data), attribute.size);
+        // The bytes of a short non-ASCII value outnumber its characters.
+        if (ownsHeap(value))
+            value.shrink_to_fit();
+        if (ownsHeap(value))
+            own.heapValues.push_back(&value);
     } catch (...) {
-        own.values.pop_back();
+        value.~cWString();
         throw;
     }
     attribute.value.store(&value, std::memory_order_release);

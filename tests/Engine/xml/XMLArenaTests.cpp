@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -229,4 +230,24 @@ TEST(XmlArena, ValuesStayTheSameStringForTheDocumentsLife)
         EXPECT_EQ(&document->getAttribute("b"), &held);
         EXPECT_EQ(held, longValue);
     }
+}
+
+TEST(XmlArena, ShortValuesReadWithoutHeapBlocks)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < 3000; ++i)
+        text += "<e a=\"" + std::to_string(i % 1000) + "\" b=\"\xC3\xA9\xE4\xB8\xAD\" c=\"\"/>";
+    text += "</r>";
+    auto doc = parse(text);
+    ASSERT_TRUE(doc->isLoaded());
+    iXML::ChildList list;
+    ASSERT_EQ(doc->getChildren("e", list), 3000u);
+
+    const size_t before = mallinfo2().uordblks;
+    for (size_t i = 0; i < list.size(); ++i) {
+        ASSERT_EQ(list[i]->getAttribute("a"), cWString(std::to_string(i % 1000)));
+        ASSERT_EQ(list[i]->getAttribute("b"), L"\u00E9\u4E2D");
+        ASSERT_EQ(list[i]->getAttribute("c"), L"");
+    }
+    EXPECT_LT(mallinfo2().uordblks, before + 1024) << "heap bytes in use grew from " << before;
 }
