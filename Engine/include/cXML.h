@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace Engine {
 
@@ -89,17 +90,19 @@ public:
 
     const cWString& getAttribute(const cString& name) const override;
     const cWString& getAttribute(const char* name) const override;
-    Attributes::const_iterator getAttribute(size_t index) const override;
-    Attributes::const_iterator attributesBegin() const override { return m_attributes.begin(); }
-    Attributes::const_iterator attributesEnd() const override { return m_attributes.end(); }
+    AttributeIterator getAttribute(size_t index) const override;
+    AttributeIterator attributesBegin() const override { return AttributeIterator(this, 0); }
+    AttributeIterator attributesEnd() const override { return AttributeIterator(this, m_attributeCount); }
     size_t getChildCount(const cString& tag) const override { return m_children.count(tag); }
     size_t getChildCount() const override { return m_children.size(); }
-    const Attributes& getAttributes() const override { return m_attributes; }
-    size_t getAttributeCount() const override { return m_attributes.size(); }
+    Attributes getAttributes() const override;
+    size_t getAttributeCount() const override { return m_attributeCount; }
     size_t size() const override { return m_children.size(); }
     void dump() const override;
     bool isLoaded() const override { return m_loaded; }
     const cString& getTag() const override { return m_tag; }
+    const cString& attributeName(size_t index) const override;
+    const cWString& attributeValue(size_t index) const override;
 
 private:
     friend class cXMLTextParser;
@@ -129,9 +132,23 @@ private:
     // own nothing outside the arena).
     void noteHeap();
     void noteString(const cString& text);
-    void noteString(const cWString& text);
-    // Before taking copies of these attributes.
-    void noteAttributes(const Attributes& attributes);
+
+    // An attribute: its name interned in the store, its value as the bytes
+    // or units it was read from, decoded into a string of the store on
+    // first use.
+    struct sAttribute;
+    const sAttribute* findAttribute(std::string_view name) const;
+    // Room for that many more attributes without growing the table again.
+    void reserveAttributes(size_t more);
+    // Sets the value (UTF-8 bytes of a text), replacing one of that name.
+    void setAttribute(std::string_view name, const char* value, size_t size);
+    // Adds the value (wide units) unless the name is present.
+    void addAttribute(std::string_view name, const wchar_t* value, size_t size);
+    // Replaces the attributes by a copy of those of the source.
+    void copyAttributes(const iXML& source);
+    // The slot for the name: an existing entry of that name (found set), or
+    // a fresh one in name order.
+    sAttribute& attributeSlot(std::string_view name, bool& found);
     // Destroys the node and everything below it now.
     static void destroy(cXML* node);
     void setText(const wchar_t* text, size_t size);
@@ -152,7 +169,10 @@ private:
     // Declared first: the tables below give their memory back to it.
     std::unique_ptr<sStore> m_ownStore;
     sStore* m_store = nullptr;
-    Attributes m_attributes;
+    // In name order, in the store's arena.
+    sAttribute* m_attributes = nullptr;
+    uint32_t m_attributeCount = 0;
+    uint32_t m_attributeCapacity = 0;
     Children m_children;
     // Zero-terminated, in the arena (or the shared empty text).
     const wchar_t* m_text = L"";

@@ -1,14 +1,17 @@
 #pragma once
 // A node of an XML document; the document itself is the node of its root
 // element. Children are kept by tag (byte order), same-tag children in
-// document order; attribute values and text are wide. A document's tables
-// live in its arena; a copy of a table lives on the heap.
+// document order; attributes by name (byte order); attribute values and
+// text are wide. A document's tables live in its arena; a copy of a table
+// lives on the heap.
 
 #include "cColor.h"
 #include "cString.h"
 #include "cVector2.h"
 #include "cXMLArena.h"
 
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -16,11 +19,57 @@ namespace Engine {
 
 class iXML {
 public:
-    using Attributes =
-        std::map<cString, cWString, std::less<cString>, cXMLAllocator<std::pair<const cString, cWString>>>;
+    // A copy of a node's attributes, or a filter: an ordinary heap table.
+    using Attributes = std::map<cString, cWString>;
     using Children =
         std::multimap<cString, iXML*, std::less<cString>, cXMLAllocator<std::pair<const cString, iXML*>>>;
     using ChildList = std::vector<iXML*>;
+
+    // Walks a node's attributes in name order; it->first is the name,
+    // it->second the value. Both stay valid as long as the node.
+    class AttributeIterator {
+    public:
+        struct value_type {
+            const cString& first;
+            const cWString& second;
+        };
+        using reference = value_type;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::input_iterator_tag;
+        struct pointer {
+            value_type entry;
+            const value_type* operator->() const { return &entry; }
+        };
+
+        AttributeIterator() = default;
+        AttributeIterator(const iXML* node, size_t index) : m_node(node), m_index(index) {}
+
+        value_type operator*() const
+        {
+            return {m_node->attributeName(m_index), m_node->attributeValue(m_index)};
+        }
+        pointer operator->() const { return {**this}; }
+        AttributeIterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        AttributeIterator operator++(int)
+        {
+            AttributeIterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const AttributeIterator& other) const
+        {
+            return m_node == other.m_node && m_index == other.m_index;
+        }
+        bool operator!=(const AttributeIterator& other) const { return !(*this == other); }
+
+    private:
+        const iXML* m_node = nullptr;
+        size_t m_index = 0;
+    };
 
     virtual bool isValid() const { return true; }
     virtual ~iXML() = default;
@@ -61,12 +110,13 @@ public:
 
     virtual const cWString& getAttribute(const cString& name) const = 0;
     virtual const cWString& getAttribute(const char* name) const = 0;
-    virtual Attributes::const_iterator getAttribute(size_t index) const = 0;
-    virtual Attributes::const_iterator attributesBegin() const = 0;
-    virtual Attributes::const_iterator attributesEnd() const = 0;
+    virtual AttributeIterator getAttribute(size_t index) const = 0;
+    virtual AttributeIterator attributesBegin() const = 0;
+    virtual AttributeIterator attributesEnd() const = 0;
     virtual size_t getChildCount(const cString& tag) const = 0;
     virtual size_t getChildCount() const = 0;
-    virtual const Attributes& getAttributes() const = 0;
+    // A copy of the attributes.
+    virtual Attributes getAttributes() const = 0;
     virtual size_t getAttributeCount() const = 0;
     virtual size_t size() const = 0;
     // Writes the tree (attributes and tags, no texts) to the log.
@@ -75,6 +125,9 @@ public:
     virtual bool isLoaded() const = 0;
     // The element's own tag (empty for a document read in binary form).
     virtual const cString& getTag() const = 0;
+    // The name and the value of the attribute at an index below the count.
+    virtual const cString& attributeName(size_t index) const = 0;
+    virtual const cWString& attributeValue(size_t index) const = 0;
 };
 
 // The engine's last-error text, one process-wide string.

@@ -8,11 +8,16 @@
 #include "xml/XMLInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <iterator>
 #include <locale>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -138,6 +143,57 @@ struct cXML::sStore {
     // when the list could not grow, every node is looked at instead.
     std::vector<cXML*> heapOwners;
     bool listIncomplete = false;
+    // Attribute names, one string per distinct name.
+    std::deque<cString> names;
+    std::unordered_map<std::string_view, const cString*> nameIndex;
+    // Attribute values are decoded into strings in the arena; those whose
+    // characters took a heap block are listed to be destroyed. The mutex
+    // guards the decoding.
+    std::vector<cWString*> heapValues;
+    std::mutex valuesMutex;
+
+    sStore() = default;
+    sStore(const sStore&) = delete;
+    sStore& operator=(const sStore&) = delete;
+    ~sStore()
+    {
+        for (cWString* value : heapValues)
+            value->~cWString();
+    }
+
+    const cString* intern(std::string_view name)
+    {
+        const auto found = nameIndex.find(name);
+        if (found != nameIndex.end())
+            return found->second;
+        names.emplace_back(name.data(), name.size());
+        const cString* added = &names.back();
+        try {
+            nameIndex.emplace(std::string_view(*added), added);
+        } catch (...) {
+            names.pop_back();
+            throw;
+        }
+        return added;
+    }
+};
+
+struct cXML::sAttribute {
+    const cString* name;
+    // UTF-8 bytes (wide clear) or wide units, in a store's arena.
+    const void* data;
+    uint32_t size;
+    bool wide;
+    mutable std::atomic<const cWString*> value;
+
+    void take(const sAttribute& other)
+    {
+        name = other.name;
+        data = other.data;
+        size = other.size;
+        wide = other.wide;
+        value.store(other.value.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
 };
 
 struct cXML::sSlot {
@@ -168,14 +224,12 @@ cXML::cXML(sDocument, const cString& name)
     : cResource(name),
       m_ownStore(std::make_unique<sStore>()),
       m_store(m_ownStore.get()),
-      m_attributes(Attributes::allocator_type(&m_store->arena)),
       m_children(Children::allocator_type(&m_store->arena))
 {
 }
 
 cXML::cXML(sInner, sStore* store, const cString& tag)
     : m_store(store),
-      m_attributes(Attributes::allocator_type(&store->arena)),
       m_children(Children::allocator_type(&store->arena)),
       m_tag(tag),
       m_inArena(true)
@@ -279,22 +333,181 @@ void cXML::noteString(const cString& text)
         noteHeap();
 }
 
-void cXML::noteString(const cWString& text)
+// ---- attributes ------------------------------------------------------------------
+
+const cXML::sAttribute* cXML::findAttribute(std::string_view name) const
 {
-    if (ownsHeap(text))
-        noteHeap();
+    if (m_attributeCount == 0)
+        return nullptr;
+    const sAttribute* begin = m_attributes;
+    const sAttribute* end = m_attributes + m_attributeCount;
+    const sAttribute* found = std::lower_bound(
+        begin, end, name, [](const sAttribute& a, std::string_view key) { return std::string_view(*a.name) < key; });
+    return found != end && std::string_view(*found->name) == name ? found : nullptr;
 }
 
-void cXML::noteAttributes(const Attributes& attributes)
+void cXML::reserveAttributes(size_t more)
 {
-    // A copy holds a heap block only where its source does.
-    if (!m_inArena || slotOf(this)->ownsHeap)
+    if (m_attributeCapacity - m_attributeCount >= more)
         return;
-    for (const auto& attribute : attributes)
-        if (ownsHeap(attribute.first) || ownsHeap(attribute.second)) {
-            noteHeap();
-            return;
+    if (more > UINT32_MAX / 2 - m_attributeCount)
+        throw std::bad_alloc();
+    const size_t capacity = std::max<size_t>(m_attributeCount + more, size_t(m_attributeCapacity) * 2);
+    // The old table stays in the arena until the document goes.
+    auto* table = static_cast<sAttribute*>(
+        storage().allocate(capacity * sizeof(sAttribute), alignof(sAttribute)));
+    for (uint32_t i = 0; i < m_attributeCount; ++i) {
+        new (&table[i]) sAttribute;
+        table[i].take(m_attributes[i]);
+    }
+    m_attributes = table;
+    m_attributeCapacity = static_cast<uint32_t>(capacity);
+}
+
+cXML::sAttribute& cXML::attributeSlot(std::string_view name, bool& found)
+{
+    size_t index = 0;
+    found = false;
+    if (m_attributeCount > 0) {
+        sAttribute* end = m_attributes + m_attributeCount;
+        sAttribute* at = std::lower_bound(m_attributes, end, name, [](const sAttribute& a, std::string_view key) {
+            return std::string_view(*a.name) < key;
+        });
+        found = at != end && std::string_view(*at->name) == name;
+        if (found)
+            return *at;
+        index = static_cast<size_t>(at - m_attributes);
+    }
+    const cString* interned = store().intern(name);
+    reserveAttributes(1);
+    sAttribute* at = m_attributes + index;
+    sAttribute* end = m_attributes + m_attributeCount;
+    new (end) sAttribute;
+    for (sAttribute* p = end; p != at; --p)
+        p->take(p[-1]);
+    at->name = interned;
+    at->data = nullptr;
+    at->size = 0;
+    at->wide = false;
+    at->value.store(nullptr, std::memory_order_relaxed);
+    ++m_attributeCount;
+    return *at;
+}
+
+void cXML::setAttribute(std::string_view name, const char* value, size_t size)
+{
+    if (size > UINT32_MAX)
+        throw std::bad_alloc();
+    char* copy = nullptr;
+    if (size > 0) {
+        copy = static_cast<char*>(storage().allocate(size, 1));
+        std::memcpy(copy, value, size);
+    }
+    bool found = false;
+    sAttribute& slot = attributeSlot(name, found);
+    slot.data = copy;
+    slot.size = static_cast<uint32_t>(size);
+    slot.wide = false;
+    slot.value.store(nullptr, std::memory_order_relaxed);
+}
+
+void cXML::addAttribute(std::string_view name, const wchar_t* value, size_t size)
+{
+    if (findAttribute(name))
+        return;
+    if (size > UINT32_MAX / sizeof(wchar_t))
+        throw std::bad_alloc();
+    wchar_t* copy = nullptr;
+    if (size > 0) {
+        copy = static_cast<wchar_t*>(storage().allocate(size * sizeof(wchar_t), alignof(wchar_t)));
+        std::copy(value, value + size, copy);
+    }
+    bool found = false;
+    sAttribute& slot = attributeSlot(name, found);
+    slot.data = copy;
+    slot.size = static_cast<uint32_t>(size);
+    slot.wide = true;
+}
+
+void cXML::copyAttributes(const iXML& source)
+{
+    if (&source == this)
+        return;
+    const size_t count = source.getAttributeCount();
+    sStore& own = store();
+    auto* table = count == 0 ? nullptr
+                             : static_cast<sAttribute*>(
+                                   own.arena.allocate(count * sizeof(sAttribute), alignof(sAttribute)));
+    const auto* node = dynamic_cast<const cXML*>(&source);
+    for (size_t i = 0; i < count; ++i) {
+        sAttribute& to = *new (&table[i]) sAttribute;
+        to.value.store(nullptr, std::memory_order_relaxed);
+        to.name = own.intern(source.attributeName(i));
+        const sAttribute* from = node ? &node->m_attributes[i] : nullptr;
+        if (from && node->m_store == &own) {
+            // Same arena: the bytes and a value decoded already are shared.
+            to.data = from->data;
+            to.size = from->size;
+            to.wide = from->wide;
+            to.value.store(from->value.load(std::memory_order_acquire), std::memory_order_relaxed);
+            continue;
         }
+        const wchar_t* units = nullptr;
+        size_t bytes = 0;
+        if (from) {
+            bytes = from->wide ? from->size * sizeof(wchar_t) : from->size;
+            to.size = from->size;
+            to.wide = from->wide;
+        } else {
+            const cWString& value = source.attributeValue(i);
+            units = value.data();
+            bytes = value.size() * sizeof(wchar_t);
+            to.size = static_cast<uint32_t>(value.size());
+            to.wide = true;
+        }
+        void* copy = nullptr;
+        if (bytes > 0) {
+            copy = own.arena.allocate(bytes, alignof(wchar_t));
+            std::memcpy(copy, from ? from->data : units, bytes);
+        }
+        to.data = copy;
+    }
+    m_attributes = table;
+    m_attributeCount = static_cast<uint32_t>(count);
+    m_attributeCapacity = static_cast<uint32_t>(count);
+}
+
+const cString& cXML::attributeName(size_t index) const
+{
+    return *m_attributes[index].name;
+}
+
+const cWString& cXML::attributeValue(size_t index) const
+{
+    const sAttribute& attribute = m_attributes[index];
+    if (const cWString* value = attribute.value.load(std::memory_order_acquire))
+        return *value;
+    sStore& own = *m_store;
+    const std::lock_guard<std::mutex> lock(own.valuesMutex);
+    if (const cWString* value = attribute.value.load(std::memory_order_relaxed))
+        return *value;
+    cWString& value = *new (own.arena.allocate(sizeof(cWString), alignof(cWString))) cWString;
+    try {
+        if (attribute.wide)
+            value.assign(static_cast<const wchar_t*>(attribute.data), attribute.size);
+        else
+            xml::appendUtf8Units(value, static_cast<const char*>(attribute.data), attribute.size);
+        // The bytes of a short non-ASCII value outnumber its characters.
+        if (ownsHeap(value))
+            value.shrink_to_fit();
+        if (ownsHeap(value))
+            own.heapValues.push_back(&value);
+    } catch (...) {
+        value.~cWString();
+        throw;
+    }
+    attribute.value.store(&value, std::memory_order_release);
+    return value;
 }
 
 void cXML::destroy(cXML* node)
@@ -562,10 +775,11 @@ size_t cXML::getChildrenWhere(const cString& tag, const Attributes& filter, Chil
 {
     const auto range = m_children.equal_range(tag);
     for (auto it = range.first; it != range.second; ++it) {
-        const Attributes& attributes = it->second->getAttributes();
+        const auto* child = static_cast<const cXML*>(it->second);
         const bool matches = std::all_of(filter.begin(), filter.end(), [&](const auto& wanted) {
-            const auto found = attributes.find(wanted.first);
-            return found != attributes.end() && found->second == wanted.second;
+            const sAttribute* found = child->findAttribute(wanted.first);
+            return found && child->attributeValue(static_cast<size_t>(found - child->m_attributes)) ==
+                                wanted.second;
         });
         if (matches)
             out.push_back(it->second);
@@ -607,24 +821,29 @@ cColor cXML::toColor() const
 
 const cWString& cXML::getAttribute(const cString& name) const
 {
-    const auto it = m_attributes.find(name);
-    return it == m_attributes.end() ? cWString::emptyStr() : it->second;
+    const sAttribute* found = findAttribute(name);
+    return found ? attributeValue(static_cast<size_t>(found - m_attributes)) : cWString::emptyStr();
 }
 
 const cWString& cXML::getAttribute(const char* name) const
 {
     if (!name)
         return cWString::emptyStr();
-    return getAttribute(cString(name));
+    const sAttribute* found = findAttribute(name);
+    return found ? attributeValue(static_cast<size_t>(found - m_attributes)) : cWString::emptyStr();
 }
 
-iXML::Attributes::const_iterator cXML::getAttribute(size_t index) const
+iXML::AttributeIterator cXML::getAttribute(size_t index) const
 {
-    if (index >= m_attributes.size())
-        return m_attributes.end();
-    auto it = m_attributes.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
-    return it;
+    return AttributeIterator(this, std::min<size_t>(index, m_attributeCount));
+}
+
+iXML::Attributes cXML::getAttributes() const
+{
+    Attributes copy;
+    for (uint32_t i = 0; i < m_attributeCount; ++i)
+        copy.emplace_hint(copy.end(), *m_attributes[i].name, attributeValue(i));
+    return copy;
 }
 
 // ---- dump ------------------------------------------------------------------------------------
@@ -638,11 +857,11 @@ void cXML::dumpAt(int depth) const
 {
     if (depth == 0) {
         Platform::log("Total tags=%d  attributes=%d", static_cast<int>(m_children.size()),
-                      static_cast<int>(m_attributes.size()));
+                      static_cast<int>(m_attributeCount));
         Platform::log("<?xml version='1.0' encoding='utf-8'?><root");
     }
-    for (const auto& attribute : m_attributes)
-        Platform::log("%s='%s'", attribute.first.c_str(), cString(attribute.second).c_str());
+    for (uint32_t i = 0; i < m_attributeCount; ++i)
+        Platform::log("%s='%s'", m_attributes[i].name->c_str(), cString(attributeValue(i)).c_str());
     Platform::log(">");
     for (const auto& child : m_children) {
         Platform::log("<%s ", child.first.c_str());

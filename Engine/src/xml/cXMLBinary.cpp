@@ -99,11 +99,7 @@ private:
             if (!readBytes(m_name, "attribute name") || !readUnits(m_units, "attribute value"))
                 return false;
             // The first value of a name wins.
-            const auto added = node.m_attributes.try_emplace(m_name, m_units);
-            if (added.second) {
-                node.noteString(added.first->first);
-                node.noteString(added.first->second);
-            }
+            node.addAttribute(m_name, m_units.data(), m_units.size());
         }
 
         uint32_t children = 0;

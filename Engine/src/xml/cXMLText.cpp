@@ -64,12 +64,11 @@ public:
 
     bool parse(const char* data, size_t size);
 
-    static cXML& addCopy(cXML& parent, const cString& tag, const iXML::Attributes& attributes)
+    static cXML& addCopy(cXML& parent, const cString& tag, const iXML& source)
     {
         cXML& child = *parent.addNewChild(tag);
         child.m_merge = true;
-        child.noteAttributes(attributes);
-        child.m_attributes = attributes;
+        child.copyAttributes(source);
         return child;
     }
 
@@ -104,14 +103,13 @@ private:
     cString m_stopReason;
     size_t m_copiedNodes = 0;
     cString m_tag;
-    cString m_name;
 };
 
 namespace {
 
 void cloneTree(cXML& parent, const cString& tag, const iXML& source)
 {
-    cXML& node = cXMLTextParser::addCopy(parent, tag, source.getAttributes());
+    cXML& node = cXMLTextParser::addCopy(parent, tag, source);
     for (auto it = source.childrenBegin(); it != source.childrenEnd(); ++it)
         cloneTree(node, it->first, *it->second);
 }
@@ -294,16 +292,14 @@ void cXMLTextParser::startElement(const char* name, const char** attributes)
         copyInto(*node, reference);
     }
 
+    size_t count = 0;
+    for (const char** a = attributes; *a; a += 2)
+        ++count;
+    node->reserveAttributes(count);
     for (const char** a = attributes; *a; a += 2) {
         if (m_allowReferences && (std::strcmp(a[0], "copy") == 0 || std::strcmp(a[0], "remove") == 0))
             continue;
-        m_name.assign(a[0]);
-        const auto entry = node->m_attributes.try_emplace(m_name).first;
-        node->noteString(entry->first);
-        cWString& value = entry->second;
-        value.clear();
-        xml::appendUtf8Units(value, a[1], std::strlen(a[1]));
-        node->noteString(value);
+        node->setAttribute(a[0], a[1], std::strlen(a[1]));
     }
 
     push(node);
@@ -419,11 +415,8 @@ void cXMLTextParser::copyInto(cXML& node, const cWString& reference)
     std::unique_ptr<cXML, void (*)(cXML*)> holder(node.newNode(node.m_tag), &cXML::destroy);
     for (auto it = selected->childrenBegin(); it != selected->childrenEnd(); ++it)
         cloneTree(*holder, it->first, *it->second);
-    iXML::Attributes attributes = selected->getAttributes();
-
     node.m_merge = true;
-    node.noteAttributes(attributes);
-    node.m_attributes = std::move(attributes);
+    node.copyAttributes(*selected);
     node.deleteChildren();
     node.m_children = std::move(holder->m_children);
     holder->m_children.clear();

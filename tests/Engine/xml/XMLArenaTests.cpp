@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -78,7 +79,7 @@ TEST(XmlArena, TablesCopiedOutOfADocumentOutliveIt)
     iXML::Attributes attributes = doc->getAttributes();
     const iXML::Children children(doc->childrenBegin(), doc->childrenEnd());
     // The copies belong to the heap, not to the document's arena.
-    EXPECT_EQ(attributes.get_allocator().arena(), nullptr);
+    EXPECT_EQ(children.get_allocator().arena(), nullptr);
     doc.reset();
 
     ASSERT_EQ(attributes.size(), 2u);
@@ -197,4 +198,56 @@ TEST(XmlArena, LongTagsAndAttributeNamesReadBackInBothForms)
         EXPECT_EQ(outer->getAttribute(name), L"v");
         EXPECT_EQ(outer->getChildCount(tag), 1u);
     }
+}
+
+TEST(XmlArena, ValuesStayTheSameStringForTheDocumentsLife)
+{
+    const std::wstring longValue = L"\u00E9t\u00E9 and a value well past any short-string buffer \u4E2D";
+    std::string text = "<r b=\"" + utf8(longValue) + "\" a=\"x\" c=\"\u4E2D\">";
+    for (int i = 0; i < 2000; ++i)
+        text += "<e v=\"value number " + std::to_string(i) + "\"/>";
+    text += "</r>";
+    auto doc = parse(text);
+    ASSERT_TRUE(doc->isLoaded());
+    const std::string binary = toBinaryXml(*doc);
+    auto back = cXML::fromBinary(reinterpret_cast<const uint8_t*>(binary.data()), binary.size());
+    ASSERT_TRUE(back->isLoaded()) << Engine::getLastError();
+
+    for (const iXML* document : {static_cast<const iXML*>(doc.get()), static_cast<const iXML*>(back.get())}) {
+        const cWString& held = document->getAttribute("b");
+        EXPECT_EQ(held, longValue);
+        // Every way to the value reaches the same string.
+        EXPECT_EQ(&document->getAttribute(cString("b")), &held);
+        EXPECT_EQ(&document->getAttribute(size_t(1))->second, &held);
+        EXPECT_EQ(&(*document->attributesBegin()).second, &document->getAttribute("a"));
+        EXPECT_EQ(document->getAttribute("c"), L"\u4E2D");
+
+        // Many more values read afterwards leave the first one where it was.
+        iXML::ChildList list;
+        ASSERT_EQ(document->getChildren("e", list), 2000u);
+        for (size_t i = 0; i < list.size(); ++i)
+            ASSERT_EQ(list[i]->getAttribute("v"), cWString("value number " + std::to_string(i)));
+        EXPECT_EQ(&document->getAttribute("b"), &held);
+        EXPECT_EQ(held, longValue);
+    }
+}
+
+TEST(XmlArena, ShortValuesReadWithoutHeapBlocks)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < 3000; ++i)
+        text += "<e a=\"" + std::to_string(i % 1000) + "\" b=\"\xC3\xA9\xE4\xB8\xAD\" c=\"\"/>";
+    text += "</r>";
+    auto doc = parse(text);
+    ASSERT_TRUE(doc->isLoaded());
+    iXML::ChildList list;
+    ASSERT_EQ(doc->getChildren("e", list), 3000u);
+
+    const size_t before = mallinfo2().uordblks;
+    for (size_t i = 0; i < list.size(); ++i) {
+        ASSERT_EQ(list[i]->getAttribute("a"), cWString(std::to_string(i % 1000)));
+        ASSERT_EQ(list[i]->getAttribute("b"), L"\u00E9\u4E2D");
+        ASSERT_EQ(list[i]->getAttribute("c"), L"");
+    }
+    EXPECT_LT(mallinfo2().uordblks, before + 1024) << "heap bytes in use grew from " << before;
 }

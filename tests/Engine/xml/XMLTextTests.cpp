@@ -235,6 +235,50 @@ TEST(XmlText, ChildListsAppendToTheCallersList)
     EXPECT_EQ(keys(where), "2");
 }
 
+TEST(XmlText, AttributeNamesAreOrderedByTheirBytes)
+{
+    auto doc = parse("<r z=\"3\" a=\"1\" B=\"0\" \xC3\xA9=\"4\" ab=\"5\" m=\"2\"/>");
+    ASSERT_TRUE(doc->isLoaded());
+    std::string names;
+    std::string values;
+    for (auto it = doc->attributesBegin(); it != doc->attributesEnd(); ++it) {
+        names += it->first + " ";
+        values += cString(it->second);
+    }
+    EXPECT_EQ(names, "B a ab m z \xC3\xA9 ");
+    EXPECT_EQ(values, "015234");
+    EXPECT_EQ(doc->getAttribute("\xC3\xA9"), L"4");
+    // The copy of the table holds the same pairs.
+    const iXML::Attributes copy = doc->getAttributes();
+    EXPECT_EQ(copy, (iXML::Attributes{{"B", L"0"}, {"a", L"1"}, {"ab", L"5"}, {"m", L"2"}, {"z", L"3"},
+                                      {"\xC3\xA9", L"4"}}));
+}
+
+TEST(XmlText, FiltersMatchOnlyAttributesThatArePresentWithTheExactValue)
+{
+    auto doc = parse(R"(<r><a k="1"/><a k="2" j=""/><a k="3" j="x"/><a k="4" j="x "/></r>)");
+    ASSERT_TRUE(doc->isLoaded());
+    const struct {
+        iXML::Attributes filter;
+        const char* keys;
+    } cases[] = {
+        {{}, "1234"},
+        {{{"j", L""}}, "2"},
+        {{{"j", L"x"}}, "3"},
+        {{{"j", L"x"}, {"k", L"3"}}, "3"},
+        {{{"j", L"x"}, {"k", L"4"}}, ""},
+        {{{"none", L""}}, ""},
+    };
+    for (const auto& c : cases) {
+        iXML::ChildList where;
+        doc->getChildrenWhere("a", c.filter, where);
+        std::string keys;
+        for (const iXML* n : where)
+            keys += cString(n->getAttribute("k"));
+        EXPECT_EQ(keys, c.keys) << c.filter.size() << " names, first " << (c.filter.empty() ? "" : c.filter.begin()->first);
+    }
+}
+
 TEST(XmlText, MalformedTextKeepsTheNodesBuiltBeforeTheError)
 {
     Engine::getLastError() = "earlier";
