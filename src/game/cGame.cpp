@@ -85,6 +85,12 @@ bool cGame::loadLevel()
     return true;
 }
 
+void cGame::setLives(int lives)
+{
+    if (m_world)
+        m_world->setLives(lives);
+}
+
 bool cGame::startWave(int n)
 {
     if (!m_world)

@@ -78,6 +78,8 @@ public:
     cFloatingText* getFloatingTexts() const { return m_floatingTexts.get(); }
     cEntryPointMarkers* getEntryMarkers() const { return m_entryMarkers.get(); }
     cNextAttack* getNextAttack() const { return m_nextAttack.get(); }
+    // New lives for the bases to show (a change rises over each as "+n").
+    void setLives(int lives);
     // Starts wave n of the mission and shows n + 1 of the wave count; false
     // when the mission has no such wave.
     bool startWave(int n);

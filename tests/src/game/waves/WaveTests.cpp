@@ -106,6 +106,21 @@ TEST_F(MissionWaves, ABossIsAnnouncedOnceAtItsFirstUnit)
     EXPECT_EQ(w.m_groups[0].boss, 0u);
 }
 
+TEST_F(MissionWaves, StartingAWaveBeforeOneWithAircraftAnnouncesThem)
+{
+    folders.writeDocumentsFile("game/soundmanager.xml", units_test::soundList({"wave_start_aircraft"}));
+    startMission(mission(road(0, -80, 300), base(960, 300),
+                         {wave({group("soldier", "count=\"1\"")}), wave({group("truck", "count=\"1\"")}),
+                          wave({group("fighter", "count=\"1\"")})}));
+    game->getWorld()->startWave(0);
+    EXPECT_FALSE(played("wave_start_aircraft")) << "the wave after it has no aircraft";
+    EXPECT_TRUE(game->getWorld()->nextWaveHas(1));
+    game->getWorld()->startWave(1);
+    EXPECT_TRUE(played("wave_start_aircraft"));
+    EXPECT_TRUE(game->getWorld()->nextWaveHas(2));
+    EXPECT_FALSE(game->getWorld()->nextWaveHas(0));
+}
+
 struct sPrizeCase {
     const char* name;
     unsigned order;
