@@ -82,11 +82,14 @@ TEST_F(MissionManager, WaveNumbersWrapInNormalPlayAndGrowInSurvival)
         EXPECT_EQ(manager.getCurrentWave(), c.current);
         EXPECT_EQ(manager.getWaveCount(), c.countAfter);
         EXPECT_FALSE(manager.isWaveFinished());
+        // Generated waves copy the last with the file's count step (1): wave
+        // i of the file holds i + 1 units, and so do the generated ones.
+        for (size_t i = 0; i < manager.getWaveCount(); ++i) {
+            EXPECT_EQ(manager.getWave(i)->m_groups[0].count, i + 1) << i;
+            EXPECT_FLOAT_EQ(manager.getWave(i)->m_groups[0].deltaTime, 0.0f);
+        }
         cApp::m_gameState->m_gameMode = 0;
     }
-    // Generated waves copy the last with the file's count step.
-    const cWave& last = *missions().getWave(missions().getWaveCount() - 1);
-    EXPECT_EQ(last.m_groups[0].count, 5u);
 }
 
 // No waves at all: nothing to take a modulo of or to copy from.
