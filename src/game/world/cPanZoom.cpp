@@ -189,8 +189,11 @@ void cPanZoom::update(float dt)
                 m_zoomAnimation = NoAnimation;
             }
         }
-        keepCentre(m_zoom, z1);
+        // The offset is clamped for the new zoom, or a zoom out from the far
+        // corner would show past the map's edge.
+        const float z0 = m_zoom;
         m_zoom = z1;
+        keepCentre(z0, z1);
     }
     m_enabled = false;
 }
