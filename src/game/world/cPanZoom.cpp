@@ -121,8 +121,9 @@ void cPanZoom::processInput(bool enable)
         } else if (m_pinchDistance > 0) {
             // Two fingers that began on one point change nothing until they part.
             const float z1 = std::min(std::max(m_zoom + (d - m_pinchDistance) / m_pinchDistance, m_minZoom), m_maxZoom);
-            keepCentre(m_zoom, z1);
+            const float z0 = m_zoom;
             m_zoom = z1;
+            keepCentre(z0, z1);
         }
         m_pinchDistance = d;
         return;
