@@ -137,6 +137,35 @@ TEST_F(MissionManager, AWaveStartedUnderUnitsContinuesTheClock)
     EXPECT_FLOAT_EQ(manager.getWaveClock(), 0.0f);
 }
 
+// A background wider than the 1024 frame moves every point by half the
+// excess; the single "base" starts from the background's explosion point.
+TEST_F(MissionManager, BasesSitAtTheirPointsPlusTheMapOffsetAndOneBaseFallsBackToTheBackground)
+{
+    const struct {
+        const char* name;
+        std::string bases;
+        std::vector<Engine::cVector2> points;
+    } cases[] = {
+        {"bases", "<bases>" + base(900, 300) + base(900, 600) + "</bases>", {{956, 300}, {956, 600}}},
+        {"one base of the background's point", "<base count=\"1\" timeout=\"0.1\"><box/></base>", {{956, 420}}},
+        {"its own point first", "<base box_exploding_pos=\"100,200\"/>", {{156, 200}}},
+        {"none", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stopLevel();
+        startMission("<missions><mission lives=\"10\"><background texture=\"game/maps/world_100_3.png\" "
+                     "rect=\"0,0,568,384\" sprite_size=\"1136,768\" box_exploding_pos=\"900,420\"><pathes>" +
+                     road(0, -80, 300) + "</pathes>" + c.bases + "</background></mission></missions>");
+        const std::vector<Engine::cVector2> points = game->getWorld()->getBasePositions();
+        ASSERT_EQ(points.size(), c.points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_FLOAT_EQ(points[i].x, c.points[i].x) << i;
+            EXPECT_FLOAT_EQ(points[i].y, c.points[i].y) << i;
+        }
+    }
+}
+
 TEST_F(MissionManager, OnlyTheBaseHitBlinksButEveryBaseTakesTheRatio)
 {
     cMissionManager& manager =
