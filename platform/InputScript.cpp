@@ -257,6 +257,17 @@ bool cInputScript::parseLine(const std::string& rawLine, sScriptEvent& out, std:
             return false;
         }
         event.text = args;
+    } else if (verb == "mission") {
+        event.kind = sScriptEvent::Mission;
+        const auto list = words(args);
+        uint64_t world = 0, mission = 0;
+        if (list.size() != 2 || !parseUnsigned(list[0], kMaxWorld, world) ||
+            !parseUnsigned(list[1], kMaxMission, mission)) {
+            reason = "mission takes a WORLD number to 65535 and a mission INDEX to 1023";
+            return false;
+        }
+        event.world = static_cast<uint32_t>(world);
+        event.mission = static_cast<uint32_t>(mission);
     } else if (verb == "quit") {
         event.kind = sScriptEvent::Quit;
         if (!args.empty()) {

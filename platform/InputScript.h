@@ -5,6 +5,7 @@
 //   FRAME key CODE             (a number, or escape / backspace / return)
 //   FRAME text UTF8            FRAME lifecycle resign|background|foreground|active
 //   FRAME screenshot FILE.png  FRAME quit
+//   FRAME mission WORLD INDEX  (plays mission INDEX of the world numbered WORLD)
 // FRAME counts display-link ticks from 0; X and Y are framebuffer pixels; a
 // touch without TOUCH is the mouse. '#' starts a comment. A script is outside
 // input: a bad line is refused with a log line naming it and the rest runs.
@@ -15,7 +16,7 @@
 #include <vector>
 
 struct sScriptEvent {
-    enum eKind { Down, Move, Up, Key, Text, Lifecycle, Screenshot, Quit };
+    enum eKind { Down, Move, Up, Key, Text, Lifecycle, Screenshot, Quit, Mission };
     enum eLifecycle { Resign, Background, Foreground, Active };
     enum eNamedKey { NoName, Escape, Backspace, Return };
 
@@ -28,6 +29,8 @@ struct sScriptEvent {
     eNamedKey namedKey = NoName;
     eLifecycle lifecycle = Resign;
     std::string text;               // Text: UTF-8; Screenshot: the file name
+    uint32_t world = 0;             // Mission: the world number
+    uint32_t mission = 0;           // Mission: the mission index
     int line = 0;                   // line in the script, for log lines
 };
 
@@ -37,6 +40,8 @@ public:
     static constexpr float kMaxCoordinate = 65535.0f;
     static constexpr int kMaxTouch = 1023;
     static constexpr uint32_t kMaxKey = 0xFFFF;
+    static constexpr uint32_t kMaxWorld = 0xFFFF;
+    static constexpr uint32_t kMaxMission = 1023;
     static constexpr size_t kMaxTextChars = 4094;
     static constexpr size_t kMaxLineBytes = 16384;
     static constexpr size_t kMaxFileBytes = 16u * 1024u * 1024u;

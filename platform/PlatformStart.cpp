@@ -50,6 +50,7 @@ bool startPlatform(sRunOptions& options)
         Platform::setDocumentsPath(options.documentsDir);
     Platform::setApplicationDirectory(kApplicationDirectory);
     Platform::setDevice(device);
+    Platform::setRunSeed(options.seeded, options.seed);
     if (options.seeded) {
         std::srand(options.seed);
         Engine::GetRandom().Seed(options.seed);  // the particle kit's own generator

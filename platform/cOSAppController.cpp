@@ -597,6 +597,9 @@ void cOSAppController::handleScriptEvent(const sScriptEvent& event)
         if (cRunLoop* loop = cRunLoop::current())
             loop->requestQuit("script quit");
         break;
+    case sScriptEvent::Mission:
+        scriptMissionNotify(event.world, event.mission);
+        break;
     }
 }
 

@@ -115,6 +115,12 @@ public:
 
     // ---- hooks of subclasses and the game (empty here unless noted) ------------
     virtual void initedWorkProcessNotify() {}
+    // A script's "mission" line: the game plays that mission of that world.
+    virtual void scriptMissionNotify(uint32_t worldNumber, uint32_t mission)
+    {
+        (void)worldNumber;
+        (void)mission;
+    }
     virtual void applicationDidFinishLaunchingNotify() {}
     virtual void applicationDidEnterBackgroundNotify() {}
     virtual void applicationWillEnterForegroundNotify() {}

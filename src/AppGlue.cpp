@@ -125,6 +125,11 @@ void applicationWillTerminateNotify()
         cApp::m_gameState->save();
 }
 
+void requestScriptedMission(uint32_t worldNumber, uint32_t mission)
+{
+    cApp::requestMission(static_cast<int>(worldNumber), static_cast<int>(mission));
+}
+
 int getReminderRequest()
 {
     return s_reminderRequest;

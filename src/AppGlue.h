@@ -25,6 +25,10 @@ void didReceiveLocalNotificationNotify(const Platform::sLocalNotification* notif
 // Stores the level's hero slots when a level runs, saves the game state.
 void applicationWillTerminateNotify();
 
+// A scripted run's "mission" line: once the game runs, the level of that
+// mission of that world number is entered (see cApp::requestMission).
+void requestScriptedMission(uint32_t worldNumber, uint32_t mission);
+
 // The number n of the last reminder the player opened ("cr_n"); -1 when none.
 int getReminderRequest();
 void setReminderRequest(int request);

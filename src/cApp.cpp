@@ -70,6 +70,8 @@
 
 int cApp::m_state = cApp::STATE_NOT_STARTED;
 int cApp::m_mode = -1;
+int cApp::m_requestedWorld = -1;
+int cApp::m_requestedMission = -1;
 Engine::iGameCenterController* cApp::m_gameCenter = nullptr;
 cGameState* cApp::m_gameState = nullptr;
 cProgressBar* cApp::m_loadingBar = nullptr;
@@ -584,6 +586,39 @@ void cApp::setMode(int mode, int purge)
     }
 }
 
+void cApp::requestMission(int worldNumber, int mission)
+{
+    m_requestedWorld = worldNumber;
+    m_requestedMission = mission;
+}
+
+bool cApp::applyMissionRequest()
+{
+    if (m_requestedWorld < 0 || m_state != STATE_RUNNING || m_mode < 0 || !m_gameState)
+        return false;
+    const uint32_t number = static_cast<uint32_t>(m_requestedWorld);
+    const int index = cWorld::getWorldIndex(number);
+    const int mission = m_requestedMission;
+    m_requestedWorld = m_requestedMission = -1;
+    if (index < 0) {
+        Platform::log("(WW) cApp: no world %u to play", number);
+        return false;
+    }
+    Platform::log("(II) cApp: playing world %u mission %d", number, mission);
+    m_gameState->m_lastWorld = index;
+    m_gameState->m_lastMission = mission;
+    m_gameState->m_gameMode = 0;
+    if (m_mode == MODE_LEVEL) {
+        // A level again: the running one goes first.
+        purgeMode(MODE_LEVEL);
+        m_mode = MODE_SELECTION;
+        setMode(MODE_LEVEL, 0);
+    } else {
+        setMode(MODE_LEVEL, 1);
+    }
+    return true;
+}
+
 void cApp::purgeMode(int mode)
 {
     Platform::log(" --- Purge resources from mode: %d", mode);
@@ -877,7 +912,7 @@ void cApp::onUpdate(float dt)
                 notification->update(dt);
         if (m_gameSounds)
             m_gameSounds->update(dt);
-        if (!walkOverlays(dt))
+        if (!applyMissionRequest() && !walkOverlays(dt))
             updateScreen(dt);
     }
     if (m_cloudMessaging && *m_cloudMessaging)

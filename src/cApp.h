@@ -104,6 +104,12 @@ public:
     // ---- modes -----------------------------------------------------------------------
     // Outside 0..5 is refused with an error line; the current mode changes nothing.
     static void setMode(int mode, int purge);
+    // Plays that mission of the world with that number as soon as the game
+    // runs and no screen is loading (scripted runs); an unknown world is
+    // logged and dropped.
+    static void requestMission(int worldNumber, int mission);
+    // Enters the requested mission when it can; true when it did.
+    static bool applyMissionRequest();
     static void purgeMode(int mode);
     static void loadingStep();
 
@@ -159,6 +165,9 @@ public:
     // ---- application globals -------------------------------------------------------------
     static int m_state;
     static int m_mode;
+    // A requested world number and mission; -1: none.
+    static int m_requestedWorld;
+    static int m_requestedMission;
     static Engine::iGameCenterController* m_gameCenter;
     static cGameState* m_gameState;
     static cProgressBar* m_loadingBar;

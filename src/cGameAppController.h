@@ -31,6 +31,10 @@ public:
         ::didReceiveLocalNotificationNotify(&notification);
     }
     void applicationWillTerminateNotify() override { ::applicationWillTerminateNotify(); }
+    void scriptMissionNotify(uint32_t worldNumber, uint32_t mission) override
+    {
+        ::requestScriptedMission(worldNumber, mission);
+    }
 
     static std::unique_ptr<cOSAppController> make(Engine::cEngine& engine, const sShellOptions& options)
     {

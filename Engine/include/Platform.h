@@ -60,6 +60,9 @@ void setResourcePath(const cString& bundleDir);
 void setDocumentsPath(const cString& documentsDir);
 void setHeadless(bool headless);
 bool isHeadless();
+// The --seed of the run; false when the run was not seeded.
+void setRunSeed(bool seeded, uint32_t seed);
+bool getRunSeed(uint32_t& seed);
 
 // ---- folders and identifiers -----------------------------------------------
 

@@ -1,13 +1,16 @@
 #include "game/cGame.h"
 
+#include "game/hud/cEntryPointMarkers.h"
 #include "game/towers/cBulletsManager.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
 #include "game/units/cEnemyManager.h"
+#include "game/waves/cNextAttack.h"
 #include "game/world/cPanZoom.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
 #include "system/cDissolvingManager.h"
+#include "system/cExplodingManager.h"
 #include "system/cFloatingText.h"
 #include "system/cXmlHolder.h"
 #include "system/gfxRenderer.h"
@@ -39,7 +42,7 @@ bool cGame::loadLevel()
         return false;
     }
     auto world = std::make_unique<cWorld>();
-    if (!world->setWorld(state->m_lastWorld, true) || !world->loadMission(state->m_lastMission)) {
+    if (!world->setWorld(state->m_lastWorld, true)) {
         Platform::log("(EE) cGame: world %d mission %d cannot be loaded", state->m_lastWorld, state->m_lastMission);
         return false;
     }
@@ -55,20 +58,54 @@ bool cGame::loadLevel()
     }
     m_world = std::move(world);
     m_ownCamera = std::make_unique<cPanZoom>(m_world.get(), maxZoom, initialZoom);
-    m_ownCamera->reset();
     m_camera = m_ownCamera.get();
-    // The shop may have opened tower levels since the last level.
-    if (cApp::m_towersHierarchy)
-        cApp::m_towersHierarchy->loadShopLevels();
-    m_towersManager = std::make_unique<cTowersManager>();
-    m_bulletsManager = std::make_unique<cBulletsManager>();
-    m_dissolving = std::make_unique<cDissolvingManager>();
+    if (!m_sounds && cApp::m_gameSounds) {
+        m_sounds = cApp::m_gameSounds;
+        m_shellSounds = true;
+    }
+    // Waves name their units through the enemy side and reach the markers
+    // through the level: both exist before the mission is read.
     m_levelLoaded = true;
     if (!cApp::m_game) {
         cApp::m_game = this;
         m_published = true;
     }
     startEnemies();
+    m_entryMarkers = std::make_unique<cEntryPointMarkers>(m_world.get(), m_camera);
+    if (!m_world->loadMission(state->m_lastMission)) {
+        Platform::log("(EE) cGame: world %d mission %d cannot be loaded", state->m_lastWorld, state->m_lastMission);
+        releaseLevel();
+        return false;
+    }
+    m_ownCamera->reset();
+    // The shop may have opened tower levels since the last level.
+    if (cApp::m_towersHierarchy)
+        cApp::m_towersHierarchy->loadShopLevels();
+    m_towersManager = std::make_unique<cTowersManager>();
+    m_bulletsManager = std::make_unique<cBulletsManager>();
+    m_dissolving = std::make_unique<cDissolvingManager>();
+    m_nextAttack = std::make_unique<cNextAttack>(m_world.get());
+    startWave(0);
+    return true;
+}
+
+void cGame::setLives(int lives)
+{
+    if (m_world)
+        m_world->setLives(lives);
+}
+
+bool cGame::startWave(int n)
+{
+    if (!m_world)
+        return false;
+    const cGameState* state = cApp::m_gameState;
+    const bool tournament = state && state->isTournament();
+    if (n < 0 || (!tournament && n >= m_world->getWaveCount()))
+        return false;
+    m_world->startWave(n);
+    if (m_nextAttack)
+        m_nextAttack->setWave(static_cast<unsigned>(n) + 1, static_cast<unsigned>(m_world->getWaveCount()));
     return true;
 }
 
@@ -99,6 +136,11 @@ void cGame::releaseLevel()
 {
     // Units reach the level while they go: the manager goes first.
     m_enemyManager.reset();
+    m_nextAttack.reset();
+    m_entryMarkers.reset();
+    if (m_shellSounds)
+        m_sounds = nullptr;
+    m_shellSounds = false;
     m_floatingTexts.reset();
     m_dissolving.reset();
     m_bulletsManager.reset();
@@ -119,15 +161,21 @@ int cGame::update(float dt)
         return 0;
     m_ownCamera->processInput(true);
     m_ownCamera->update(dt);
-    m_world->update(dt);
+    if (cApp::m_particles)
+        cApp::m_particles->update(dt);
+    if (m_floatingTexts)
+        m_floatingTexts->update(dt);
+    if (m_entryMarkers)
+        m_entryMarkers->update(dt);
+    if (m_dissolving)
+        m_dissolving->update(dt);
     if (m_enemyManager)
         m_enemyManager->update(dt);
     if (m_bulletsManager)
         m_bulletsManager->update(dt);
-    if (m_dissolving)
-        m_dissolving->update(dt);
-    if (m_floatingTexts)
-        m_floatingTexts->update(dt);
+    const bool sentOut = m_world->update(dt);
+    if (sentOut && m_enemyManager && m_enemyManager->getUnits().empty())
+        startWave(m_world->getCurrentWave() + 1);
     return 0;
 }
 
@@ -140,23 +188,29 @@ void cGame::draw()
     gfxRenderer* renderer = gfxRenderer::getInstance();
     m_ownCamera->apply();
     m_world->drawMap();
-    m_world->drawPlaces();
     if (m_dissolving)
         m_dissolving->draw();
-    if (m_enemyManager) {
+    if (m_enemyManager)
         m_enemyManager->drawGround();
-        if (m_towersManager)
-            m_towersManager->draw();
-        m_enemyManager->drawAir();
-    } else if (m_towersManager) {
+    m_world->drawPlaces();
+    if (m_towersManager)
         m_towersManager->draw();
-    }
+    if (m_enemyManager)
+        m_enemyManager->drawAir();
     if (m_bulletsManager)
         m_bulletsManager->draw();
+    if (m_enemyManager)
+        m_enemyManager->drawHealthBars();
+    if (cApp::m_particles)
+        cApp::m_particles->draw();
     if (m_floatingTexts)
         m_floatingTexts->draw();
-    // The HUD draws in screen units.
+    // The markers and the indicator draw in screen units.
     renderer->setCameraZoom(1.0f);
     renderer->setCameraPosition(0, 0);
     renderer->applyCamera();
+    if (m_entryMarkers)
+        m_entryMarkers->draw();
+    if (m_nextAttack)
+        m_nextAttack->draw();
 }

@@ -15,6 +15,8 @@
 class cBulletsManager;
 class cDissolvingManager;
 class cEnemyManager;
+class cEntryPointMarkers;
+class cNextAttack;
 class cFloatingText;
 class cGameSoundManager;
 class cPanZoom;
@@ -36,13 +38,14 @@ public:
     void save(Engine::iFile* file) override { (void)file; }
     void load(Engine::iFile* file) override { (void)file; }
 
-    // The load step: the world of the game state's last world with its last
-    // mission, and the camera from the "zoom" of "game/game.xml" (both zooms
-    // 1.0 without it), the floating texts of its "floating", the enemy side
-    // with the towers, bullets and wrecks, and the tower tree's shop levels
-    // from the profile; then the level is the one
-    // cGame::get answers. False without a game state or when the world or
-    // mission cannot be loaded.
+    // The load step: the world of the game state's last world, the camera
+    // from the "zoom" of "game/game.xml" (both zooms 1.0 without it), the
+    // enemy side (whose unit names the waves read), then the last mission,
+    // the floating texts of its "floating", the towers, bullets and wrecks,
+    // the tower tree's shop levels from the profile, the entry markers and
+    // the next-attack indicator; the level is the one cGame::get answers and
+    // wave 0 starts. False without a game state or when the world or mission
+    // cannot be loaded.
     bool loadLevel();
     // Drops the world and the camera; cGame::get answers null again.
     void releaseLevel();
@@ -54,12 +57,15 @@ public:
     // A new enemy side for the loaded world, from the units file of the game
     // state's world (a mission start or restart).
     void startEnemies();
-    // One frame of play: the camera's input and zoom, the world, the units,
-    // wrecks and floating texts. Answers the screen's result code (0: stay).
+    // One frame of play: the camera's input and zoom, effects and markers,
+    // the wrecks, the units and the world with its waves; once a wave is
+    // sent out and no unit is left, the next wave starts. Answers the
+    // screen's result code (0: stay).
     // 0 stay, 1 shop, 2 shop before the next mission, 3 selection, 4
     // options, 5 selection after survival, 6 main menu.
     virtual int update(float dt);
-    // The map under the camera; the camera is undone afterwards for the HUD.
+    // The map under the camera with the units, their bars and the effects;
+    // then in screen units the entry markers and the next-attack indicator.
     virtual void draw();
     virtual void onAppPause() {}
     virtual void storeHeroSlots() {}
@@ -71,6 +77,13 @@ public:
     cBulletsManager* getBulletsManager() const { return m_bulletsManager.get(); }
     cDissolvingManager* getDissolvingManager() const { return m_dissolving.get(); }
     cFloatingText* getFloatingTexts() const { return m_floatingTexts.get(); }
+    cEntryPointMarkers* getEntryMarkers() const { return m_entryMarkers.get(); }
+    cNextAttack* getNextAttack() const { return m_nextAttack.get(); }
+    // New lives for the bases to show (a change rises over each as "+n").
+    void setLives(int lives);
+    // Starts wave n of the mission and shows n + 1 of the wave count; false
+    // when the mission has no such wave.
+    bool startWave(int n);
 
     // Level hooks of destroyed units; they do nothing until the bonus button,
     // the prize buttons and the rescue view exist.
@@ -105,4 +118,8 @@ private:
     std::unique_ptr<cDissolvingManager> m_dissolving;
     std::unique_ptr<cFloatingText> m_floatingTexts;
     std::unique_ptr<cEnemyManager> m_enemyManager;
+    std::unique_ptr<cEntryPointMarkers> m_entryMarkers;
+    std::unique_ptr<cNextAttack> m_nextAttack;
+    // m_sounds was taken from the shell by loadLevel.
+    bool m_shellSounds = false;
 };

@@ -56,6 +56,23 @@ TEST(InputScript, ReadsEveryVerb)
     }
 }
 
+TEST(InputScript, ReadsAMissionToPlay)
+{
+    const struct {
+        const char* line;
+        uint32_t world, mission;
+    } cases[] = {{"40 mission 100 0", 100, 0}, {"1 mission 65535 1023  # the limits", 65535, 1023}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        sScriptEvent event;
+        std::string reason;
+        ASSERT_TRUE(cInputScript::parseLine(c.line, event, reason)) << reason;
+        EXPECT_EQ(event.kind, sScriptEvent::Mission);
+        EXPECT_EQ(event.world, c.world);
+        EXPECT_EQ(event.mission, c.mission);
+    }
+}
+
 TEST(InputScript, ReadsEveryLifecycleStep)
 {
     const std::pair<const char*, sScriptEvent::eLifecycle> steps[] = {
@@ -108,6 +125,12 @@ TEST(InputScript, RefusesBadLines)
         "5 screenshot out/.png",           // no file name
         "5 screenshot a\tb.png",           // a control character in the name
         "5 quit now",                      // quit takes nothing
+        "5 mission",                       // no world
+        "5 mission 100",                   // no mission
+        "5 mission 100 0 1",               // too many arguments
+        "5 mission 65536 0",               // world past the limit
+        "5 mission 100 1024",              // mission past the limit
+        "5 mission 100 -1",                // negative mission
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);

@@ -484,4 +484,76 @@ TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
     EXPECT_NE(again.find("PERFOMANCE_MAX"), std::string::npos) << again;
     EXPECT_EQ(again.find("Perfomance:"), std::string::npos) << "measured once per installation";
     EXPECT_NE(again.find("(II) main menu: session 2"), std::string::npos) << again;
+// A mission played without towers: the scripted run enters mission 0 of
+// world 100; entry arrows blink at the view's edge toward the path start,
+// the first wave walks the road, and with no towers every unit gets through
+// until the base lies in ruins.
+TEST_F(ProgramTest, AMissionWithoutTowersShowsTheWavesTheMarkersAndEndsInRuins)
+{
+    const std::string scriptPath = testScript("waves_no_towers.script");
+    const std::string outputs = outputFolder();
+
+    auto args = baseArgs();
+    args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
+                             scriptPath});
+    Program program(args, m_folders.root() + "/run.log");
+    ASSERT_TRUE(program.started());
+    // Two minutes of play, run back to back.
+    EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+    const std::string log = program.log();
+    EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", " --- Precaching resources for mode: 3",
+                              "waves_zoomed_a.png", "waves_first_wave.png", "waves_ruins.png",
+                              "Engine process terminate!"}));
+    EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+
+    struct sShot {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        int rgb(int x, int y) const
+        {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            return (p[0] << 16) | (p[1] << 8) | p[2];
+        }
+        // Pixels of the rectangle for which the test holds.
+        int count(int x0, int y0, int x1, int y1, bool (*pred)(int)) const
+        {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    n += pred(rgb(x, y)) ? 1 : 0;
+            return n;
+        }
+    };
+    auto load = [&](const char* name) {
+        sShot shot;
+        EXPECT_TRUE(readPng(outputs + name, shot.w, shot.h, shot.rgba)) << name;
+        EXPECT_EQ(shot.w, 1024);
+        EXPECT_EQ(shot.h, 768);
+        return shot;
+    };
+    bool (*red)(int) = [](int c) { return ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) < 110 && (c & 0xFF) < 90; };
+    bool (*dark)(int) = [](int c) { return std::max({(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF}) < 80; };
+    // The ruins: dark, nearly grey rubble; the intact base is timber and gold.
+    bool (*rubble)(int) = [](int c) {
+        const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        return std::max({r, g, b}) < 140 && std::max({r, g, b}) - std::min({r, g, b}) < 40;
+    };
+
+    // Zoomed in away from the path start (off the map's left edge), the arrow
+    // sits at the frame's left side; two moments of its blink differ.
+    const sShot a = load("waves_zoomed_a.png");
+    const sShot b = load("waves_zoomed_b.png");
+    const int leftA = a.count(0, 0, 160, 768, red), leftB = b.count(0, 0, 160, 768, red);
+    EXPECT_GT(leftA, 40) << "no arrow at the left edge";
+    EXPECT_EQ(a.count(160, 0, 1024, 768, red), 0) << "red away from the edge";
+    EXPECT_NE(leftA, leftB) << "the arrow does not blink";
+
+    // The first wave on the road near its entry, the base intact.
+    const sShot first = load("waves_first_wave.png");
+    EXPECT_GT(first.count(0, 160, 300, 290, dark), 400) << "no units on the road";
+    EXPECT_LT(first.count(930, 358, 1014, 442, rubble), 700) << "the base is in ruins already";
+
+    // Every life gone: the base shows its ruins.
+    const sShot end = load("waves_ruins.png");
+    EXPECT_GT(end.count(930, 358, 1014, 442, rubble), 3000) << "no ruins where the base stood";
 }

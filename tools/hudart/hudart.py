@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""Writes the level-display art of the game's pack: one RGBA atlas and its map.
+"""Writes the level-display art of the game's pack: two RGBA atlases and their maps.
 
-    python3 tools/hudart/hudart.py [DATA_DIR]     (default: data/ beside tools/)
+    python3 tools/hudart/hudart.py [--check] [DATA_DIR]     (default: data/ beside tools/)
+
+With --check nothing is written: the run fails when a file in the pack
+differs from what it would write (the art is stale).
 
 Writes DATA_DIR/pack/atlases/hud.png and DATA_DIR/pack/atlases/hud_map.xml:
 the wave digits, the hard-complexity sign, a bar frame and fill, a disc for
 radial bars, pack tile looks (two sets), their inner pictures, a back plate,
-plus and lock icons and a caption ribbon.
+plus and lock icons and a caption ribbon. And DATA_DIR/pack/atlases/
+hud_level.png with hud_level_map.xml: the entry marker (arrow, shadow,
+exclamation), the health and experience bars, the upgrade icon and the
+icons of the three unit classes.
 Only the standard library is used and the same run always writes the same bytes.
 """
 
@@ -211,10 +217,137 @@ def draw_banner(c, x0, y0, w, h):
             c.put(x0 + x, y0 + y, (250, 210, 80) if edge else (180, 30, 40))
 
 
+LEVEL_W, LEVEL_H = 256, 64
+
+LEVEL_REGIONS = {
+    "hud/marker_arrow": (0, 0, 48, 32),
+    "hud/marker_shadow": (48, 0, 48, 32),
+    "hud/marker_exclamation": (96, 0, 24, 32),
+    "hud/bar_back": (120, 0, 36, 6),
+    "hud/bar_enemy": (120, 8, 34, 4),
+    "hud/bar_tower": (120, 14, 34, 4),
+    "hud/bar_experience": (120, 20, 34, 3),
+    "hud/bar_experience_max": (120, 25, 34, 3),
+    "hud/icon_upgrade": (160, 0, 20, 20),
+    "hud/icon_trooper": (0, 32, 32, 32),
+    "hud/icon_tank": (32, 32, 32, 32),
+    "hud/icon_aircraft": (64, 32, 32, 32),
+}
+
+
+def draw_arrow(c, x0, y0, w, h, body, rim, alpha=255):
+    """An arrow pointing right, its tip at the right edge's middle."""
+    mid = h / 2.0
+    for y in range(h):
+        for x in range(w):
+            d = abs(y + 0.5 - mid)
+            head = x >= w - 22 and d <= (w - x) * 0.72
+            shaft = x < w - 20 and x >= 4 and d <= 5
+            if not (head or shaft):
+                continue
+            inner_head = x >= w - 20 and d <= (w - x) * 0.72 - 2.5
+            inner_shaft = x < w - 18 and x >= 6 and d <= 3
+            c.put(x0 + x, y0 + y, body if (inner_head or inner_shaft) else rim, alpha)
+
+
+def draw_exclamation(c, x0, y0, w, h):
+    cx, cy, r = w / 2.0, h / 2.0, w / 2.0 - 1
+    for y in range(h):
+        for x in range(w):
+            d = math.hypot(x + 0.5 - cx, (y + 0.5 - cy) * w / h)
+            if d <= r:
+                c.put(x0 + x, y0 + y, (250, 220, 60) if d <= r - 2 else (120, 40, 0))
+    c.rect(x0 + int(cx) - 2, y0 + 6, 4, 13, (150, 20, 10))
+    c.rect(x0 + int(cx) - 2, y0 + 22, 4, 4, (150, 20, 10))
+
+
+def draw_level_bar(c, x0, y0, w, h, top, bottom):
+    for y in range(h):
+        c.rect(x0, y0 + y, w, 1, mix(top, bottom, y, max(1, h - 1)))
+
+
+def draw_class_icon(c, x0, y0, size, kind):
+    plate, rim = (40, 48, 64), (200, 200, 210)
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0)
+            if d <= size / 2.0 - 1:
+                c.put(x0 + x, y0 + y, plate if d <= size / 2.0 - 3 else rim)
+    ink = (240, 230, 200)
+    if kind == 0:      # a soldier: head and shoulders
+        for y in range(size):
+            for x in range(size):
+                if math.hypot(x - 15.5, y - 11) <= 4.5 or (y >= 17 and y <= 25 and abs(x - 15.5) <= 9 - (25 - y) * 0.4):
+                    c.put(x0 + x, y0 + y, ink)
+    elif kind == 1:    # a tank: hull, turret and gun
+        c.rect(x0 + 6, y0 + 16, 20, 8, ink)
+        c.rect(x0 + 11, y0 + 11, 10, 6, ink)
+        c.rect(x0 + 20, y0 + 13, 8, 2, ink)
+        c.rect(x0 + 7, y0 + 24, 18, 2, (150, 150, 150))
+    else:              # an aircraft: fuselage and wings
+        c.rect(x0 + 14, y0 + 6, 4, 20, ink)
+        c.rect(x0 + 6, y0 + 13, 20, 4, ink)
+        c.rect(x0 + 11, y0 + 23, 10, 3, ink)
+
+
+def draw_upgrade(c, x0, y0, size):
+    for y in range(size):
+        for x in range(size):
+            d = abs(x + 0.5 - size / 2.0)
+            if (y < size // 2 and d <= y + 1) or (y >= size // 2 and d <= 3):
+                c.put(x0 + x, y0 + y, (90, 230, 90) if d <= max(0, (y if y < size // 2 else 3) - 1) else (20, 90, 20))
+
+
+def level_atlas():
+    c = Canvas(LEVEL_W, LEVEL_H)
+    draw_arrow(c, *LEVEL_REGIONS["hud/marker_arrow"], (240, 60, 40), (90, 10, 0))
+    draw_arrow(c, *LEVEL_REGIONS["hud/marker_shadow"], (0, 0, 0), (0, 0, 0), 110)
+    draw_exclamation(c, *LEVEL_REGIONS["hud/marker_exclamation"])
+    x, y, w, h = LEVEL_REGIONS["hud/bar_back"]
+    c.rect(x, y, w, h, (20, 20, 20), 220)
+    draw_level_bar(c, *LEVEL_REGIONS["hud/bar_enemy"], (250, 90, 70), (170, 20, 10))
+    draw_level_bar(c, *LEVEL_REGIONS["hud/bar_tower"], (110, 240, 100), (30, 150, 30))
+    draw_level_bar(c, *LEVEL_REGIONS["hud/bar_experience"], (120, 180, 255), (40, 90, 200))
+    draw_level_bar(c, *LEVEL_REGIONS["hud/bar_experience_max"], (255, 220, 90), (200, 140, 0))
+    x, y, w, _ = LEVEL_REGIONS["hud/icon_upgrade"]
+    draw_upgrade(c, x, y, w)
+    for kind, name in enumerate(("hud/icon_trooper", "hud/icon_tank", "hud/icon_aircraft")):
+        x, y, w, _ = LEVEL_REGIONS[name]
+        draw_class_icon(c, x, y, w, kind)
+    return c
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "data")
+    args = sys.argv[1:]
+    check = bool(args) and args[0] == "--check"
+    if check:
+        args = args[1:]
+    data = args[0] if args else os.path.join(here, "..", "..", "data")
     out = os.path.join(data, "pack", "atlases")
+    if check:
+        import tempfile
+        with tempfile.TemporaryDirectory() as scratch:
+            write_all(os.path.join(scratch, "atlases"))
+            stale = []
+            for name in sorted(os.listdir(os.path.join(scratch, "atlases"))):
+                with open(os.path.join(scratch, "atlases", name), "rb") as f:
+                    fresh = f.read()
+                try:
+                    with open(os.path.join(out, name), "rb") as f:
+                        same = f.read() == fresh
+                except OSError:
+                    same = False
+                if not same:
+                    stale.append(name)
+            for name in stale:
+                print("stale: %s (run tools/hudart/hudart.py)" % os.path.join(out, name))
+            return 1 if stale else 0
+    write_all(out)
+    return 0
+
+
+def write_all(out):
 
     c = Canvas(WIDTH, HEIGHT)
     for d in range(10):
@@ -244,7 +377,8 @@ def main():
     draw_banner(c, *REGIONS["hud/banner"])
 
     write_atlas(out, "hud", c, REGIONS, "tools/hudart/hudart.py")
+    write_atlas(out, "hud_level", level_atlas(), LEVEL_REGIONS, "tools/hudart/hudart.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

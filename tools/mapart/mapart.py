@@ -12,7 +12,9 @@ the background picture (grass or snow, a road along each sampled path, a
 stone pad on every tower place, trees and rocks away from both) and the mask
 file (one byte per cell of the 64-unit grid, 1 for a tower place). Tower
 places are the cells beside the road. It also writes the cell picture
-(frames: place, no place, place marker) and the path point picture.
+(frames: place, no place, place marker), the path point picture and the
+picture of the mission objects: the base (box, cup, ruins and the hit
+overlay) and the decorations (tree, rock).
 
 Backgrounds are drawn at half size and shown at full size (their
 "sprite_size"). Only the standard library is used and the same run always
@@ -262,6 +264,103 @@ def point_picture():
     return canvas
 
 
+# name: (x, y, width, height) in game/maps/mission_objects.png
+OBJECT_REGIONS = {
+    "box": (0, 0, 96, 96),
+    "cup": (96, 0, 48, 48),
+    "ruins": (160, 0, 96, 96),
+    "overlay": (256, 0, 96, 96),
+    "tree": (352, 0, 48, 48),
+    "rock": (400, 0, 32, 32),
+}
+
+
+def draw_box(canvas, x0, y0, size):
+    """A walled depot seen from above: stone rim, timber deck, steel corners."""
+    stone, stone_dark = (150, 150, 158), (92, 92, 100)
+    deck, deck_dark = (170, 118, 62), (128, 84, 40)
+    for y in range(size):
+        for x in range(size):
+            edge = min(x, y, size - 1 - x, size - 1 - y)
+            if edge < 3:
+                rgb = stone_dark
+            elif edge < 12:
+                rgb = stone if (x // 8 + y // 8) % 2 else mix(stone, stone_dark, 1, 4)
+            elif edge < 14:
+                rgb = deck_dark
+            else:
+                rgb = deck_dark if (y - 14) % 10 == 0 else deck
+            canvas.put(x0 + x, y0 + y, rgb)
+    steel = (60, 70, 90)
+    for cx, cy in ((6, 6), (size - 7, 6), (6, size - 7), (size - 7, size - 7)):
+        draw_disc(canvas, x0 + cx, y0 + cy, 5, steel)
+        draw_disc(canvas, x0 + cx - 1, y0 + cy - 1, 2, (140, 150, 170))
+
+
+def draw_cup(canvas, x0, y0, size):
+    """A golden cup: bowl, stem and foot, with a highlight."""
+    gold, gold_dark, shine = (236, 186, 40), (160, 112, 10), (255, 240, 160)
+    c = size // 2
+    draw_disc(canvas, x0 + c, y0 + size - 8, 9, gold_dark)
+    draw_disc(canvas, x0 + c, y0 + size - 9, 7, gold)
+    canvas.rect(x0 + c - 3, y0 + size // 2, 6, size // 2 - 10, gold_dark)
+    canvas.rect(x0 + c - 2, y0 + size // 2, 4, size // 2 - 10, gold)
+    for y in range(4, size // 2 + 4):
+        half = int(16 * (1 - ((y - 4) / (size / 2)) ** 2)) + 2
+        for x in range(c - half, c + half):
+            canvas.put(x0 + x, y0 + y, gold_dark if x in (c - half, c + half - 1) or y == 4 else gold)
+    for y in range(7, size // 2):
+        canvas.put(x0 + c - 8, y0 + y, shine)
+        canvas.put(x0 + c - 7, y0 + y, shine)
+    for x in (c - 20, c + 17):
+        for y in range(8, 18):
+            canvas.rect(x0 + x, y0 + y, 3, 1, gold_dark)
+
+
+def draw_ruins(canvas, x0, y0, size):
+    """The depot destroyed: scorched ground under broken stones."""
+    rng = Lcg(4711)
+    for y in range(size):
+        for x in range(size):
+            d = ((x - size / 2) ** 2 + (y - size / 2) ** 2) ** 0.5
+            if d < size / 2 - 2:
+                k = hash2(x // 3, y // 3, 99) & 3
+                canvas.put(x0 + x, y0 + y, ((40, 34, 30), (56, 48, 42), (30, 26, 24), (70, 60, 50))[k])
+    for _ in range(26):
+        x, y = rng.next(size - 24) + 12, rng.next(size - 24) + 12
+        r = 3 + rng.next(5)
+        draw_disc(canvas, x0 + x + 1, y0 + y + 2, r, (20, 18, 16))
+        draw_disc(canvas, x0 + x, y0 + y, r, (120, 118, 124) if rng.next(2) else (96, 92, 96))
+    for _ in range(6):
+        x, y = rng.next(size - 30) + 15, rng.next(size - 30) + 15
+        canvas.rect(x0 + x, y0 + y, 10, 3, (110, 74, 36))
+
+
+def draw_overlay(canvas, x0, y0, size):
+    """A red glow over the depot, strongest at its rim."""
+    for y in range(size):
+        for x in range(size):
+            edge = min(x, y, size - 1 - x, size - 1 - y)
+            alpha = 220 if edge < 4 else max(60, 200 - edge * 6)
+            canvas.put(x0 + x, y0 + y, (255, 60, 40), alpha)
+
+
+def objects_picture():
+    canvas = Canvas(512, 128)
+    palette = PALETTES[100]
+    draw_box(canvas, *OBJECT_REGIONS["box"][:2], 96)
+    draw_cup(canvas, *OBJECT_REGIONS["cup"][:2], 48)
+    draw_ruins(canvas, *OBJECT_REGIONS["ruins"][:2], 96)
+    draw_overlay(canvas, *OBJECT_REGIONS["overlay"][:2], 96)
+    x, y, w, _ = OBJECT_REGIONS["tree"]
+    draw_tree(canvas, x + w // 2 - 2, y + w // 2 - 2, w // 2 - 5, palette)
+    x, y, w, _ = OBJECT_REGIONS["rock"]
+    for dx, dy, r in ((2, 3, 11), (0, 0, 11)):
+        draw_disc(canvas, x + w // 2 + dx, y + w // 2 + dy, r, palette["shadow"] if dx else palette["rock"])
+    draw_disc(canvas, x + w // 2 - 4, y + w // 2 - 4, 3, palette["pad_light"])
+    return canvas
+
+
 CHECK = {"on": False, "stale": []}
 
 
@@ -299,6 +398,7 @@ def main():
             write(os.path.join(pack, m.mask), bytes(mask))
     write(os.path.join(pack, "game", "maps", "cell.png"), cell_picture().png())
     write(os.path.join(pack, "game", "maps", "point.png"), point_picture().png())
+    write(os.path.join(pack, "game", "maps", "mission_objects.png"), objects_picture().png())
     for path in CHECK["stale"]:
         print("stale: %s (run tools/mapart/mapart.py)" % path)
     return 1 if CHECK["stale"] else 0

@@ -9,6 +9,8 @@
 //                                loops, blasts, hits, a lost life, a bonus
 //   pack/sounds/towers/*.wav     16-bit mono PCM, 22050 Hz: the guns' shots,
 //                                a tower's fall, its repair and its upgrade call
+//   pack/sounds/waves/*.wav      16-bit mono PCM, 22050 Hz: wave announcements
+//   pack/sounds/tribune.wav      16-bit mono PCM, 22050 Hz: a cheering crowd
 // The same run always writes the same bytes. Build and run it by hand:
 //   cmake -S tools/soundgen -B /tmp/soundgen && cmake --build /tmp/soundgen
 //   /tmp/soundgen/brickguard_soundgen data
@@ -409,6 +411,26 @@ Sound hiss()
     return s;
 }
 
+// A fanfare of rising notes, for wave announcements.
+Sound fanfare(const double* notes, int count, double step, double level)
+{
+    Sound s = silence(22050, 1, step * count + 0.3);
+    for (int i = 0; i < count; ++i)
+        addNote(s, i * step, step + 0.25, notes[i], level, 0.5, 5);
+    return s;
+}
+
+// A crowd: filtered noise that swells and fades.
+Sound tribune()
+{
+    Sound s = noiseBurst(2.0, 0.6, 0, 2024u);
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = static_cast<double>(i) / s.rate;
+        s.samples[i] *= static_cast<float>(std::min(1.0, t / 0.4) * 0.6);
+    }
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -442,6 +464,16 @@ int main(int argc, char** argv)
     ok = ok && writeWav(towers / "flame.wav", hiss(), 16);
     ok = ok && writeWav(towers / "rocket.wav", noiseBurst(0.25, 8, 220, 2323u), 16);
     ok = ok && writeWav(towers / "rocket_hit.wav", noiseBurst(0.5, 7, 60, 3434u), 16);
+    const fs::path waves = data / "pack/sounds/waves";
+    const double boss[] = {196, 196, 294, 392};
+    const double aircraft[] = {880, 659, 880, 659};
+    const double track[] = {523, 659, 784, 1047};
+    const double megaBoss[] = {131, 165, 196, 131, 98};
+    ok = ok && writeWav(waves / "boss.wav", fanfare(boss, 4, 0.16, 0.35), 16);
+    ok = ok && writeWav(waves / "aircraft.wav", fanfare(aircraft, 4, 0.12, 0.25), 16);
+    ok = ok && writeWav(waves / "christmas_track.wav", fanfare(track, 4, 0.1, 0.3), 16);
+    ok = ok && writeWav(waves / "christmas_mega_boss.wav", fanfare(megaBoss, 5, 0.2, 0.4), 16);
+    ok = ok && writeWav(data / "pack/sounds/tribune.wav", tribune(), 16);
     if (!ok) {
         std::fprintf(stderr, "brickguard_soundgen: writing failed\n");
         return 1;

@@ -139,4 +139,21 @@ bool isHeadless()
     return s_headless;
 }
 
+namespace {
+bool s_seeded = false;
+uint32_t s_seed = 0;
+} // namespace
+
+void setRunSeed(bool seeded, uint32_t seed)
+{
+    s_seeded = seeded;
+    s_seed = seed;
+}
+
+bool getRunSeed(uint32_t& seed)
+{
+    seed = s_seed;
+    return s_seeded;
+}
+
 } // namespace Platform

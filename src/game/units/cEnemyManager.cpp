@@ -1,6 +1,7 @@
 #include "game/units/cEnemyManager.h"
 
 #include "game/cGame.h"
+#include "game/hud/cHealthBar.h"
 #include "game/towers/cNode.h"
 #include "game/world/cPanZoom.h"
 #include "game/world/cPath.h"
@@ -65,7 +66,8 @@ Engine::cString cEnemyManager::getUnitName(eEnemyType type)
     return Engine::cString();
 }
 
-cEnemyManager::cEnemyManager(cWorld* world, cPanZoom* camera) : m_world(world), m_camera(camera)
+cEnemyManager::cEnemyManager(cWorld* world, cPanZoom* camera)
+    : m_world(world), m_camera(camera), m_healthBar(std::make_unique<cHealthBar>())
 {
     if (!world)
         return;
@@ -336,4 +338,10 @@ void cEnemyManager::drawAir()
     for (auto& unit : m_units)
         if (unit->getKind() == 2)
             unit->draw();
+}
+
+void cEnemyManager::drawHealthBars()
+{
+    for (auto& unit : m_units)
+        m_healthBar->drawEnemy(unit.get());
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class cHealthBar;
 class cNode;
 class cPanZoom;
 class cWorld;
@@ -46,6 +47,8 @@ public:
     void update(float dt);
     void drawGround();
     void drawAir();
+    // The health bar of every unit.
+    void drawHealthBars();
     // The new unit at the end of the list, or null for a type without element.
     cEnemyBase* spawn(eEnemyType type, uint32_t color, int pathId, float startPos);
     // The living unit in reach (below range + its radius) with the smallest
@@ -63,6 +66,7 @@ public:
     bool hasUnitsSection() const { return m_unitsSection != nullptr; }
     // Whether the loop sound of that slot plays.
     bool isLoopPlaying(int slot) const;
+    cHealthBar* getHealthBar() const { return m_healthBar.get(); }
 
     bool m_godHandActive = false;
 
@@ -83,4 +87,5 @@ private:
     std::unique_ptr<cEnemyBase> m_prototype;
     std::array<unsigned, cEnemyBase::kTypeCount> m_kinds{};
     std::array<std::weak_ptr<Engine::cSound>, cEnemyBase::kTypeCount> m_loopSounds;
+    std::unique_ptr<cHealthBar> m_healthBar;
 };

@@ -1,5 +1,8 @@
 #include "game/world/cWorld.h"
 
+#include "game/cGame.h"
+#include "game/waves/cWave.h"
+#include "game/world/cBox.h"
 #include "game/world/cMissionManager.h"
 #include "game/world/cPath.h"
 #include "game/world/cSeparator.h"
@@ -21,10 +24,12 @@
 #include "iFileManager.h"
 #include "iXML.h"
 #include "sound/cSoundManager.h"
+#include "system/cGameSoundManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 int cWorld::m_worldCount = 0;
 std::vector<uint32_t> cWorld::m_worldNumbers;
@@ -407,7 +412,6 @@ bool cWorld::loadMission(int index)
         computeSides();
 
         m_paths.clear();
-        m_baseHits.clear();
         if (const Engine::iXML* paths = childOf(background, "pathes")) {
             for (size_t i = 0;; ++i) {
                 Engine::iXML* element = nullptr;
@@ -426,6 +430,27 @@ bool cWorld::loadMission(int index)
                 if (path->build())
                     m_paths.push_back(std::move(path));
             }
+        }
+    }
+
+    Engine::iXML* waves = nullptr;
+    if (mission->getChild(Engine::cString("waves"), waves) && waves) {
+        // A seeded run plays the same waves every time.
+        uint32_t seed = 0;
+        std::srand(Platform::getRunSeed(seed) ? seed : static_cast<unsigned>(std::time(nullptr)));
+        for (size_t i = 0;; ++i) {
+            Engine::iXML* element = nullptr;
+            if (!waves->getChild(i, element))
+                break;
+            if (!element)
+                continue;
+            auto wave = std::make_unique<cWave>();
+            m_missionManager->getGenerator().fillWaveTemplate(element, static_cast<int>(i));
+            wave->load(element);
+            if (wave->m_groups.empty())
+                continue;
+            wave->start(0);
+            m_missionManager->addWave(std::move(wave));
         }
     }
     return true;
@@ -606,9 +631,10 @@ void cWorld::snapToPlace(Engine::cVector2& point) const
 
 bool cWorld::update(float dt)
 {
-    if (m_missionManager)
-        m_missionManager->update(dt);
-    return false;
+    if (!m_missionManager)
+        return false;
+    m_missionManager->update(dt);
+    return m_missionManager->isWaveFinished();
 }
 
 void cWorld::setGameOver(bool lost)
@@ -696,10 +722,72 @@ void cWorld::drawPlaces()
 
 void cWorld::hitBase(int baseIndex)
 {
-    // A path names its base; an index that no count could hold is dropped.
-    if (baseIndex < 0 || baseIndex > 255)
+    const cGameState* state = cApp::m_gameState;
+    if (!m_missionManager || !state)
         return;
-    if (m_baseHits.size() <= static_cast<size_t>(baseIndex))
-        m_baseHits.resize(static_cast<size_t>(baseIndex) + 1, 0);
-    ++m_baseHits[static_cast<size_t>(baseIndex)];
+    // A mission without lives has none left to lose.
+    const float ratio = m_lives > 0 ? static_cast<float>(state->getLives()) / static_cast<float>(m_lives) : 0.0f;
+    m_missionManager->hitBase(ratio, baseIndex);
+}
+
+void cWorld::setLives(int lives)
+{
+    const cGameState* state = cApp::m_gameState;
+    if (!m_missionManager)
+        return;
+    const float ratio = m_lives > 0 ? static_cast<float>(lives) / static_cast<float>(m_lives) : 0.0f;
+    const int plain = state ? state->getLives() : lives;
+    for (const auto& base : m_missionManager->getBases()) {
+        base->setRatio(ratio);
+        if (lives != plain)
+            base->showDelta(lives - plain);
+    }
+}
+
+void cWorld::startWave(int n)
+{
+    if (!m_missionManager)
+        return;
+    m_missionManager->startWave(n);
+    if (m_missionManager->nextWaveHas(2)) {
+        cGame* game = cGame::get();
+        if (game && game->m_sounds)
+            game->m_sounds->play(Engine::cString("wave_start_aircraft"));
+    }
+}
+
+int cWorld::getWaveCount() const
+{
+    return m_missionManager ? static_cast<int>(m_missionManager->getWaveCount()) : 0;
+}
+
+int cWorld::getCurrentWave() const
+{
+    return m_missionManager ? m_missionManager->getCurrentWave() : 0;
+}
+
+bool cWorld::nextWaveHas(int kind) const
+{
+    return m_missionManager && m_missionManager->nextWaveHas(kind);
+}
+
+void cWorld::scaleCurrentWave(float health, float speed)
+{
+    if (m_missionManager)
+        m_missionManager->scaleCurrentWave(health, speed);
+}
+
+void cWorld::scaleCurrentWave(float health, float speed, uint32_t color)
+{
+    if (m_missionManager)
+        m_missionManager->scaleCurrentWave(health, speed, color);
+}
+
+std::vector<Engine::cVector2> cWorld::getBasePositions() const
+{
+    std::vector<Engine::cVector2> points;
+    if (m_missionManager)
+        for (const auto& base : m_missionManager->getBases())
+            points.push_back(base->getExplosionPoint());
+    return points;
 }

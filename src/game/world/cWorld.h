@@ -132,11 +132,20 @@ public:
 
     // Runs the mission manager; true once the running wave spawned everything.
     bool update(float dt);
+    // Starts wave n; "wave_start_aircraft" when the wave after it holds aircraft.
+    void startWave(int n);
+    int getWaveCount() const;
+    int getCurrentWave() const;
+    bool nextWaveHas(int kind) const;
+    void scaleCurrentWave(float health, float speed);
+    void scaleCurrentWave(float health, float speed, uint32_t color);
+    // The explosion point of every base, in base order.
+    std::vector<Engine::cVector2> getBasePositions() const;
     void setGameOver(bool lost);
-    // A unit got through to the base of that index; counted until the bases
-    // of the mission manager take it over.
+    // A unit got through to the base of that index.
     void hitBase(int baseIndex);
-    const std::vector<int>& getBaseHits() const { return m_baseHits; }
+    // Every base shows the new lives; a change of lives rises over each.
+    void setLives(int lives);
     // Background, cells and path points.
     void drawMap();
     // Mission objects and effects, then the extra places while places are shown.
@@ -215,6 +224,4 @@ private:
     int32_t m_referenceWidth = 1024;
     int32_t m_referenceHeight = 768;
     Engine::cVector2 m_mapOffset{0, 0};
-    // Hits per base index.
-    std::vector<int> m_baseHits;
 };

@@ -30,6 +30,8 @@
 #include "graphics/cGraphics.h"
 #include "support/GLTestFixture.h"
 
+#include "Platform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +83,7 @@ protected:
 
     void TearDown() override
     {
+        Platform::setRunSeed(false, 0);
         m_game.reset();
         for (auto& strip : m_strips)
             strip.reset();
@@ -101,7 +104,9 @@ protected:
     // and seconds of play.
     sOutcome fight(float seconds, bool untilAllAim)
     {
-        std::srand(20251227);
+        // The mission seeds the random numbers (aim jitter, waves) from the
+        // run's seed when there is one, else from the clock.
+        Platform::setRunSeed(true, 20251227);
         m_game = std::make_unique<cGame>();
         EXPECT_TRUE(m_game->loadLevel());
         m_game->m_sounds = m_sounds.get();

@@ -5,6 +5,8 @@
 #include "UnitsFixture.h"
 
 #include "game/towers/cNode.h"
+#include "game/world/cBox.h"
+#include "game/world/cMissionManager.h"
 #include "game/world/cPanZoom.h"
 #include "src/system/TouchScript.h"
 
@@ -163,23 +165,26 @@ TEST_F(EnemyManager, APrizeBoxSetsTheBitOfItsOrderOnlyForTheEightBoxes)
 TEST_F(EnemyManager, AUnitGettingThroughHitsTheBaseOfItsPath)
 {
     cEnemyManager& manager = start(unitsFile(unit("truck", 1, "kind=\"1\" speed=\"100\"")));
+    const cMissionManager* mission = game->getWorld()->getMissionManager();
+    ASSERT_NE(mission, nullptr);
     const int base = path->m_baseIndex;
-    const size_t hitsBefore = game->getWorld()->getBaseHits().size() > static_cast<size_t>(base)
-                                  ? static_cast<size_t>(game->getWorld()->getBaseHits()[static_cast<size_t>(base)])
-                                  : 0u;
+    ASSERT_GT(mission->getBases().size(), static_cast<size_t>(base));
+    const cBox& box = *mission->getBases()[static_cast<size_t>(base)];
+    const int lives = cApp::m_gameState->getLives();
+    ASSERT_GT(lives, 1);
+    EXPECT_EQ(box.getBlinkState(), cBox::kStill);
     manager.spawn(1, 0, 0, static_cast<float>(path->getPointCount()) - 1);
     manager.update(0.1f);
     EXPECT_TRUE(manager.getUnits().empty());
-    ASSERT_GT(game->getWorld()->getBaseHits().size(), static_cast<size_t>(base));
-    EXPECT_EQ(static_cast<size_t>(game->getWorld()->getBaseHits()[static_cast<size_t>(base)]), hitsBefore + 1);
+    EXPECT_EQ(cApp::m_gameState->getLives(), lives - 1);
+    EXPECT_EQ(box.getBlinkState(), cBox::kFadingIn) << "the base of the path blinks";
+    EXPECT_FLOAT_EQ(box.getRatio(), static_cast<float>(lives - 1) / static_cast<float>(game->getWorld()->getLives()));
 
-    // Indices no base could have are dropped.
-    const size_t size = game->getWorld()->getBaseHits().size();
-    game->getWorld()->hitBase(-1);
-    game->getWorld()->hitBase(256);
-    EXPECT_EQ(game->getWorld()->getBaseHits().size(), size);
-    game->getWorld()->hitBase(255);
-    EXPECT_EQ(game->getWorld()->getBaseHits().size(), 256u);
+    // Indices no base has change nothing.
+    for (int index : {-1, 1, 256}) {
+        game->getWorld()->hitBase(index);
+        EXPECT_FLOAT_EQ(box.getRatio(), static_cast<float>(lives - 1) / static_cast<float>(game->getWorld()->getLives()));
+    }
 }
 
 TEST_F(EnemyManager, TheGodHandDestroysTheUnitWithinThirtyUnitsOfTheTapElseItMisses)

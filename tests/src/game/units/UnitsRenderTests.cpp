@@ -7,6 +7,7 @@
 #include "src/StateFixture.h"
 
 #include "game/cGame.h"
+#include "system/cDissolvingManager.h"
 #include "game/units/cAircraft.h"
 #include "game/units/cEnemyBase.h"
 #include "game/units/cEnemyManager.h"
@@ -63,9 +64,12 @@ protected:
         renderer->endScene();
     }
 
+    // The units, wrecks and effects only: the mission's own waves stay out,
+    // so that every unit on the road is one the test put there.
     void step(float dt)
     {
-        m_game->update(dt);
+        m_game->getEnemyManager()->update(dt);
+        m_game->getDissolvingManager()->update(dt);
         cApp::m_particles->update(dt);
     }
 

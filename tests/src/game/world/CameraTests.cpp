@@ -227,6 +227,41 @@ TEST_F(CameraTest, ADoubleTapAnimatesToTheFarerLimit)
     }
 }
 
+// Zoomed in at the map's far corner, zooming out keeps the view inside the
+// map on every step, down to the fit zoom at the corner the map allows.
+TEST_F(CameraTest, ZoomingOutFromTheFarCornerKeepsTheViewOnTheMap)
+{
+    m_camera->setView(2.0f, 2048 - 512, 1536 - 384);
+    tap({500, 400});
+    tap({510, 410});
+    ASSERT_EQ(m_camera->getZoomAnimation(), cPanZoom::ZoomingOut);
+    for (int i = 0; i < 100 && m_camera->getZoomAnimation() != cPanZoom::NoAnimation; ++i) {
+        frame(0.05f);
+        const float z = m_camera->getZoom();
+        EXPECT_LE(m_camera->getOffset().x, 2048 - 1024 / z + 1e-3f) << z;
+        EXPECT_LE(m_camera->getOffset().y, 1536 - 768 / z + 1e-3f) << z;
+    }
+    EXPECT_FLOAT_EQ(m_camera->getZoom(), 0.5f);
+    EXPECT_FLOAT_EQ(m_camera->getOffset().x, 0.0f);
+    EXPECT_FLOAT_EQ(m_camera->getOffset().y, 0.0f);
+
+    // A pinch together from there as well.
+    frame(1.0f);
+    m_camera->setView(2.0f, 2048 - 512, 1536 - 384);
+    m_touch->press({312, 384});
+    m_touch->press({712, 384}, 1);
+    frame();
+    m_touch->move({412, 384});
+    m_touch->move({612, 384}, 1);
+    frame();
+    const float z = m_camera->getZoom();
+    ASSERT_LT(z, 2.0f);
+    EXPECT_LE(m_camera->getOffset().x, 2048 - 1024 / z + 1e-3f) << z;
+    EXPECT_LE(m_camera->getOffset().y, 1536 - 768 / z + 1e-3f) << z;
+    m_touch->release(0);
+    m_touch->release(1);
+}
+
 TEST_F(CameraTest, TapsTooSlowTooFarOrWithoutInputAreNoDoubleTap)
 {
     // Too slow: the second release comes after 0.3 s.
