@@ -1,6 +1,12 @@
 #include "game/hud/cHealthBar.h"
 
+#include "cApp.h"
+#include "cGameState.h"
+#include "game/towers/cNode.h"
+#include "game/towers/cPerks.h"
+#include "game/towers/cTowerBase.h"
 #include "game/units/cEnemyBase.h"
+#include "system/gfxAnimation2.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "system/gfxSprite.h"
@@ -8,6 +14,7 @@
 #include "Conversions.h"
 #include "iXML.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -51,22 +58,61 @@ cHealthBar::cHealthBar()
 
 cHealthBar::~cHealthBar() = default;
 
+void cHealthBar::drawBar(const sSection& section, const Engine::cVector2& p, const Engine::cVector2& offset,
+                         float fraction)
+{
+    if (!section.present())
+        return;
+    const int half = section.back->getDrawWidth() / 2;
+    const float x = std::ceil(p.x + offset.x - static_cast<float>(half));
+    const float y = std::ceil(p.y + offset.y);
+    section.back->draw(x, y);
+    Engine::cRect rect = section.foreRect;
+    rect.right = section.foreRect.right * std::min(std::max(fraction, 0.0f), 1.0f);
+    section.fore->setRect(rect);
+    section.fore->draw(x, y);
+}
+
 void cHealthBar::drawEnemy(const cEnemyBase* unit)
 {
-    if (!unit || !unit->isAlive() || !m_enemy.present())
+    if (!unit || !unit->isAlive())
         return;
     const int percent = unit->getHealthPercent();
     if (percent >= 100)
         return;
-    const Engine::cVector2& p = unit->getPosition();
-    const Engine::cVector2 o = unit->getHealthDelta();
-    const int half = m_enemy.back->getDrawWidth() / 2;
-    const float x = std::ceil(p.x + o.x - static_cast<float>(half));
-    const float y = std::ceil(p.y + o.y);
-    m_enemy.back->draw(x, y);
-    Engine::cRect rect;
-    rect = m_enemy.foreRect;
-    rect.right = m_enemy.foreRect.right * static_cast<float>(percent > 0 ? percent : 0) / 100.0f;
-    m_enemy.fore->setRect(rect);
-    m_enemy.fore->draw(x, y);
+    drawBar(m_enemy, unit->getPosition(), unit->getHealthDelta(), static_cast<float>(percent) / 100.0f);
+}
+
+void cHealthBar::drawTower(const cTowerBase* tower, bool showExperience, bool showHealth)
+{
+    if (!tower)
+        return;
+    const Engine::cVector2& p = tower->getPosition();
+    const cNode* node = tower->getNode();
+    const bool realKind = tower->getKind() != -1;
+    if (realKind && node && cApp::m_perks) {
+        if (gfxAnimation2* rank = cApp::m_perks->getRankIcon(node->getIconName().c_str(), 0)) {
+            rank->setFrame(tower->getLevel());
+            rank->draw(p.x + m_iconRankDelta.x, p.y + m_iconRankDelta.y);
+        }
+    }
+    const bool collecting = cApp::m_gameState && cApp::m_gameState->m_collectingHeroes;
+    if (!collecting && showHealth) {
+        if (m_upgradeIcon && tower->isReadyToUpgrade())
+            m_upgradeIcon->draw(p.x, p.y);
+        const int percent = tower->getHealthPercent();
+        if (tower->getRepairCost() >= 1 && percent < 100)
+            drawBar(m_tower, p, m_healthDelta, static_cast<float>(percent) / 100.0f);
+    }
+    if (showExperience || (collecting && realKind)) {
+        const bool further = tower->getLevel() < 2 || (node && (node->getChild(0) || node->getChild(1)));
+        drawBar(further ? m_experience : m_experienceMax, p, further ? m_experienceDelta : m_experienceMaxDelta,
+                tower->getExperienceFraction());
+    }
+}
+
+Engine::cVector2 cHealthBar::getExperienceMaxAnchor() const
+{
+    const float w = m_experienceMax.foreRect.right, h = m_experienceMax.foreRect.bottom;
+    return Engine::cVector2(m_experienceMaxDelta.x - w / 2, m_experienceMaxDelta.y + h / 2);
 }

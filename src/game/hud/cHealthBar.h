@@ -9,6 +9,7 @@
 #include <memory>
 
 class cEnemyBase;
+class cTowerBase;
 class gfxSprite;
 
 class cHealthBar {
@@ -30,6 +31,14 @@ public:
     // Nothing for a null, dead or unhurt unit; else the back centred over the
     // unit's health offset and the fore cut to the health left.
     void drawEnemy(const cEnemyBase* unit);
+    // Over a tower: its rank icon; with showHealth (not while collecting hero
+    // towers) the upgrade sign when it is ready and the health bar of a
+    // damaged tower that costs to repair; with showExperience (or while
+    // collecting, for a tower of a real kind) the experience bar, the
+    // "experience_max" one on the last level without branches.
+    void drawTower(const cTowerBase* tower, bool showExperience, bool showHealth);
+    // Where the towers manager places its effect on a full last-level bar.
+    Engine::cVector2 getExperienceMaxAnchor() const;
 
     const sSection& enemySection() const { return m_enemy; }
     const sSection& towerSection() const { return m_tower; }
@@ -42,6 +51,10 @@ public:
     const Engine::cVector2& experienceMaxDelta() const { return m_experienceMaxDelta; }
 
 private:
+    // The back centred on p + offset, the fore cut to the fraction.
+    static void drawBar(const sSection& section, const Engine::cVector2& p, const Engine::cVector2& offset,
+                        float fraction);
+
     sSection m_enemy;
     sSection m_tower;
     sSection m_experience;

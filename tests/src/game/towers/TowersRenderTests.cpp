@@ -7,6 +7,7 @@
 #include "src/StateFixture.h"
 
 #include "game/cGame.h"
+#include "game/hud/cHealthBar.h"
 #include "game/towers/cBulletsManager.h"
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
@@ -59,11 +60,6 @@ protected:
         m_width = 1024;
         m_height = 768;
         GLTestFixture::SetUp();
-        // The bar strips of the tower sheet, as the level's bars will cut them.
-        const std::string strip = " texture=\"game/towers/towers.png\" hotspot=\"0,0\" rect=\"0,";
-        folders.writeDocumentsFile("brickguard/test/bars.xml", "<bars><back" + strip + "336,32,5\"/><experience" +
-                                                                   strip + "344,32,5\"/><health" + strip +
-                                                                   "352,32,5\"/></bars>");
         level_test::startLevelServices(folders, m_width, m_height, files, resources, constants, graphics);
         ASSERT_FALSE(HasFailure());
         cApp::m_particles = new cExplodingManager();
@@ -72,23 +68,17 @@ protected:
         cApp::m_towersHierarchy = m_tree.get();
         m_perks = std::make_unique<cPerks>();
         m_look = std::make_unique<cXmlHolder>(Engine::cString(cTowerBase::kLookFile));
-        m_bars = std::make_unique<cXmlHolder>(Engine::cString("test/bars.xml"));
-        ASSERT_TRUE(*m_bars);
-        const char* tags[] = {"back", "experience", "health"};
-        for (int i = 0; i < 3; ++i) {
-            m_strips[i] = std::make_unique<gfxSprite>(m_bars->get(), tags[i]);
-            m_strips[i]->getRect(m_fullStrip[i]);
-        }
+        cApp::m_perks = m_perks.get();
+        m_healthBar = std::make_unique<cHealthBar>();
     }
 
     void TearDown() override
     {
         Platform::setRunSeed(false, 0);
         m_game.reset();
-        for (auto& strip : m_strips)
-            strip.reset();
-        m_bars.reset();
+        m_healthBar.reset();
         m_look.reset();
+        cApp::m_perks = nullptr;
         m_perks.reset();
         cApp::m_towersHierarchy = nullptr;
         m_tree.reset();
@@ -193,34 +183,13 @@ protected:
         m_game->draw();
         cApp::m_particles->draw();
         m_game->m_camera->apply();
-        for (const cTowerBase* tower : m_towers) {
-            const cVector2 p = tower->getPosition();
-            if (gfxAnimation2* rank = m_perks->getRankIcon(tower->getNode()->getIconName().c_str(), 0)) {
-                rank->setFrame(tower->getLevel());
-                rank->draw(p.x - 22, p.y - 30, 0, 1, 1);
-            }
-            bar(p, -34, 2, static_cast<float>(tower->getHealthPercent()) / 100.0f);
-            bar(p, -28, 1, tower->getExperienceFraction());
-        }
+        for (const cTowerBase* tower : m_towers)
+            m_healthBar->drawTower(tower, true, true);
         renderer->flush();
         renderer->setCameraZoom(1.0f);
         renderer->setCameraPosition(0, 0);
         renderer->applyCamera();
         renderer->endScene();
-    }
-
-    // A bar of the tower sheet's strips: the back, then the fore strip
-    // (1 experience, 2 health) cut to the fraction.
-    void bar(const cVector2& p, float dy, int strip, float fraction)
-    {
-        const float x = std::ceil(p.x - 16), y = std::ceil(p.y + dy);
-        m_strips[0]->draw(x, y);
-        gfxSprite& fore = *m_strips[strip];
-        Engine::cRect rect = m_fullStrip[strip];
-        rect.right = std::floor(rect.right * fraction);
-        fore.setRect(rect);
-        if (rect.right >= 1.0f)
-            fore.draw(x, y);
     }
 
     sRGBA at(const cVector2& mapPoint)
@@ -241,9 +210,7 @@ protected:
     std::unique_ptr<cXmlHolder> m_look;
     std::unique_ptr<cGame> m_game;
     std::vector<cTowerBase*> m_towers;
-    std::unique_ptr<cXmlHolder> m_bars;
-    std::unique_ptr<gfxSprite> m_strips[3];
-    Engine::cRect m_fullStrip[3];
+    std::unique_ptr<cHealthBar> m_healthBar;
 };
 
 TEST_F(TowersRender, EveryKindFightsAWaveBesideTheRoad)
