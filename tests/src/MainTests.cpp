@@ -484,6 +484,8 @@ TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
     EXPECT_NE(again.find("PERFOMANCE_MAX"), std::string::npos) << again;
     EXPECT_EQ(again.find("Perfomance:"), std::string::npos) << "measured once per installation";
     EXPECT_NE(again.find("(II) main menu: session 2"), std::string::npos) << again;
+}
+
 // A mission played without towers: the scripted run enters mission 0 of
 // world 100; entry arrows blink at the view's edge toward the path start,
 // the first wave walks the road, and with no towers every unit gets through
