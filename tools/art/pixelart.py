@@ -2,8 +2,10 @@
 the sprite-map XML of an atlas. Standard library only; the same input always
 gives the same bytes."""
 
+import math
 import os
 import struct
+import sys
 import zlib
 
 
@@ -62,3 +64,42 @@ def write_atlas(folder, base, canvas, regions, writer):
     lines.append("</map>")
     with open(os.path.join(folder, base + "_map.xml"), "w", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
+
+
+def disc(c, cx, cy, r, rgb, outline=None, alpha=255):
+    """A filled circle about (cx, cy) with, when given, a one-pixel ring of outline."""
+    for y in range(int(cy - r - 1), int(cy + r + 2)):
+        for x in range(int(cx - r - 1), int(cx + r + 2)):
+            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if outline and r < d <= r + 1:
+                c.put(x, y, outline, alpha)
+            elif d <= r:
+                c.put(x, y, rgb, alpha)
+
+
+def sheet_tool(tool, relative_path, draw):
+    """The command line of a tool drawing one picture: [--check] [DATA_DIR].
+    Writes draw()'s canvas to DATA_DIR/pack/relative_path, or with --check
+    answers 1 (naming the file) when the file there is not what it draws."""
+    args = sys.argv[1:]
+    check = bool(args) and args[0] == "--check"
+    if check:
+        args = args[1:]
+    here = os.path.dirname(os.path.abspath(__file__))
+    data = args[0] if args else os.path.join(here, "..", "..", "data")
+    path = os.path.join(data, "pack", relative_path)
+    data_bytes = draw().png()
+    if check:
+        try:
+            with open(path, "rb") as f:
+                same = f.read() == data_bytes
+        except OSError:
+            same = False
+        if not same:
+            print("stale: %s (run %s)" % (path, tool))
+            return 1
+        return 0
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data_bytes)
+    return 0

@@ -22,12 +22,11 @@ differs from what this script draws. Standard library only; the same bytes
 every run.
 """
 
-import math
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
-from pixelart import Canvas, mix  # noqa: E402
+from pixelart import Canvas, disc, mix, sheet_tool  # noqa: E402
 
 SHEET = os.path.join("game", "towers", "towers.png")
 
@@ -53,16 +52,6 @@ KINDS = [
 def box(c, x0, y0, w, h, rgb, outline=OUTLINE):
     c.rect(x0, y0, w, h, outline)
     c.rect(x0 + 1, y0 + 1, w - 2, h - 2, rgb)
-
-
-def disc(c, cx, cy, r, rgb, outline=None, alpha=255):
-    for y in range(int(cy - r - 1), int(cy + r + 2)):
-        for x in range(int(cx - r - 1), int(cx + r + 2)):
-            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
-            if outline and r < d <= r + 1:
-                c.put(x, y, outline, alpha)
-            elif d <= r:
-                c.put(x, y, rgb, alpha)
 
 
 def platform(c, ox, oy, kind, place):
@@ -189,27 +178,7 @@ def sheet():
 
 
 def main():
-    args = sys.argv[1:]
-    check = bool(args) and args[0] == "--check"
-    if check:
-        args = args[1:]
-    data = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
-    path = os.path.join(data, "pack", SHEET)
-    data_bytes = sheet().png()
-    if check:
-        try:
-            with open(path, "rb") as f:
-                same = f.read() == data_bytes
-        except OSError:
-            same = False
-        if not same:
-            print("stale: %s (run tools/towerart/towerart.py)" % path)
-            return 1
-        return 0
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data_bytes)
-    return 0
+    return sheet_tool("tools/towerart/towerart.py", SHEET, sheet)
 
 
 if __name__ == "__main__":

@@ -17,12 +17,11 @@ differs from what this script draws. Standard library only; the same bytes
 every run.
 """
 
-import math
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
-from pixelart import Canvas, mix  # noqa: E402
+from pixelart import Canvas, disc, mix, sheet_tool  # noqa: E402
 
 SHEET = os.path.join("game", "units", "units.png")
 
@@ -43,16 +42,6 @@ def box(c, x0, y0, w, h, rgb, outline=OUTLINE):
     """A filled rectangle with a one-pixel outline."""
     c.rect(x0, y0, w, h, outline)
     c.rect(x0 + 1, y0 + 1, w - 2, h - 2, rgb)
-
-
-def disc(c, cx, cy, r, rgb, outline=None, alpha=255):
-    for y in range(int(cy - r - 1), int(cy + r + 2)):
-        for x in range(int(cx - r - 1), int(cx + r + 2)):
-            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
-            if outline and d <= r + 1 and d > r:
-                c.put(x, y, outline, alpha)
-            elif d <= r:
-                c.put(x, y, rgb, alpha)
 
 
 def shade(c, x0, y0, w, h, rgb):
@@ -268,27 +257,7 @@ def sheet():
 
 
 def main():
-    args = sys.argv[1:]
-    check = bool(args) and args[0] == "--check"
-    if check:
-        args = args[1:]
-    data = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
-    path = os.path.join(data, "pack", SHEET)
-    data_bytes = sheet().png()
-    if check:
-        try:
-            with open(path, "rb") as f:
-                same = f.read() == data_bytes
-        except OSError:
-            same = False
-        if not same:
-            print("stale: %s (run tools/unitart/unitart.py)" % path)
-            return 1
-        return 0
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data_bytes)
-    return 0
+    return sheet_tool("tools/unitart/unitart.py", SHEET, sheet)
 
 
 if __name__ == "__main__":
