@@ -14,15 +14,21 @@
 #include "graphics/cGraphics.h"
 #include "logic/cConstants.h"
 #include "resource/cResourceManager.h"
+#include "game/cGame.h"
+#include "game/world/cPanZoom.h"
+#include "system/cExplodingManager.h"
+#include "system/cGameSoundManager.h"
 #include "system/gfxRenderer.h"
 
 #include "Platform.h"
 
+#include "support/GLTestFixture.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -77,5 +83,47 @@ inline void releaseLevelServices(std::unique_ptr<Engine::cFileManager>& files,
     cWorld::m_weatherNames.clear();
     Platform::reloadBundlePropertyLists();
 }
+
+// A 1024 x 768 frame over the level's services with the particle manager
+// and the game sounds; the test makes the level.
+class LevelScreen : public GLTestFixture {
+protected:
+    void SetUp() override
+    {
+        m_width = 1024;
+        m_height = 768;
+        GLTestFixture::SetUp();
+        startLevelServices(folders, m_width, m_height, files, resources, constants, graphics);
+        ASSERT_FALSE(HasFailure());
+        cApp::m_particles = new cExplodingManager();
+        m_sounds = std::make_unique<cGameSoundManager>();
+    }
+
+    void TearDown() override
+    {
+        m_game.reset();
+        delete cApp::m_particles;
+        cApp::m_particles = nullptr;
+        m_sounds.reset();
+        GLTestFixture::TearDown();
+        releaseLevelServices(files, resources, constants, graphics);
+    }
+
+    // The frame's pixel where the level's camera shows that map point.
+    sRGBA at(const Engine::cVector2& mapPoint)
+    {
+        Engine::cVector2 p = mapPoint;
+        m_game->m_camera->mapToScreen(p);
+        return pixel(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    }
+
+    TempFolders folders;
+    std::unique_ptr<Engine::cFileManager> files;
+    std::unique_ptr<Engine::cResourceManager> resources;
+    std::unique_ptr<Engine::cConstants> constants;
+    std::unique_ptr<Engine::cGraphics> graphics;
+    std::unique_ptr<cGameSoundManager> m_sounds;
+    std::unique_ptr<cGame> m_game;
+};
 
 } // namespace level_test

@@ -53,17 +53,12 @@ struct sOutcome {
     }
 };
 
-class TowersRender : public GLTestFixture {
+class TowersRender : public level_test::LevelScreen {
 protected:
     void SetUp() override
     {
-        m_width = 1024;
-        m_height = 768;
-        GLTestFixture::SetUp();
-        level_test::startLevelServices(folders, m_width, m_height, files, resources, constants, graphics);
-        ASSERT_FALSE(HasFailure());
-        cApp::m_particles = new cExplodingManager();
-        m_sounds = std::make_unique<cGameSoundManager>();
+        level_test::LevelScreen::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         m_tree = std::make_unique<cTowersHierarchy>(false);
         cApp::m_towersHierarchy = m_tree.get();
         m_perks = std::make_unique<cPerks>();
@@ -82,11 +77,7 @@ protected:
         m_perks.reset();
         cApp::m_towersHierarchy = nullptr;
         m_tree.reset();
-        delete cApp::m_particles;
-        cApp::m_particles = nullptr;
-        m_sounds.reset();
-        GLTestFixture::TearDown();
-        level_test::releaseLevelServices(files, resources, constants, graphics);
+        level_test::LevelScreen::TearDown();
     }
 
     // A fresh level, a tower of each kind (rank 0 to 2 over the kinds) on
@@ -192,23 +183,9 @@ protected:
         renderer->endScene();
     }
 
-    sRGBA at(const cVector2& mapPoint)
-    {
-        cVector2 p = mapPoint;
-        m_game->m_camera->mapToScreen(p);
-        return pixel(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-    }
-
-    TempFolders folders;
-    std::unique_ptr<Engine::cFileManager> files;
-    std::unique_ptr<Engine::cResourceManager> resources;
-    std::unique_ptr<Engine::cConstants> constants;
-    std::unique_ptr<Engine::cGraphics> graphics;
-    std::unique_ptr<cGameSoundManager> m_sounds;
     std::unique_ptr<cTowersHierarchy> m_tree;
     std::unique_ptr<cPerks> m_perks;
     std::unique_ptr<cXmlHolder> m_look;
-    std::unique_ptr<cGame> m_game;
     std::vector<cTowerBase*> m_towers;
     std::unique_ptr<cHealthBar> m_healthBar;
 };

@@ -29,29 +29,8 @@ namespace {
 
 using Engine::cVector2;
 
-class UnitsRender : public GLTestFixture {
+class UnitsRender : public level_test::LevelScreen {
 protected:
-    void SetUp() override
-    {
-        m_width = 1024;
-        m_height = 768;
-        GLTestFixture::SetUp();
-        level_test::startLevelServices(folders, m_width, m_height, files, resources, constants, graphics);
-        ASSERT_FALSE(HasFailure());
-        cApp::m_particles = new cExplodingManager();
-        m_sounds = std::make_unique<cGameSoundManager>();
-    }
-
-    void TearDown() override
-    {
-        m_game.reset();
-        delete cApp::m_particles;
-        cApp::m_particles = nullptr;
-        m_sounds.reset();
-        GLTestFixture::TearDown();
-        level_test::releaseLevelServices(files, resources, constants, graphics);
-    }
-
     void render()
     {
         gfxRenderer* renderer = gfxRenderer::getInstance();
@@ -72,21 +51,6 @@ protected:
         m_game->getDissolvingManager()->update(dt);
         cApp::m_particles->update(dt);
     }
-
-    sRGBA at(const cVector2& mapPoint)
-    {
-        cVector2 p = mapPoint;
-        m_game->m_camera->mapToScreen(p);
-        return pixel(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-    }
-
-    TempFolders folders;
-    std::unique_ptr<Engine::cFileManager> files;
-    std::unique_ptr<Engine::cResourceManager> resources;
-    std::unique_ptr<Engine::cConstants> constants;
-    std::unique_ptr<Engine::cGraphics> graphics;
-    std::unique_ptr<cGameSoundManager> m_sounds;
-    std::unique_ptr<cGame> m_game;
 };
 
 TEST_F(UnitsRender, EveryTypeOfBothWorldsMarchesAlongTheRoadForFiveSeconds)

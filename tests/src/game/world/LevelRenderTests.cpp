@@ -29,24 +29,19 @@ const sRGBA kRoad{196, 164, 112, 255};
 const sRGBA kRoadDark{178, 146, 98, 255};
 const sRGBA kPad{150, 146, 138, 255};
 
-class LevelRender : public GLTestFixture {
+class LevelRender : public level_test::LevelScreen {
 protected:
     void SetUp() override
     {
-        m_width = 1024;
-        m_height = 768;
-        GLTestFixture::SetUp();
-        level_test::startLevelServices(folders, m_width, m_height, files, resources, constants, graphics);
-        ASSERT_FALSE(HasFailure());
+        level_test::LevelScreen::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         m_touch = std::make_unique<TouchScript>();
     }
 
     void TearDown() override
     {
-        GLTestFixture::TearDown();
         m_touch.reset();
-        m_game.reset();
-        level_test::releaseLevelServices(files, resources, constants, graphics);
+        level_test::LevelScreen::TearDown();
     }
 
     void render()
@@ -62,13 +57,6 @@ protected:
     {
         TouchScript::frame();
         m_game->update(dt);
-    }
-
-    sRGBA at(const cVector2& mapPoint)
-    {
-        cVector2 p = mapPoint;
-        m_game->m_camera->mapToScreen(p);
-        return pixel(static_cast<int>(p.x), static_cast<int>(p.y));
     }
 
     void expectMap(const char* when)
@@ -113,13 +101,7 @@ protected:
         }
     }
 
-    TempFolders folders;
-    std::unique_ptr<Engine::cFileManager> files;
-    std::unique_ptr<Engine::cResourceManager> resources;
-    std::unique_ptr<Engine::cConstants> constants;
-    std::unique_ptr<Engine::cGraphics> graphics;
     std::unique_ptr<TouchScript> m_touch;
-    std::unique_ptr<cGame> m_game;
     cVector2 m_pad;
     cVector2 m_road;
 };
