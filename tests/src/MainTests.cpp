@@ -357,12 +357,8 @@ TEST_F(ProgramTest, InAWindowOnXvfbTheRunIsLandscapeAtTheDeviceSize)
 TEST_F(ProgramTest, TheScriptedStartShowsBothLogosTheLoadingBarAndTheMenu)
 {
     m_folders.writeDocumentsFile("brickguard/sys/settings.xml", "<main><device performance=\"0\"/></main>");
-    const std::string scriptPath = testScript("shell_start.script");
     const std::string outputs = outputFolder();
-
-    auto args = baseArgs();
-    args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
-                             scriptPath});
+    const auto args = scriptedRunArgs("shell_start.script");
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(), 0) << program.log();
@@ -422,11 +418,8 @@ TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
 {
     // A stored music volume of 0.3; no performance class yet.
     m_folders.writeDocumentsFile("brickguard/sys/settings.xml", "<main><Sound Music=\"0.3\" Sound=\"1\"/></main>");
-    const std::string scriptPath = testScript("menu_options_credits.script");
     const std::string outputs = outputFolder();
-    auto args = baseArgs();
-    args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
-                             scriptPath});
+    const auto args = scriptedRunArgs("menu_options_credits.script");
 
     Program first(args, m_folders.root() + "/first.log");
     ASSERT_TRUE(first.started());
@@ -492,12 +485,8 @@ TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
 // until the base lies in ruins.
 TEST_F(ProgramTest, AMissionWithoutTowersShowsTheWavesTheMarkersAndEndsInRuins)
 {
-    const std::string scriptPath = testScript("waves_no_towers.script");
     const std::string outputs = outputFolder();
-
-    auto args = baseArgs();
-    args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
-                             scriptPath});
+    const auto args = scriptedRunArgs("waves_no_towers.script");
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     // Two minutes of play, run back to back.

@@ -107,9 +107,7 @@ TEST_F(MapViewTest, ThePlayerPinchesDragsAndDoubleTapsTheMapOfTheFirstMission)
 {
     readMission();
     ASSERT_FALSE(HasFatalFailure());
-    auto args = baseArgs();
-    args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
-                             testScript("map_view.script")});
+    const auto args = scriptedRunArgs("map_view.script");
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(), 0) << program.log();

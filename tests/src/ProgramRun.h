@@ -175,6 +175,15 @@ protected:
             script.replace(at, std::strlen("build/test-output/"), outputs);
         return writeWholeFile(m_folders.root() + "/" + name, script);
     }
+    // The documented headless run of a script: the ipad preset (scale 1, so
+    // script pixels are layout units), 60 fixed steps a second, seed 1.
+    std::vector<std::string> scriptedRunArgs(const std::string& name)
+    {
+        auto args = baseArgs();
+        args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1",
+                                 "--script", testScript(name)});
+        return args;
+    }
     static std::string outputFolder()
     {
         const std::string outputs = std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/";
