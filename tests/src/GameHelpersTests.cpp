@@ -2,6 +2,7 @@
 // the mission event name.
 
 #include "GameHelpers.h"
+#include "support/SilentReportSystem.h"
 #include "StateFixture.h"
 #include "iReportSystem.h"
 
@@ -60,7 +61,7 @@ TEST(Segments, CrossingTouchingAndParallel)
 }
 
 // Records the parameter events it is given.
-class cRecordingReports : public Engine::iReportSystem {
+class cRecordingReports : public SilentReportSystem {
 public:
     struct sEvent {
         std::string name;
@@ -68,9 +69,6 @@ public:
     };
     std::vector<sEvent> events;
 
-    void logEvent(const char*, int) override {}
-    void logEventFormat(const char*, ...) override {}
-    void logEventFormatWithType(const char*, int, ...) override {}
     void logEventWithParameters(const char* name, ...) override
     {
         sEvent event{name, {}};
@@ -81,16 +79,6 @@ public:
         va_end(args);
         events.push_back(event);
     }
-    void logEventWithParametersAndType(const char*, int, ...) override {}
-    void logTimedEvent(const char*, int) override {}
-    void logTimedEventWithParameters(const char*, ...) override {}
-    void logTimedEventWithParametersAndType(const char*, int, ...) override {}
-    void endTimedEvent(const char*, int) override {}
-    void endTimedEventWithParameters(const char*, ...) override {}
-    void endTimedEventWithParametersAndType(const char*, int, ...) override {}
-    void applicationDidBecomeActive() override {}
-    void applicationDidEnterBackground() override {}
-    void addPredefinedParameter(const char*, const char*) override {}
 };
 
 class ReportSpent : public state_test::StateFixture {

@@ -16,6 +16,8 @@
 #include "support/LogCapture.h"
 #include "support/ProfileMaps.h"
 
+#include "support/SilentReportSystem.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,23 +33,10 @@ public:
 };
 
 // Keeps the names of the plain events it is given.
-class RecordingReports : public Engine::iReportSystem {
+class RecordingReports : public SilentReportSystem {
 public:
     std::vector<std::string> events;
     void logEvent(const char* name, int) override { events.push_back(name); }
-    void logEventFormat(const char*, ...) override {}
-    void logEventFormatWithType(const char*, int, ...) override {}
-    void logEventWithParameters(const char*, ...) override {}
-    void logEventWithParametersAndType(const char*, int, ...) override {}
-    void logTimedEvent(const char*, int) override {}
-    void logTimedEventWithParameters(const char*, ...) override {}
-    void logTimedEventWithParametersAndType(const char*, int, ...) override {}
-    void endTimedEvent(const char*, int) override {}
-    void endTimedEventWithParameters(const char*, ...) override {}
-    void endTimedEventWithParametersAndType(const char*, int, ...) override {}
-    void applicationDidBecomeActive() override {}
-    void applicationDidEnterBackground() override {}
-    void addPredefinedParameter(const char*, const char*) override {}
     bool has(const std::string& name) const
     {
         for (const std::string& event : events)
