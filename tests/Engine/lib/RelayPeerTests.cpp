@@ -119,6 +119,23 @@ protected:
         ASSERT_TRUE(peer.establishEncryption());
         ASSERT_TRUE(serviceUntil([&] { return listener.saw(StatusCode::ENCRYPTION_ESTABLISHED); }));
     }
+    // The last message the server took that matches, whatever else a slow
+    // run let in after it; an empty one when none does.
+    RoomServer::Received lastReceived(const std::function<bool(const RoomServer::Received&)>& match) const
+    {
+        const auto all = server.messages();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (match(*it))
+                return *it;
+        return {};
+    }
+    // The key exchange request: envelope F3 06, operation 0.
+    RoomServer::Received keyExchange() const
+    {
+        return lastReceived([](const RoomServer::Received& m) {
+            return m.frame.size() >= 10 && m.frame[7] == 0xF3 && m.frame[8] == 0x06 && m.frame[9] == 0x00;
+        });
+    }
 
     RoomServer server;
     Recorder listener;
@@ -200,14 +217,14 @@ TEST_F(RelayPeer, EncryptedRequestAnswerAndEvent)
     encrypt();
     EXPECT_TRUE(peer.getIsEncryptionAvailable());
 
-    const auto exchange = server.messages().back();
+    const auto exchange = keyExchange();
     // F3 06, op 0, one parameter 1 of type 'x' with the client key.
     ASSERT_GE(exchange.frame.size(), 7u + 12u);
     EXPECT_EQ(Bytes(exchange.frame.begin() + 7, exchange.frame.begin() + 14), (Bytes{0xF3, 0x06, 0x00, 0x00, 0x01, 0x01, 0x78}));
 
     ASSERT_TRUE(peer.opCustom(request(230, parameters), true, 0, true));
     ASSERT_TRUE(serviceUntil([&] { return !listener.responses.empty(); }));
-    const auto sent = server.messages().back();
+    const auto sent = lastReceived([](const RoomServer::Received& m) { return m.encrypted; });
     EXPECT_TRUE(sent.encrypted);
     EXPECT_TRUE(sent.wellFormed);
     // op, count, key 1, 's', length 11, text: 19 plain bytes become 32.
@@ -260,7 +277,7 @@ TEST_F(RelayPeer, PublicKeyWithZeroTopByteIsSentAs95Bytes)
                          0x56, 0x78, 0x90, 0xAB, 0xCD, 0xEF, 0x12, 0x34, 0x56, 0xE1};
     peer.transport().setFixedPrivateExponent(exponent);
     encrypt();
-    const auto exchange = server.messages().back();
+    const auto exchange = keyExchange();
     ASSERT_EQ(exchange.frame.size(), 7u + 11u + 95u);
     EXPECT_EQ(Bytes(exchange.frame.begin() + 14, exchange.frame.begin() + 18), (Bytes{0x00, 0x00, 0x00, 95}));
     EXPECT_NE(exchange.frame[18], 0x00);
