@@ -111,13 +111,11 @@ void cNotificationBack::reloadTextures()
 // ---- cNotification ----------------------------------------------------------------------
 
 cNotification::cNotification()
-    : m_layout(std::make_unique<cXmlHolder>(Engine::cString(kFileName))), m_widgets(std::make_unique<guiManager>())
+    : m_widgets(std::make_unique<guiManager>())
 {
-    const Engine::iXML* root = m_layout->get();
-    m_items = childOf(root, "items");
-    if (m_items)
-        m_itemCount = static_cast<int>(m_items->getChildCount());
-    else
+    const cXmlHolder layout{Engine::cString(kFileName)};
+    const Engine::iXML* root = layout.get();
+    if (root && !childOf(root, "items"))
         Platform::log("(WW) items section not found.");
     if (root) {
         if (!root->getAttribute("idle_time").empty())
@@ -144,15 +142,19 @@ int cNotification::itemIndex(int kind)
     return kind < 24 ? kind : kind - 2;
 }
 
-const Engine::iXML* cNotification::item(int kind) const
+cNotification::sItem cNotification::item(int kind)
 {
+    sItem found;
     const int index = itemIndex(kind);
-    if (!m_items || index < 0 || index >= m_itemCount)
-        return nullptr;
+    if (index < 0)
+        return found;
+    found.document = std::make_unique<cXmlHolder>(Engine::cString(kFileName));
+    const Engine::iXML* items = childOf(found.document->get(), "items");
     Engine::iXML* child = nullptr;
-    if (!m_items->getChild(static_cast<size_t>(index), child))
-        return nullptr;
-    return child;
+    if (items && static_cast<size_t>(index) < items->getChildCount() &&
+        items->getChild(static_cast<size_t>(index), child))
+        found.element = child;
+    return found;
 }
 
 int cNotification::amountOf(const Engine::iXML* item) { return intAttribute(item, "amount", 0); }
@@ -230,7 +232,7 @@ void cNotification::show(int kind, cNotificationControl* control, bool silent)
         setBit(kind);
         // The stars are credited with the mark, in the same save: an entry
         // dropped later (cleared queue, quit, missing item) keeps them.
-        const int amount = amountOf(item(kind));
+        const int amount = amountOf(item(kind).element);
         if (amount != 0)
             cGameState::addStars(amount);
         completeAchievement(kind);
@@ -283,7 +285,8 @@ void cNotification::startNext()
     m_ownedControl = std::move(entry.owned);
     for (int id : {kImageId, kTitleId, kMessageId})
         m_widgets->deleteObject(id);
-    const Engine::iXML* element = item(entry.kind);
+    const sItem found = item(entry.kind);
+    const Engine::iXML* element = found.element;
     if (!element) {
         // Nothing to show: the entry is dropped.
         m_control = nullptr;

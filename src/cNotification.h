@@ -6,6 +6,7 @@
 
 #include "cString.h"
 #include "cVector2.h"
+#include "system/cXmlHolder.h"
 #include "system/guiObject.h"
 
 #include <cstdint>
@@ -16,7 +17,6 @@ namespace Engine {
 class iXML;
 }
 class cNotificationControl;
-class cXmlHolder;
 class gfxSprite;
 class guiManager;
 
@@ -70,8 +70,14 @@ public:
 
     // The item index of a kind (kinds 24 and 25 have none: -1).
     static int itemIndex(int kind);
-    // The item element of a kind in the layout, null when missing.
-    const Engine::iXML* item(int kind) const;
+    // The layout document and the item element of a kind in it (null when
+    // missing); the document is read again for each use, as the resource
+    // manager may purge it before the game state goes.
+    struct sItem {
+        std::unique_ptr<cXmlHolder> document;
+        const Engine::iXML* element = nullptr;
+    };
+    static sItem item(int kind);
 
     // Shown mask from the profile (migrated into the achievements) or from them.
     void load();
@@ -122,9 +128,6 @@ private:
     void placeWidgets();
     void startNext();
 
-    std::unique_ptr<cXmlHolder> m_layout;
-    const Engine::iXML* m_items = nullptr;
-    int m_itemCount = 0;
     uint32_t m_shownMask = 0;
     int m_state = STATE_IDLE;
     float m_waitLeft = 0;

@@ -83,7 +83,8 @@ TEST_F(Notifications, KindsMapToItemsAroundTheTwoWithout)
     } cases[] = {{0, 0}, {23, 23}, {24, -1}, {25, -1}, {26, 24}, {31, 29}};
     for (const auto& c : cases) {
         EXPECT_EQ(cNotification::itemIndex(c.kind), c.index) << c.kind;
-        const Engine::iXML* item = notes().item(c.kind);
+        const cNotification::sItem found = cNotification::item(c.kind);
+        const Engine::iXML* item = found.element;
         if (c.index < 0) {
             EXPECT_EQ(item, nullptr) << c.kind;
         } else {
