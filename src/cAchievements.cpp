@@ -13,11 +13,17 @@
 #include "system/guiManager.h"
 #include "system/guiText.h"
 
-#include "Platform.h"
+#include "iReportSystem.h"
 
 namespace {
 
 uint32_t bit(int k) { return 1u << k; }
+
+void report(const char* name)
+{
+    if (g_report_system)
+        g_report_system->logEvent(name, 0);
+}
 
 } // namespace
 
@@ -197,16 +203,16 @@ bool cAwards::processInput(float frameTime)
         return true;
     case ID_LOGIN:
         if (m_available)
-            Platform::log("tap_gc_login_in_awards");
+            report("tap_gc_login_in_awards");
         refreshButtons();
         return false;
     case ID_ACHIEVEMENTS:
         if (m_available)
-            Platform::log("tap_gc_achievements_in_awards");
+            report("tap_gc_achievements_in_awards");
         return false;
     case ID_LEADERBOARDS:
         if (m_available)
-            Platform::log("tap_gc_leaderboards_in_awards");
+            report("tap_gc_leaderboards_in_awards");
         return false;
     default:
         return false;
