@@ -20,7 +20,7 @@ protected:
     {
         for (const char* name : {"game/new_packs.xml", "game/olympic_bonus.xml", "common/suppliescontrol.xml",
                                  "atlases/notify.png", "atlases/notify_map.xml"})
-            m_files[name] = packFile(name);
+            m_files.emplace(name, packFile(name));
         MenuFixture::SetUp();
         cApp::m_suppliesControl = new cSuppliesControl();
     }
@@ -116,6 +116,35 @@ TEST_F(LevelDialogs, TheOlympicOfferStaysUntilItsHidingEnds)
     EXPECT_GT(frames, 5) << "the hiding took its time";
     EXPECT_EQ(olympics.starts, 1);
     EXPECT_EQ(cApp::m_gameState->getStars(), 25);
+}
+
+} // namespace
+
+namespace {
+
+// An appear effect without time signals no end: the offer hides at once
+// instead of staying on screen for good.
+class InstantOffer : public LevelDialogs {
+protected:
+    void SetUp() override
+    {
+        std::string layout = packFile("game/olympic_bonus.xml");
+        const std::string timed = "appear_time=\"0.25\"";
+        const size_t at = layout.find(timed);
+        ASSERT_NE(at, std::string::npos);
+        layout.replace(at, timed.size(), "appear_time=\"0\"");
+        m_files["game/olympic_bonus.xml"] = layout;
+        LevelDialogs::SetUp();
+    }
+};
+
+TEST_F(InstantOffer, HidesAtOnceWithoutAnimationTime)
+{
+    cOlympicBonusView view;
+    view.show(true);
+    ASSERT_TRUE(view.isShown());
+    view.show(false);
+    EXPECT_FALSE(view.isShown());
 }
 
 } // namespace
