@@ -42,17 +42,6 @@ void cCredits::show(bool visible)
         cApp::showBanner();
 }
 
-cAchievements::cAchievements() : cDialog(kFileName) {}
-
-bool cAchievements::processInput(float frameTime)
-{
-    if (cApp::m_backRequest) {
-        cApp::m_backRequest = false;
-        return true;
-    }
-    return cDialog::processInput(frameTime);
-}
-
 cMoregames::cMoregames()
 {
     const cXmlHolder document{Engine::cString(kFileName)};

@@ -3,6 +3,7 @@
 // in its optional text "version". Showing it hides the banner; hiding it
 // shows the banner again.
 
+#include "cAchievements.h"
 #include "system/cDialog.h"
 
 class cCredits : public cDialog {
@@ -15,15 +16,6 @@ public:
     // is cleared): 1; otherwise 0.
     bool processInput(float frameTime) override;
     void show(bool visible) override;
-};
-
-// A page of the main menu that lists the achievements ("mainmenu/achievements.xml");
-// its rows come with the notifications. A click or the back request closes it.
-class cAchievements : public cDialog {
-public:
-    static constexpr const char* kFileName = "mainmenu/achievements.xml";
-    cAchievements();
-    bool processInput(float frameTime) override;
 };
 
 // The maker's other games ("mainmenu/moregames.xml"): the menu sets the

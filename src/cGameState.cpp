@@ -501,7 +501,7 @@ void cGameState::load()
 
     loadHeroTowers();
 
-    m_notifications->reloadShownMask();
+    m_notifications->load();
     m_tutorials->reload();
 
     if (cWorld::getWorldIndex(200) >= 0) {
@@ -678,7 +678,7 @@ void cGameState::onNewProfile()
     cGameState* state = cApp::m_gameState;
     if (!state)
         return;
-    state->m_notifications->reloadShownMask();
+    state->m_notifications->load();
     state->m_tutorials->reload();
     state->newProfile();
     state->applyMissionCaps();

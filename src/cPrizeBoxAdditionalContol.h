@@ -3,24 +3,25 @@
 // For now it keeps its place and its shown state; its pictures come with the
 // notification banner.
 
+#include "cNotificationControl.h"
 #include "cVector2.h"
 
 namespace Engine {
 class iXML;
 }
 
-class cPrizeBoxAdditionalContol {
+class cPrizeBoxAdditionalContol : public cNotificationControl {
 public:
     static constexpr int kNotificationKind = 27;
 
     cPrizeBoxAdditionalContol() = default;
-    virtual ~cPrizeBoxAdditionalContol() = default;
+    ~cPrizeBoxAdditionalContol() override = default;
 
-    virtual void move(const Engine::cVector2& offset) { m_offset = offset; }
-    virtual void onShown() { m_shown = true; }
-    virtual void draw() {}
-    virtual void onHidden() { m_shown = false; }
-    virtual void release() { m_shown = false; }
+    void move(const Engine::cVector2& offset) override { m_offset = Engine::cVector2(m_offset.x + offset.x, m_offset.y + offset.y); }
+    void onShown() override { m_shown = true; }
+    void draw() override {}
+    void onHidden() override { m_shown = false; }
+    void release() override { m_shown = false; }
     // Takes the "game/game.xml" document; nothing of it is read yet.
     void readSettings(const Engine::iXML* document) { (void)document; }
 

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes the notification and achievements art of the game's pack.
+
+    python3 tools/menuart/menuart.py [--check] [DATA_DIR]     (default: data/ beside tools/)
+
+Writes DATA_DIR/pack/atlases/notify.png with its _map.xml: the banner's left,
+middle and right pieces, one badge per notification item in its own colour,
+the achievements list row, four supply icons and the Olympic bubble. With
+--check nothing is written: the exit status is 1 when a file differs from
+what the script draws. Standard library only; the same run always writes the
+same bytes.
+"""
+
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
+from pixelart import Canvas, mix, write_atlas  # noqa: E402
+
+WIDTH, HEIGHT = 256, 256
+BADGE = 24
+BADGE_COUNT = 30
+
+BANNER_EDGE = (40, 52, 96)
+BANNER_TOP = (86, 112, 190)
+BANNER_BOTTOM = (52, 70, 140)
+# The banner's middle colour at its centre row (what a capture looks for).
+BANNER_MIDDLE = mix(BANNER_TOP, BANNER_BOTTOM, 1, 2)
+
+REGIONS = {
+    "notify/banner_left": (0, 0, 16, 64),
+    "notify/banner_middle": (16, 0, 32, 64),
+    "notify/banner_right": (48, 0, 16, 64),
+    "notify/list_row": (0, 64, 240, 40),
+    "notify/olympic_bubble": (64, 0, 64, 64),
+}
+for i in range(4):
+    REGIONS["notify/supply_%d" % i] = (128 + 32 * i, 0, 32, 32)
+for n in range(BADGE_COUNT):
+    REGIONS["notify/badge_%d" % n] = ((n % 10) * BADGE, 112 + (n // 10) * BADGE, BADGE, BADGE)
+
+
+def badge_colour(n):
+    """A distinct saturated colour per item: hue steps of 12 degrees."""
+    h = (n * 12) % 360
+    sector, rest = divmod(h, 60)
+    up = rest * 255 // 60
+    down = 255 - up
+    table = [(255, up, 0), (down, 255, 0), (0, 255, up), (0, down, 255), (up, 0, 255), (255, 0, down)]
+    r, g, b = table[sector]
+    # Keep every channel off the banner's blues and away from pure white.
+    return (r * 7 // 8 + 16, g * 7 // 8 + 16, b * 7 // 8 + 16)
+
+
+def banner_column(c, x, y0, h, edge_top, edge_bottom):
+    for y in range(h):
+        if (y == 0 and edge_top) or (y == h - 1 and edge_bottom):
+            c.put(x, y0 + y, BANNER_EDGE)
+        else:
+            c.put(x, y0 + y, mix(BANNER_TOP, BANNER_BOTTOM, y, h - 1))
+
+
+def draw_banner(c):
+    x0, y0, w, h = REGIONS["notify/banner_middle"]
+    for x in range(w):
+        banner_column(c, x0 + x, y0, h, True, True)
+    for name, left in (("notify/banner_left", True), ("notify/banner_right", False)):
+        x0, y0, w, h = REGIONS[name]
+        for x in range(w):
+            # Rounded end: the outer columns start lower.
+            d = (w - 1 - x) if left else x
+            inset = max(0, d - 10)
+            for y in range(inset, h - inset):
+                edge = y == inset or y == h - 1 - inset or d == w - 1
+                c.put(x0 + x, y0 + y, BANNER_EDGE if edge else mix(BANNER_TOP, BANNER_BOTTOM, y, h - 1))
+
+
+def draw_disc(c, x0, y0, size, fill, rim):
+    r = size / 2.0
+    for y in range(size):
+        for x in range(size):
+            dx, dy = x + 0.5 - r, y + 0.5 - r
+            d2 = dx * dx + dy * dy
+            if d2 <= (r - 0.5) ** 2:
+                c.put(x0 + x, y0 + y, rim if d2 > (r - 2.5) ** 2 else fill)
+
+
+def draw_row(c):
+    x0, y0, w, h = REGIONS["notify/list_row"]
+    for y in range(h):
+        for x in range(w):
+            edge = y in (0, h - 1) or x in (0, w - 1)
+            c.put(x0 + x, y0 + y, (120, 96, 60) if edge else (246, 236, 208), 255 if edge else 200)
+
+
+SUPPLY_COLOURS = [(220, 60, 50), (60, 180, 80), (240, 200, 40), (150, 80, 220)]
+
+
+def draw_all():
+    c = Canvas(WIDTH, HEIGHT)
+    draw_banner(c)
+    draw_row(c)
+    for n in range(BADGE_COUNT):
+        x, y, w, _ = REGIONS["notify/badge_%d" % n]
+        draw_disc(c, x, y, w, badge_colour(n), (30, 30, 30))
+    for i, colour in enumerate(SUPPLY_COLOURS):
+        x, y, w, _ = REGIONS["notify/supply_%d" % i]
+        draw_disc(c, x, y, w, colour, (250, 250, 250))
+    x, y, w, _ = REGIONS["notify/olympic_bubble"]
+    draw_disc(c, x, y, w, (250, 246, 230), (200, 150, 30))
+    return c
+
+
+def write_all(data):
+    write_atlas(os.path.join(data, "pack", "atlases"), "notify", draw_all(), REGIONS, "tools/menuart/menuart.py")
+
+
+OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml"]
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    args = [a for a in sys.argv[1:] if a != "--check"]
+    check = "--check" in sys.argv[1:]
+    data = args[0] if args else os.path.join(here, "..", "..", "data")
+    if not check:
+        write_all(data)
+        return 0
+    with tempfile.TemporaryDirectory() as scratch:
+        write_all(scratch)
+        stale = []
+        for name in OUTPUTS:
+            with open(os.path.join(scratch, "pack", name), "rb") as f:
+                drawn = f.read()
+            path = os.path.join(data, "pack", name)
+            current = open(path, "rb").read() if os.path.exists(path) else b""
+            if drawn != current:
+                stale.append(name)
+        for name in stale:
+            print("menuart: %s is not what tools/menuart/menuart.py draws" % name)
+        return 1 if stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
