@@ -81,12 +81,20 @@ bool cGame::loadLevel()
     // The shop may have opened tower levels since the last level.
     if (cApp::m_towersHierarchy)
         cApp::m_towersHierarchy->loadShopLevels();
-    m_towersManager = std::make_unique<cTowersManager>();
+    m_towersManager = std::make_unique<cTowersManager>(m_world.get(), m_camera);
     m_bulletsManager = std::make_unique<cBulletsManager>();
     m_dissolving = std::make_unique<cDissolvingManager>();
     m_nextAttack = std::make_unique<cNextAttack>(m_world.get());
     startWave(0);
     return true;
+}
+
+void cGame::offerBuyForStars(int money, int stars, int missing)
+{
+    m_buyForStars.open = true;
+    m_buyForStars.money = money;
+    m_buyForStars.stars = stars;
+    m_buyForStars.missing = missing;
 }
 
 void cGame::setLives(int lives)
@@ -193,8 +201,10 @@ void cGame::draw()
     if (m_enemyManager)
         m_enemyManager->drawGround();
     m_world->drawPlaces();
-    if (m_towersManager)
+    if (m_towersManager) {
         m_towersManager->draw();
+        m_towersManager->drawLayers();
+    }
     if (m_enemyManager)
         m_enemyManager->drawAir();
     if (m_bulletsManager)
