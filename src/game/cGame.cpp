@@ -179,6 +179,8 @@ int cGame::update(float dt)
         m_dissolving->update(dt);
     if (m_enemyManager)
         m_enemyManager->update(dt);
+    if (m_towersManager)
+        m_towersManager->update(dt);
     if (m_bulletsManager)
         m_bulletsManager->update(dt);
     const bool sentOut = m_world->update(dt);
@@ -211,6 +213,8 @@ void cGame::draw()
         m_bulletsManager->draw();
     if (m_enemyManager)
         m_enemyManager->drawHealthBars();
+    if (m_towersManager)
+        m_towersManager->drawHand();
     if (cApp::m_particles)
         cApp::m_particles->draw();
     if (m_floatingTexts)
@@ -223,4 +227,6 @@ void cGame::draw()
         m_entryMarkers->draw();
     if (m_nextAttack)
         m_nextAttack->draw();
+    if (m_towersManager)
+        m_towersManager->drawPanel();
 }
