@@ -7,12 +7,14 @@
 #include "game/hud/cTowerInfo.h"
 #include "game/towers/cFloatedTower.h"
 #include "game/towers/cTowersHierarchy.h"
+#include "game/world/cPanZoom.h"
 #include "game/world/cWorld.h"
 
 #include "cNotification.h"
 #include "cResumeGame.h"
 #include "cSuppliesControl.h"
 #include "iFile.h"
+#include "system/gfxRenderer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,6 +65,8 @@ class TowersManager : public TowersLevel {
 protected:
     void SetUp() override
     {
+        m_width = 512;
+        m_height = 384;
         TowersLevel::SetUp();
         startTowers();
         m_tree = std::make_unique<cTowersHierarchy>(false);
@@ -91,8 +95,8 @@ protected:
     void findPlaces()
     {
         cWorld* world = game->getWorld();
-        for (float y = 0; y < 768 && m_places.size() < 4; y += 8) {
-            for (float x = 0; x < 1024 && m_places.size() < 4; x += 8) {
+        for (float y = 0; y < 768; y += 8) {
+            for (float x = 0; x < 1024; x += 8) {
                 cVector2 p(x, y);
                 if (!world->isTowerPlace(p) && m_offPlace.x < 0)
                     m_offPlace = p;
@@ -108,6 +112,11 @@ protected:
                     m_places.push_back(p);
             }
         }
+        // Nearest the middle of the map first: their ranges are on the screen.
+        std::sort(m_places.begin(), m_places.end(), [](const cVector2& a, const cVector2& b) {
+            const auto d = [](const cVector2& p) { return (p.x - 512) * (p.x - 512) + (p.y - 384) * (p.y - 384); };
+            return d(a) < d(b);
+        });
     }
 
     cTowersManager& towers() { return *game->getTowersManager(); }
@@ -514,6 +523,51 @@ TEST_F(TowersManager, FiftiethKindTwoTowerShowsItsNotificationOnce)
     }
     EXPECT_EQ(towers().getTowersCBuilt(), 52);
     EXPECT_EQ(count13(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TowersManager, TappedTowerShowsItsRangeInTheGoodColour)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    towers().getInfo()->setTower(t);
+    const float radius = t->getNode()->getAttackRadius(0);
+    cVector2 probe(t->getPosition().x + radius * 0.8f, t->getPosition().y);
+    const auto render = [this] {
+        gfxRenderer* renderer = gfxRenderer::getInstance();
+        ASSERT_TRUE(renderer->beginScene());
+        renderer->clear(0, 0, 0, 1);
+        game->draw();
+        renderer->flush();
+        renderer->endScene();
+    };
+    render();
+    // The camera settles on the first frame; the probe lies in the circle.
+    cVector2 screen = probe;
+    game->m_camera->mapToScreen(screen);
+    // Screen units to pixels of the frame.
+    screen.x *= static_cast<float>(m_width) / static_cast<float>(screenWidth);
+    screen.y *= static_cast<float>(m_height) / static_cast<float>(screenHeight);
+    const sRGBA with = pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    m_savePng = true;
+    savePng("tapped");
+    towers().getInfo()->setTower(nullptr);
+    render();
+    const sRGBA without = pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    // The good colour is green: the circle lifts green over red.
+    EXPECT_GT(static_cast<int>(with.g) - static_cast<int>(without.g), 10) << with << " " << without;
+    EXPECT_GE(static_cast<int>(with.g) - static_cast<int>(with.r), static_cast<int>(without.g) - static_cast<int>(without.r));
+
+    // A tower held over the occupied place: the wrong colour, red.
+    towers().addTower(0, cFloatedTower::FromBar, m_places[0]);
+    render();
+    const sRGBA held = pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    savePng("held");
+    EXPECT_GT(static_cast<int>(held.r) - static_cast<int>(without.r), 10) << held << " " << without;
+    EXPECT_LE(static_cast<int>(held.g), static_cast<int>(with.g)) << held << " " << with;
 }
 
 } // namespace
