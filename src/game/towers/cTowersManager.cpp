@@ -923,6 +923,11 @@ void cTowersManager::upgradeByPanel(cTowerBase* tower, bool left, bool normal)
     cGameState* gs = state();
     if (!gs || !tower)
         return;
+    // Nothing is charged for a tower that has no level or branch to go to.
+    if (!tower->canUpgrade()) {
+        Platform::log("(WW) Upgrade refused: the tower cannot upgrade.");
+        return;
+    }
     bool inStars = m_payWithStars;
     int price = 0;
     if (!tower->m_upgradePrepaid)
@@ -979,8 +984,6 @@ void cTowersManager::upgradeByPanel(cTowerBase* tower, bool left, bool normal)
             tower->makeReady();
         }
     }
-    if (!tower->canUpgrade())
-        return;
     cTowerBase* upgraded = upgradeTower(tower, left);
     if (!upgraded)
         return;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -72,8 +73,15 @@ protected:
         m_tree = std::make_unique<cTowersHierarchy>(false);
         cApp::m_towersHierarchy = m_tree.get();
         ASSERT_GT(m_tree->getKindCount(), 0u);
+        // Every level of the tree open; roots cost 100.
+        const std::function<void(cNode*)> open = [&open](cNode* n) {
+            n->setShopLevel(3);
+            for (unsigned b = 0; b < 2; ++b)
+                if (n->getChild(b))
+                    open(n->getChild(b));
+        };
         for (unsigned k = 0; k < m_tree->getKindCount(); ++k) {
-            m_tree->getNode(k)->setShopLevel(3);
+            open(m_tree->getNode(k));
             m_tree->getNode(k)->m_price[0] = 100;
         }
         m_version = g_resumeFileVersion;
@@ -568,6 +576,65 @@ TEST_F(TowersManager, TappedTowerShowsItsRangeInTheGoodColour)
     savePng("held");
     EXPECT_GT(static_cast<int>(held.r) - static_cast<int>(without.r), 10) << held << " " << without;
     EXPECT_LE(static_cast<int>(held.g), static_cast<int>(with.g)) << held << " " << with;
+}
+
+} // namespace
+
+namespace {
+
+// The first root whose both branches exist.
+const cNode* branchingRoot(const cTowersHierarchy& tree)
+{
+    for (unsigned k = 0; k < tree.getKindCount(); ++k) {
+        const cNode* n = tree.getNode(k);
+        if (n->getChild(0) && n->getChild(1))
+            return n;
+    }
+    return nullptr;
+}
+
+TEST_F(TowersManager, StarUpAtTheTopWithBothBranchesOnlyReadiesAndTheBranchIsThenFree)
+{
+    const cNode* root = branchingRoot(*m_tree);
+    ASSERT_NE(root, nullptr);
+    cTowerBase* t = towers().addTower(towers().createTower(0, root, &m_places[0]));
+    t->setLevel(2);
+    ASSERT_FALSE(t->isReadyToUpgrade());
+    towers().getInfo()->setTower(t);
+    gs().setStars(1000);
+    setMoney(0);
+    towers().onPanelButton(7);
+    EXPECT_EQ(t->getLevel(), 2);
+    EXPECT_EQ(t->getNode(), root);
+    EXPECT_TRUE(t->isReadyToUpgrade());
+    EXPECT_LT(gs().getStars(), 1000);
+    EXPECT_TRUE(t->m_upgradePrepaid);
+    // The branch chosen next costs nothing, even without money.
+    towers().onPanelButton(5);
+    ASSERT_FALSE(towers().getTowers().empty());
+    const cTowerBase& branch = *towers().getTowers().back();
+    EXPECT_EQ(branch.getNode(), root->getChild(1));
+    EXPECT_EQ(money(), 0);
+    EXPECT_FALSE(game->m_noMoneyOpen);
+}
+
+TEST_F(TowersManager, SeventhTopTowerShowsItsNotification)
+{
+    const cNode* root = branchingRoot(*m_tree);
+    ASSERT_NE(root, nullptr);
+    const cNode* leaf = root->getChild(0);
+    ASSERT_TRUE(leaf && !leaf->getChild(0) && !leaf->getChild(1));
+    cNotification* notes = gs().notifications();
+    ASSERT_NE(notes, nullptr);
+    setMoney(1000000);
+    for (int i = 0; i < 8; ++i) {
+        cTowerBase* t = towers().addTower(towers().createTower(0, leaf, &m_places[0]));
+        t->setLevel(1);
+        t->makeReady();
+        towers().upgradeByPanel(t, true, true);
+    }
+    EXPECT_EQ(towers().getTopTowers(), 8);
+    EXPECT_EQ(std::count(notes->queue().begin(), notes->queue().end(), 14), 1);
 }
 
 } // namespace
