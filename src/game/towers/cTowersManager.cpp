@@ -1,6 +1,7 @@
 #include "game/towers/cTowersManager.h"
 
 #include "game/cGame.h"
+#include "game/cooperation/cTowerCommands.h"
 #include "game/hud/cHealthBar.h"
 #include "game/hud/cTowerInfo.h"
 #include "game/towers/TowerEffects.h"
@@ -563,6 +564,7 @@ void cTowersManager::update(float dt)
     for (auto it = m_towers.begin(); it != m_towers.end();) {
         cTowerBase* tower = it->get();
         if (tower->update(dt, mayFire)) {
+            Cooperation::send(Cooperation::cTowerKilled(tower->getPosition()).encode());
             it = killTower(tower);
             continue;
         }
@@ -770,6 +772,7 @@ void cTowersManager::handDrop(bool down, const Engine::cVector2& point, float dt
                 applyHeroSlot(*tower, slot);
             const cTowerBase& built = *addTower(std::move(tower));
             tower_effects::play(Engine::cString("build_tower"));
+            Cooperation::send(Cooperation::cTowerAdded(built.getKind(), built.getPosition()).encode());
             countBuilt(built);
         } else {
             dropFailed(std::move(tower), at, placement, slot);
@@ -784,7 +787,8 @@ void cTowersManager::handDrop(bool down, const Engine::cVector2& point, float dt
             tower->update(0.0f, false);
             removeWreckAt(at);
             applyHeroSlot(*tower, slot);
-            addTower(std::move(tower));
+            const cTowerBase& built = *addTower(std::move(tower));
+            Cooperation::send(Cooperation::cTowerAdded(built.getKind(), built.getPosition()).encode());
         } else {
             dropFailed(std::move(tower), at, placement, slot);
         }
@@ -891,6 +895,7 @@ void cTowersManager::finishPendingTower(int placement, int heroSlot, cTowerBase*
     }
     countBuilt(*tower);
     tower->m_active = true;
+    Cooperation::send(Cooperation::cTowerAdded(tower->getKind(), tower->getPosition()).encode());
     if (m_pendingTower == tower)
         m_pendingTower = nullptr;
 }
@@ -994,6 +999,7 @@ void cTowersManager::upgradeByPanel(cTowerBase* tower, bool left, bool normal)
         if (m_topTowers == 7 && gs->notifications())
             gs->notifications()->show(kNotificationTopTowers);
     }
+    Cooperation::send(Cooperation::cTowerUpgraded(upgraded->getPosition(), left).encode());
     tower_effects::play(Engine::cString("upgrade_tower"));
 }
 
@@ -1066,9 +1072,11 @@ void cTowersManager::sellSelected()
     if (!state() || !tower)
         return;
     const int value = tower->getSellPrice();
+    const Engine::cVector2 at = tower->getPosition();
     if (removeTower(tower)) {
         setOwnMoney(ownMoney() + value);
         tower_effects::play(Engine::cString("sell_tower"));
+        Cooperation::send(Cooperation::cTowerSold(at).encode());
     }
 }
 
@@ -1084,6 +1092,7 @@ void cTowersManager::repairSelected(cTowerBase* tower)
     tower_effects::play(Engine::cString("repair_tower"));
     if (m_info && m_info->getTower() == tower)
         m_info->setTower(nullptr);
+    Cooperation::send(Cooperation::cTowerCured(tower->getPosition()).encode());
 }
 
 void cTowersManager::resurrectSelected()
@@ -1101,6 +1110,7 @@ void cTowersManager::resurrectSelected()
         if (m_info)
             m_info->setTower(tower);
         m_selectedDead = nullptr;
+        Cooperation::send(Cooperation::cTowerResurrected(tower->getPosition()).encode());
         return;
     }
     if (gs->m_gameMode != 2) {
@@ -1129,6 +1139,7 @@ void cTowersManager::swapHeroTower(cTowerBase* tower, const cHeroTowerProperties
     cTowerBase* shown = addTower(std::move(built));
     if (m_info)
         m_info->setTower(shown);
+    Cooperation::send(Cooperation::cTowerAdded(shown->getKind(), shown->getPosition()).encode());
 }
 
 void cTowersManager::dropHand()
@@ -1147,6 +1158,86 @@ void cTowersManager::dropHand()
     }
     if (!m_closing && m_world)
         m_world->m_showPlaces = false;
+}
+
+// ---- the partner's commands ------------------------------------------------------------
+
+cTowerBase* cTowersManager::partnerTowerAt(const char* command, const Engine::cVector2& at) const
+{
+    cTowerBase* tower = findTower(at, 1.0f);
+    if (!tower) {
+        Platform::log("(WW) Partner command '%s' refused: no tower at %.1f,%.1f.", command, at.x, at.y);
+        return nullptr;
+    }
+    if (isOwn(*tower)) {
+        Platform::log("(WW) Partner command '%s' refused: the tower is on the player's side.", command);
+        return nullptr;
+    }
+    return tower;
+}
+
+bool cTowersManager::partnerTowerAdded(int kind, const Engine::cVector2& at)
+{
+    const cTowersHierarchy* tree = cApp::m_towersHierarchy;
+    if (!tree || kind < 0 || static_cast<size_t>(kind) >= tree->getKindCount()) {
+        Platform::log("(WW) Partner command 'tower_added' refused: kind %d is not in the tree.", kind);
+        return false;
+    }
+    if (!m_world || !m_world->isTowerPlace(at) || m_world->isOwnSide(at) || !isPlaceFree(at, nullptr)) {
+        Platform::log("(WW) Partner command 'tower_added' refused: %.1f,%.1f is no free place of the partner.",
+                      at.x, at.y);
+        return false;
+    }
+    addTower(kind, cFloatedTower::Partner, at);
+    return true;
+}
+
+bool cTowersManager::partnerTowerSold(const Engine::cVector2& at)
+{
+    cTowerBase* tower = partnerTowerAt("tower_sold", at);
+    return tower && removeTower(tower);
+}
+
+bool cTowersManager::partnerTowerCured(const Engine::cVector2& at)
+{
+    cTowerBase* tower = partnerTowerAt("tower_cured", at);
+    if (!tower)
+        return false;
+    cureTower(tower);
+    return true;
+}
+
+bool cTowersManager::partnerTowerKilled(const Engine::cVector2& at)
+{
+    cTowerBase* tower = partnerTowerAt("tower_killed", at);
+    if (!tower)
+        return false;
+    tower->kill();
+    return true;
+}
+
+bool cTowersManager::partnerTowerResurrected(const Engine::cVector2& at)
+{
+    cTowerBase* wreck = findDeadTower(at, 1.0f);
+    if (!wreck || isOwn(*wreck)) {
+        Platform::log("(WW) Partner command 'tower_resurrected' refused: no partner's wreck at %.1f,%.1f.", at.x,
+                      at.y);
+        return false;
+    }
+    resurrectTower(wreck);
+    return true;
+}
+
+bool cTowersManager::partnerTowerUpgraded(const Engine::cVector2& at, bool left)
+{
+    cTowerBase* tower = partnerTowerAt("tower_upgraded", at);
+    if (!tower)
+        return false;
+    if (!upgradeTower(tower, left)) {
+        Platform::log("(WW) Partner command 'tower_upgraded' refused: the tower cannot upgrade.");
+        return false;
+    }
+    return true;
 }
 
 // ---- towers block ---------------------------------------------------------------------------

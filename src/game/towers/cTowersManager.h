@@ -108,6 +108,17 @@ public:
     // Panel button ids as the update acts on them.
     void onPanelButton(int id);
 
+    // ---- the partner's commands ------------------------------------------------------
+    // One operation per received command; each acts only on what may be the
+    // partner's (a kind of the tree, a free tower place of the partner's
+    // side, a tower or wreck standing there) and logs a refusal.
+    bool partnerTowerAdded(int kind, const Engine::cVector2& at);
+    bool partnerTowerSold(const Engine::cVector2& at);
+    bool partnerTowerCured(const Engine::cVector2& at);
+    bool partnerTowerKilled(const Engine::cVector2& at);
+    bool partnerTowerResurrected(const Engine::cVector2& at);
+    bool partnerTowerUpgraded(const Engine::cVector2& at, bool left);
+
     // One star per 10 missing money, rounded up; 0 when nothing is missing.
     static int missingStars(int price, int money);
     // Valid drop point: a tower place, free, on the player's side.
@@ -143,6 +154,8 @@ private:
     using tList = std::list<std::unique_ptr<cTowerBase>>;
 
     static bool isTopTower(const cTowerBase& tower);
+    // The partner's tower standing at the point, else null (logged).
+    cTowerBase* partnerTowerAt(const char* command, const Engine::cVector2& at) const;
     bool isOwn(const cTowerBase& tower) const;
     // Every pointer that names the tower lets go of it.
     void forget(const cTowerBase* tower);

@@ -4,6 +4,8 @@
 
 #include "src/game/towers/TowersFixture.h"
 
+#include "game/cooperation/cTowerCommands.h"
+#include "game/cooperation/iCloudMessaging.h"
 #include "game/hud/cTowerInfo.h"
 #include "game/towers/cFloatedTower.h"
 #include "game/towers/cTowersHierarchy.h"
@@ -635,6 +637,102 @@ TEST_F(TowersManager, SeventhTopTowerShowsItsNotification)
     }
     EXPECT_EQ(towers().getTopTowers(), 8);
     EXPECT_EQ(std::count(notes->queue().begin(), notes->queue().end(), 14), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TowersManager, PartnerCommandsReachNoneOfThePlayersTowers)
+{
+    // Outside co-op every place is the player's own side: a partner's
+    // command finds nothing it may act on.
+    cTowerBase* own = built(m_places[0]);
+    ASSERT_NE(own, nullptr);
+    own->hit(own->getFullHealth() / 2, own->getPosition());
+    const float health = own->getHealth();
+    cTowerBase* wreck = built(m_places[1]);
+    ASSERT_NE(wreck, nullptr);
+    wreck->kill();
+    towers().killTower(wreck);
+    const cVector2 at = m_places[0];
+    const struct {
+        const char* name;
+        std::function<bool(cTowersManager&)> command;
+    } cases[] = {
+        {"added, kind outside the tree", [](cTowersManager& m) { return m.partnerTowerAdded(17, cVector2(0, 0)); }},
+        {"added, negative kind", [&](cTowersManager& m) { return m.partnerTowerAdded(-1, m_places[2]); }},
+        {"added, own side", [&](cTowersManager& m) { return m.partnerTowerAdded(0, m_places[2]); }},
+        {"added, occupied", [&](cTowersManager& m) { return m.partnerTowerAdded(0, at); }},
+        {"added, no place", [&](cTowersManager& m) { return m.partnerTowerAdded(0, m_offPlace); }},
+        {"sold", [&](cTowersManager& m) { return m.partnerTowerSold(at); }},
+        {"cured", [&](cTowersManager& m) { return m.partnerTowerCured(at); }},
+        {"killed", [&](cTowersManager& m) { return m.partnerTowerKilled(at); }},
+        {"upgraded", [&](cTowersManager& m) { return m.partnerTowerUpgraded(at, true); }},
+        {"resurrected", [&](cTowersManager& m) { return m.partnerTowerResurrected(m_places[1]); }},
+        {"sold, nothing there", [&](cTowersManager& m) { return m.partnerTowerSold(m_places[2]); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.command(towers()));
+        EXPECT_TRUE(towers().getHand()->empty());
+        EXPECT_TRUE(towers().getPartnerHand()->empty());
+        ASSERT_EQ(towers().getTowers().size(), 1u);
+        EXPECT_EQ(towers().getTowers().front().get(), own);
+        EXPECT_EQ(own->getHealth(), health);
+        EXPECT_EQ(own->getLevel(), 0);
+        EXPECT_EQ(towers().getDestroyed().size(), 1u);
+    }
+}
+
+TEST(TowerCommands, NamesAndNumberedFields)
+{
+    EXPECT_EQ(Cooperation::cTowerAdded(2, cVector2(100.5f, 200)).encode(), "tower_added 1:2 2:100.5 3:200");
+    EXPECT_EQ(Cooperation::cTowerSold(cVector2(1, 2)).encode(), "tower_sold 1:1 2:2");
+    EXPECT_EQ(Cooperation::cTowerCured(cVector2(1, 2)).encode(), "tower_cured 1:1 2:2");
+    EXPECT_EQ(Cooperation::cTowerKilled(cVector2(1, 2)).encode(), "tower_killed 1:1 2:2");
+    EXPECT_EQ(Cooperation::cTowerResurrected(cVector2(1, 2)).encode(), "tower_resurrected 1:1 2:2");
+    EXPECT_EQ(Cooperation::cTowerUpgraded(cVector2(3, 4), false).encode(), "tower_upgraded 1:3 2:4 3:0");
+}
+
+} // namespace
+
+namespace {
+
+class cRecordingLink : public iCloudMessaging {
+public:
+    explicit cRecordingLink(std::vector<std::string>& sent) : m_sent(sent) {}
+    bool send(const std::string& command) override
+    {
+        m_sent.push_back(command);
+        return true;
+    }
+    void update(float*) override {}
+    int getState() const override { return 0; }
+
+private:
+    std::vector<std::string>& m_sent;
+};
+
+TEST_F(TowersManager, ActionsAreMirroredOnlyWhenTheLinkExists)
+{
+    std::vector<std::string> sent;
+    std::unique_ptr<CloudMessagingHolder> saved = std::move(cApp::m_cloudMessaging);
+    cTowerBase* quiet = built(m_places[0]);
+    ASSERT_NE(quiet, nullptr);
+    cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<cRecordingLink>(sent));
+    cTowerBase* t = built(m_places[1]);
+    ASSERT_NE(t, nullptr);
+    t->hit(t->getFullHealth() / 2, t->getPosition());
+    setMoney(1000);
+    towers().repairSelected(t);
+    towers().getInfo()->setTower(t);
+    towers().sellSelected();
+    cApp::m_cloudMessaging = std::move(saved);
+    const std::string added = Cooperation::cTowerAdded(0, m_places[1]).encode();
+    const std::string cured = Cooperation::cTowerCured(m_places[1]).encode();
+    const std::string sold = Cooperation::cTowerSold(m_places[1]).encode();
+    EXPECT_EQ(sent, (std::vector<std::string>{added, cured, sold}));
 }
 
 } // namespace
