@@ -1310,17 +1310,27 @@ bool cTowersManager::loadBlock(Engine::iFile* file)
 {
     if (!file)
         return false;
+    const size_t living = m_towers.size();
+    const size_t destroyed = m_destroyed.size();
+    // A damaged block leaves the lists as they were.
+    const auto refuse = [this, living, destroyed] {
+        m_towers.resize(living);
+        m_destroyed.resize(destroyed);
+        Platform::log("(WW) Towers block: damaged; no tower is restored.");
+        return false;
+    };
     for (tList* list : {&m_towers, &m_destroyed}) {
         int32_t count = 0;
         if (!readValue(file, count) || count < 0 || count > kMaxBlockTowers)
-            return false;
+            return refuse();
         for (int32_t i = 0; i < count; ++i) {
             if (!readRecord(file, *list))
-                return false;
+                return refuse();
         }
     }
+    size_t index = 0;
     for (const auto& tower : m_towers) {
-        if (isTopTower(*tower))
+        if (index++ >= living && isTopTower(*tower))
             ++m_topTowers;
     }
     return true;

@@ -431,6 +431,8 @@ TEST_F(TowersManager, DamagedTowersBlocksAreRefused)
         file.bytes = c.bytes;
         cTowersManager loaded(game->getWorld(), game->m_camera);
         EXPECT_FALSE(loaded.loadBlock(&file));
+        EXPECT_TRUE(loaded.getTowers().empty());
+        EXPECT_TRUE(loaded.getDestroyed().empty());
     }
 }
 
