@@ -167,6 +167,10 @@ int cGame::update(float dt)
 {
     if (!m_world || !m_ownCamera)
         return 0;
+    if (m_shopRequested) {
+        m_shopRequested = false;
+        return 1;
+    }
     m_ownCamera->processInput(true);
     m_ownCamera->update(dt);
     if (cApp::m_particles)
@@ -213,8 +217,10 @@ void cGame::draw()
         m_bulletsManager->draw();
     if (m_enemyManager)
         m_enemyManager->drawHealthBars();
-    if (m_towersManager)
+    if (m_towersManager) {
+        m_towersManager->drawBars();
         m_towersManager->drawHand();
+    }
     if (cApp::m_particles)
         cApp::m_particles->draw();
     if (m_floatingTexts)

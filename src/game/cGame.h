@@ -57,15 +57,17 @@ public:
     // A new enemy side for the loaded world, from the units file of the game
     // state's world (a mission start or restart).
     void startEnemies();
-    // One frame of play: the camera's input and zoom, effects and markers,
-    // the wrecks, the units and the world with its waves; once a wave is
+    // One frame of play (1, the shop, when the towers asked for it): the
+    // camera's input and zoom, effects and markers, the wrecks, the units,
+    // the towers, bullets and the world with its waves; once a wave is
     // sent out and no unit is left, the next wave starts. Answers the
     // screen's result code (0: stay).
     // 0 stay, 1 shop, 2 shop before the next mission, 3 selection, 4
     // options, 5 selection after survival, 6 main menu.
     virtual int update(float dt);
-    // The map under the camera with the units, their bars and the effects;
-    // then in screen units the entry markers and the next-attack indicator.
+    // The map under the camera with the units, towers, their bars, the tower
+    // in hand and the effects; then in screen units the entry markers, the
+    // next-attack indicator and the tower info panel's buttons.
     virtual void draw();
     virtual void onAppPause() {}
     virtual void storeHeroSlots() {}

@@ -295,6 +295,9 @@ TEST_F(TowersManager, ResurrectionWithoutChargeOpensTheShopsSuppliesPage)
     EXPECT_EQ(cGameState::getInt("shop_last_opened_page", 0), 4);
     EXPECT_TRUE(game->m_shopRequested);
     EXPECT_EQ(towers().getDestroyed().size(), 1u);
+    // The level's next step goes to the shop, once.
+    EXPECT_EQ(game->update(0.0f), 1);
+    EXPECT_EQ(game->update(0.0f), 0);
 
     cUnlockedSupplies supplies;
     cApp::m_suppliesControl = &supplies;
