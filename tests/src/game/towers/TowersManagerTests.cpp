@@ -3,6 +3,7 @@
 // panel's rows and the towers block of the resume file.
 
 #include "src/game/towers/TowersFixture.h"
+#include "src/system/TouchScript.h"
 
 #include "game/cooperation/cTowerCommands.h"
 #include "game/cooperation/iCloudMessaging.h"
@@ -738,6 +739,67 @@ TEST_F(TowersManager, ActionsAreMirroredOnlyWhenTheLinkExists)
     const std::string cured = Cooperation::cTowerCured(m_places[1]).encode();
     const std::string sold = Cooperation::cTowerSold(m_places[1]).encode();
     EXPECT_EQ(sent, (std::vector<std::string>{added, cured, sold}));
+}
+
+} // namespace
+
+namespace {
+
+class TowersManagerTouch : public TowersManager {
+protected:
+    // One tap at the map point: down in one frame, then the level's towers run.
+    void tap(const cVector2& at)
+    {
+        cVector2 screen = at;
+        game->m_camera->mapToScreen(screen);
+        touch.release();
+        touch.frame();
+        cApp::isTouchChanged(0);
+        touch.press(screen);
+        touch.frame();
+        towers().update(0.01f);
+    }
+
+    TouchScript touch;
+};
+
+TEST_F(TowersManagerTouch, TapSelectsTheNearerTowerAndTiesGoToTheFirstPlaced)
+{
+    const cVector2 a = m_places[0];
+    const cVector2 b(a.x + 40, a.y);
+    cTowerBase* first = towers().addTower(tower("one", a));
+    cTowerBase* second = towers().addTower(tower("one", b));
+    const struct {
+        const char* name;
+        cVector2 at;
+        cTowerBase* selected;
+    } cases[] = {
+        {"nearer the first", cVector2(a.x + 15, a.y), first},
+        {"nearer the second", cVector2(a.x + 25, a.y), second},
+        {"just between", cVector2(a.x + 20, a.y), first},
+        {"beyond the test radius", cVector2(a.x - 60, a.y), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap(c.at);
+        EXPECT_EQ(towers().getSelected(), c.selected);
+    }
+}
+
+TEST_F(TowersManagerTouch, TheFirstWreckWithinTheRadiusIsTakenAndKillsLeaveTheListInTheFrame)
+{
+    const cVector2 a = m_places[0];
+    cTowerBase* far = towers().addTower(tower("one", cVector2(a.x + 30, a.y)));
+    cTowerBase* near = towers().addTower(tower("one", cVector2(a.x + 5, a.y)));
+    cTowerBase* alive = towers().addTower(tower("one", cVector2(a.x + 300, a.y)));
+    far->kill();
+    near->kill();
+    towers().update(0.01f);
+    ASSERT_EQ(towers().getDestroyed().size(), 2u);
+    ASSERT_EQ(towers().getTowers().size(), 1u);
+    EXPECT_EQ(towers().getTowers().front().get(), alive);
+    tap(a);
+    EXPECT_EQ(towers().getSelectedDead(), far);
 }
 
 } // namespace
