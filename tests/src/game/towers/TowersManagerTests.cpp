@@ -803,3 +803,36 @@ TEST_F(TowersManagerTouch, TheFirstWreckWithinTheRadiusIsTakenAndKillsLeaveTheLi
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TowersManagerTouch, PanelButtonsCountOnlyAfterTheInputDelay)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    tap(t->getPosition());
+    ASSERT_EQ(towers().getSelected(), t);
+    ASSERT_NE(towers().getInfo()->getSellButton(), nullptr);
+    // The buttons stand where the last draw put the panel.
+    towers().drawPanel();
+    const cVector2 panel = towers().getInfo()->getPanelPoint();
+    const cVector2 sell(panel.x + 24 + 16, panel.y + 24 + 16);
+    const auto press = [&](float dt) {
+        touch.release();
+        touch.frame();
+        towers().update(dt);
+        touch.press(sell);
+        touch.frame();
+        towers().update(dt);
+        touch.release();
+        touch.frame();
+        towers().update(dt);
+    };
+    press(0.05f);
+    EXPECT_FALSE(game->m_sellConfirmOpen);
+    press(0.2f);
+    EXPECT_TRUE(game->m_sellConfirmOpen);
+    EXPECT_EQ(towers().getSelected(), t);
+}
+
+} // namespace
