@@ -357,10 +357,18 @@ TEST_F(TowersManager, TowersBlockRoundTripsAndGunsTakeTheLoadedLevel)
     towers().killTower(b);
     cMemoryFile file;
     towers().save(&file);
-    // N, then kind, properties text, depth, block; then M.
-    int32_t n = 0;
-    std::memcpy(&n, file.bytes.data(), 4);
-    EXPECT_EQ(n, 1);
+    // N, then kind, properties text, depth, block; then M and its records.
+    cMemoryFile golden;
+    for (const cTowerBase* t : {a, b}) {
+        golden.put<int32_t>(1);
+        golden.put<int32_t>(t->getKind());
+        const std::string text = t->getProperties().toString();
+        golden.put<int32_t>(static_cast<int32_t>(text.size()));
+        golden.write(text.data(), text.size());
+        golden.put<int32_t>(t->getNode()->getDepth());
+        const_cast<cTowerBase*>(t)->save(&golden);
+    }
+    EXPECT_EQ(file.bytes, golden.bytes);
 
     cTowersManager loaded(game->getWorld(), game->m_camera);
     ASSERT_TRUE(loaded.loadBlock(&file));
@@ -624,6 +632,7 @@ TEST_F(TowersManager, StarUpAtTheTopWithBothBranchesOnlyReadiesAndTheBranchIsThe
     EXPECT_EQ(branch.getNode(), root->getChild(1));
     EXPECT_EQ(money(), 0);
     EXPECT_FALSE(game->m_noMoneyOpen);
+    EXPECT_FALSE(branch.m_upgradePrepaid);
 }
 
 TEST_F(TowersManager, SeventhTopTowerShowsItsNotification)
