@@ -5,6 +5,7 @@
 #include "FuzzFolders.h"
 #include "cResumeGame.h"
 #include "file/cFileManager.h"
+#include "resource/cResourceManager.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
 #include "cApp.h"
@@ -21,6 +22,7 @@
 namespace {
 
 std::unique_ptr<Engine::cFileManager> s_files;
+std::unique_ptr<Engine::cResourceManager> s_resources;
 std::unique_ptr<cTowersHierarchy> s_tree;
 
 class cBytes : public Engine::iFile {
@@ -66,12 +68,11 @@ const char* const kImprovement = "<towers_improvement><node><node/></node></towe
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     const std::string& root = fuzz::makeTempFolders("fuzz-towers-block");
-    for (const char* folder : {"/documents/game", "/documents/brickguard/game"}) {
-        std::filesystem::create_directories(root + folder);
-        fuzz::writeFile(root + folder + "/towers_hierarchy.xml", kTree);
-        fuzz::writeFile(root + folder + "/towers_improvement.xml", kImprovement);
-    }
+    std::filesystem::create_directories(root + "/documents/game");
+    fuzz::writeFile(root + "/documents/game/towers_hierarchy.xml", kTree);
+    fuzz::writeFile(root + "/documents/game/towers_improvement.xml", kImprovement);
     s_files = std::make_unique<Engine::cFileManager>("", "pack");
+    s_resources = std::make_unique<Engine::cResourceManager>();
     s_tree = std::make_unique<cTowersHierarchy>(false);
     cApp::m_towersHierarchy = s_tree.get();
     return 0;
@@ -86,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cTowersManager towers;
         if (!towers.loadBlock(&file))
             continue;
+        // Blocks are written in the current format, with the depth.
         cBytes again;
         towers.save(&again);
+        g_resumeFileVersion = 10000;
         cTowersManager reread;
         if (!reread.loadBlock(&again) || reread.getTowers().size() != towers.getTowers().size() ||
             reread.getDestroyed().size() != towers.getDestroyed().size())

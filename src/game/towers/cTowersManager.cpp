@@ -1291,6 +1291,9 @@ bool cTowersManager::readRecord(Engine::iFile* file, tList& into)
             node = next;
         }
     }
+    // The record's kind stands: properties of another kind (or none) would
+    // give the tower a kind outside the tree.
+    properties.m_kind = kind;
     auto tower = createTower(kind, node, nullptr);
     tower->applyProperties(properties);
     cBlockFile block;

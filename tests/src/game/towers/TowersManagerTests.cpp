@@ -396,11 +396,18 @@ TEST_F(TowersManager, OldBlockWithoutDepthRestoresRoots)
     file.write(text.data(), text.size());
     std::vector<char> block(cTowerBase::kBlockSize, 0);
     file.write(block.data(), block.size());
-    file.put<int32_t>(0);
+    // A record without properties text keeps its own kind.
+    file.put<int32_t>(1);
+    file.put<int32_t>(1);
+    file.put<int32_t>(-1);
+    file.write(block.data(), block.size());
     cTowersManager loaded(game->getWorld(), game->m_camera);
     ASSERT_TRUE(loaded.loadBlock(&file));
     ASSERT_EQ(loaded.getTowers().size(), 1u);
     EXPECT_EQ(loaded.getTowers().front()->getNode(), m_tree->getNode(0));
+    ASSERT_EQ(loaded.getDestroyed().size(), 1u);
+    EXPECT_EQ(loaded.getDestroyed().front()->getKind(), 1);
+    EXPECT_EQ(loaded.getDestroyed().front()->getNode(), m_tree->getNode(1));
 }
 
 TEST_F(TowersManager, DamagedTowersBlocksAreRefused)
