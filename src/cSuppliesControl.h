@@ -22,6 +22,12 @@ public:
     virtual ~cSuppliesControl() = default;
     // Zero settings for a type outside 0 to 3.
     sSettings getSettings(int type) const;
+    // Whether the supply of that type (1 resurrection) is unlocked.
+    virtual bool checkUnlock(int type) const
+    {
+        (void)type;
+        return false;
+    }
 
 private:
     std::array<sSettings, kTypeCount> m_settings{};

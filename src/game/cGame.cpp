@@ -81,12 +81,20 @@ bool cGame::loadLevel()
     // The shop may have opened tower levels since the last level.
     if (cApp::m_towersHierarchy)
         cApp::m_towersHierarchy->loadShopLevels();
-    m_towersManager = std::make_unique<cTowersManager>();
+    m_towersManager = std::make_unique<cTowersManager>(m_world.get(), m_camera);
     m_bulletsManager = std::make_unique<cBulletsManager>();
     m_dissolving = std::make_unique<cDissolvingManager>();
     m_nextAttack = std::make_unique<cNextAttack>(m_world.get());
     startWave(0);
     return true;
+}
+
+void cGame::offerBuyForStars(int money, int stars, int missing)
+{
+    m_buyForStars.open = true;
+    m_buyForStars.money = money;
+    m_buyForStars.stars = stars;
+    m_buyForStars.missing = missing;
 }
 
 void cGame::setLives(int lives)
@@ -159,6 +167,10 @@ int cGame::update(float dt)
 {
     if (!m_world || !m_ownCamera)
         return 0;
+    if (m_shopRequested) {
+        m_shopRequested = false;
+        return 1;
+    }
     m_ownCamera->processInput(true);
     m_ownCamera->update(dt);
     if (cApp::m_particles)
@@ -171,6 +183,8 @@ int cGame::update(float dt)
         m_dissolving->update(dt);
     if (m_enemyManager)
         m_enemyManager->update(dt);
+    if (m_towersManager)
+        m_towersManager->update(dt);
     if (m_bulletsManager)
         m_bulletsManager->update(dt);
     const bool sentOut = m_world->update(dt);
@@ -193,14 +207,20 @@ void cGame::draw()
     if (m_enemyManager)
         m_enemyManager->drawGround();
     m_world->drawPlaces();
-    if (m_towersManager)
+    if (m_towersManager) {
         m_towersManager->draw();
+        m_towersManager->drawLayers();
+    }
     if (m_enemyManager)
         m_enemyManager->drawAir();
     if (m_bulletsManager)
         m_bulletsManager->draw();
     if (m_enemyManager)
         m_enemyManager->drawHealthBars();
+    if (m_towersManager) {
+        m_towersManager->drawBars();
+        m_towersManager->drawHand();
+    }
     if (cApp::m_particles)
         cApp::m_particles->draw();
     if (m_floatingTexts)
@@ -213,4 +233,6 @@ void cGame::draw()
         m_entryMarkers->draw();
     if (m_nextAttack)
         m_nextAttack->draw();
+    if (m_towersManager)
+        m_towersManager->drawPanel();
 }

@@ -57,15 +57,17 @@ public:
     // A new enemy side for the loaded world, from the units file of the game
     // state's world (a mission start or restart).
     void startEnemies();
-    // One frame of play: the camera's input and zoom, effects and markers,
-    // the wrecks, the units and the world with its waves; once a wave is
+    // One frame of play (1, the shop, when the towers asked for it): the
+    // camera's input and zoom, effects and markers, the wrecks, the units,
+    // the towers, bullets and the world with its waves; once a wave is
     // sent out and no unit is left, the next wave starts. Answers the
     // screen's result code (0: stay).
     // 0 stay, 1 shop, 2 shop before the next mission, 3 selection, 4
     // options, 5 selection after survival, 6 main menu.
     virtual int update(float dt);
-    // The map under the camera with the units, their bars and the effects;
-    // then in screen units the entry markers and the next-attack indicator.
+    // The map under the camera with the units, towers, their bars, the tower
+    // in hand and the effects; then in screen units the entry markers, the
+    // next-attack indicator and the tower info panel's buttons.
     virtual void draw();
     virtual void onAppPause() {}
     virtual void storeHeroSlots() {}
@@ -98,6 +100,49 @@ public:
         return false;
     }
 
+    // ---- level dialogs and hooks of the towers manager ------------------------------
+    // The offer of a dialog the towers manager opened; the least level only
+    // records it (the dialogs come with the level's overlays).
+    struct sStarOffer {
+        bool open = false;
+        int money = 0;
+        int stars = 0;
+        int missing = 0;
+    };
+    // The sell confirmation ("game/confirmation_sell.xml").
+    virtual void confirmSell() { m_sellConfirmOpen = true; }
+    // The no-stars (inStars) or no-money dialog with the star price.
+    virtual void offerStars(int stars, bool inStars)
+    {
+        m_noStarsOpen = inStars;
+        m_noMoneyOpen = !inStars;
+        m_offeredStars = stars;
+    }
+    // The buy-for-stars offer of a pending tower; the tower waits inactive.
+    virtual void offerBuyForStars(int money, int stars, int missing);
+    // The buy-stars dialog.
+    virtual void openBuyStars() { ++m_buyStarsRequests; }
+    virtual void onResurrectionUsed() { ++m_resurrectionsUsed; }
+    // The resurrection button lets go unless the touch is on it.
+    virtual void releaseResurrectionButton(const Engine::cVector2& touch) { (void)touch; }
+    virtual void setPaused(bool paused) { m_paused = paused; }
+    bool isPaused() const { return m_paused; }
+    // A level dialog or hazard takes the input.
+    virtual bool isModalActive() const { return m_sellConfirmOpen || m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open; }
+    void addRepairMoney(int amount) { m_repairMoney += amount; }
+    // The next step returns 1 (the shop).
+    void requestShop() { m_shopRequested = true; }
+
+    bool m_sellConfirmOpen = false;
+    bool m_noMoneyOpen = false;
+    bool m_noStarsOpen = false;
+    int m_offeredStars = 0;
+    sStarOffer m_buyForStars;
+    int m_buyStarsRequests = 0;
+    int m_resurrectionsUsed = 0;
+    int m_repairMoney = 0;
+    bool m_shopRequested = false;
+
     // Null until a level is loaded (or set by whoever drives a camera of its own).
     cPanZoom* m_camera = nullptr;
     // Not owned; null while the level has no statistic panel or tower bar.
@@ -109,6 +154,7 @@ public:
     bool m_levelLoaded = true;
 
 private:
+    bool m_paused = false;
     // loadLevel made this the level cApp::m_game names (it named none).
     bool m_published = false;
     std::unique_ptr<cWorld> m_world;

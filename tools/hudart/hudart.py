@@ -11,8 +11,9 @@ the wave digits, the hard-complexity sign, a bar frame and fill, a disc for
 radial bars, pack tile looks (two sets), their inner pictures, a back plate,
 plus and lock icons and a caption ribbon. And DATA_DIR/pack/atlases/
 hud_level.png with hud_level_map.xml: the entry marker (arrow, shadow,
-exclamation), the health and experience bars, the upgrade icon and the
-icons of the three unit classes.
+exclamation), the health and experience bars, the upgrade icon, the
+icons of the three unit classes, and the tower info panel's range circle,
+buttons and the tower wreck.
 Only the standard library is used and the same run always writes the same bytes.
 """
 
@@ -217,7 +218,7 @@ def draw_banner(c, x0, y0, w, h):
             c.put(x0 + x, y0 + y, (250, 210, 80) if edge else (180, 30, 40))
 
 
-LEVEL_W, LEVEL_H = 256, 64
+LEVEL_W, LEVEL_H = 256, 128
 
 LEVEL_REGIONS = {
     "hud/marker_arrow": (0, 0, 48, 32),
@@ -232,6 +233,14 @@ LEVEL_REGIONS = {
     "hud/icon_trooper": (0, 32, 32, 32),
     "hud/icon_tank": (32, 32, 32, 32),
     "hud/icon_aircraft": (64, 32, 32, 32),
+    "hud/range_circle": (0, 64, 64, 64),
+    "hud/btn_upgrade": (64, 64, 32, 32),
+    "hud/btn_upgrade_star": (96, 64, 32, 32),
+    "hud/btn_repair": (128, 64, 32, 32),
+    "hud/btn_sell": (160, 64, 32, 32),
+    "hud/btn_resurrect": (192, 64, 32, 32),
+    "hud/btn_disabled": (224, 64, 32, 32),
+    "hud/tower_wreck": (64, 96, 32, 32),
 }
 
 
@@ -298,6 +307,60 @@ def draw_upgrade(c, x0, y0, size):
                 c.put(x0 + x, y0 + y, (90, 230, 90) if d <= max(0, (y if y < size // 2 else 3) - 1) else (20, 90, 20))
 
 
+def draw_range(c, x0, y0, size):
+    # White, tinted by the panel's colour: a faint fill and a solid rim.
+    r = size / 2.0
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - r, y + 0.5 - r)
+            if d <= r - 0.5:
+                c.put(x0 + x, y0 + y, (255, 255, 255), 230 if d >= r - 2.5 else 70)
+
+
+def draw_plate(c, x0, y0, size, face, rim):
+    r = size / 2.0
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - r, y + 0.5 - r)
+            if d <= r - 0.5:
+                c.put(x0 + x, y0 + y, rim if d >= r - 2.5 else mix(face, (0, 0, 0), y, size * 3))
+
+
+def draw_panel_button(c, x0, y0, size, kind):
+    faces = {"upgrade": (60, 150, 60), "star": (200, 150, 30), "repair": (60, 110, 190),
+             "sell": (190, 140, 40), "resurrect": (150, 60, 160), "disabled": (110, 110, 110)}
+    draw_plate(c, x0, y0, size, faces[kind], (240, 235, 220))
+    ink = (255, 255, 255)
+    if kind in ("upgrade", "star"):
+        for y in range(8, 24):
+            for x in range(8, 24):
+                d = abs(x + 0.5 - 16)
+                if (y < 16 and d <= y - 8) or (y >= 16 and d <= 3):
+                    c.put(x0 + x, y0 + y, ink if kind == "upgrade" else (255, 240, 120))
+    elif kind == "repair":
+        c.rect(x0 + 14, y0 + 8, 4, 16, ink)
+        c.rect(x0 + 10, y0 + 8, 12, 4, ink)
+    elif kind == "sell":
+        for y in range(size):
+            for x in range(size):
+                if math.hypot(x + 0.5 - 16, y + 0.5 - 16) <= 7:
+                    c.put(x0 + x, y0 + y, (255, 225, 90))
+        c.rect(x0 + 15, y0 + 11, 2, 10, (150, 100, 0))
+    elif kind == "resurrect":
+        c.rect(x0 + 14, y0 + 8, 4, 16, ink)
+        c.rect(x0 + 8, y0 + 14, 16, 4, ink)
+
+
+def draw_wreck(c, x0, y0, size):
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0)
+            if d <= size / 2.0 - 2 and ((x * 7 + y * 3) % 5 != 0 or d < 6):
+                c.put(x0 + x, y0 + y, mix((90, 80, 70), (30, 25, 20), int(d), size // 2), 230)
+    c.rect(x0 + 6, y0 + 14, 20, 3, (40, 35, 30))
+    c.rect(x0 + 14, y0 + 6, 3, 20, (40, 35, 30))
+
+
 def level_atlas():
     c = Canvas(LEVEL_W, LEVEL_H)
     draw_arrow(c, *LEVEL_REGIONS["hud/marker_arrow"], (240, 60, 40), (90, 10, 0))
@@ -314,6 +377,15 @@ def level_atlas():
     for kind, name in enumerate(("hud/icon_trooper", "hud/icon_tank", "hud/icon_aircraft")):
         x, y, w, _ = LEVEL_REGIONS[name]
         draw_class_icon(c, x, y, w, kind)
+    x, y, w, _ = LEVEL_REGIONS["hud/range_circle"]
+    draw_range(c, x, y, w)
+    for kind in ("upgrade", "repair", "sell", "resurrect", "disabled"):
+        x, y, w, _ = LEVEL_REGIONS["hud/btn_" + kind]
+        draw_panel_button(c, x, y, w, kind)
+    x, y, w, _ = LEVEL_REGIONS["hud/btn_upgrade_star"]
+    draw_panel_button(c, x, y, w, "star")
+    x, y, w, _ = LEVEL_REGIONS["hud/tower_wreck"]
+    draw_wreck(c, x, y, w)
     return c
 
 

@@ -134,9 +134,8 @@ protected:
                 EXPECT_NE(enemies->spawn(wave[spawned], 0xFFFFFFFFu, 0, 0), nullptr) << wave[spawned];
                 ++spawned;
             }
+            // The level's frame runs the towers too.
             m_game->update(dt);
-            for (cTowerBase* tower : m_towers)
-                tower->update(dt, true);
             cApp::m_particles->update(dt);
             if (untilAllAim && allAim())
                 break;

@@ -1,0 +1,46 @@
+#include "game/cooperation/cTowerCommands.h"
+
+#include "game/cooperation/iCloudMessaging.h"
+
+#include "cApp.h"
+
+#include <cstdio>
+
+namespace Cooperation {
+
+namespace {
+
+// A text that reads back as the same float.
+std::string number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+} // namespace
+
+std::string cTowerAdded::encode() const
+{
+    return std::string(kName) + " 1:" + std::to_string(kind) + " 2:" + number(x) + " 3:" + number(y);
+}
+
+std::string cTowerAt::encode() const
+{
+    return std::string(name) + " 1:" + number(x) + " 2:" + number(y);
+}
+
+std::string cTowerUpgraded::encode() const
+{
+    return std::string(kName) + " 1:" + number(x) + " 2:" + number(y) + " 3:" + (left ? "1" : "0");
+}
+
+bool send(const std::string& command)
+{
+    CloudMessagingHolder* link = cApp::getCloudMessaging();
+    if (!link || !*link)
+        return false;
+    return (*link)->send(command);
+}
+
+} // namespace Cooperation

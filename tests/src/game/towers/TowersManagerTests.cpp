@@ -1,0 +1,854 @@
+// The towers manager over a real level of world 100 mission 0 with the
+// pack's tower tree: drops, upgrades, sell, repair, resurrection, the info
+// panel's rows and the towers block of the resume file.
+
+#include "src/game/towers/TowersFixture.h"
+#include "src/system/TouchScript.h"
+
+#include "game/cooperation/cTowerCommands.h"
+#include "game/cooperation/iCloudMessaging.h"
+#include "game/hud/cTowerInfo.h"
+#include "game/towers/cFloatedTower.h"
+#include "game/towers/cTowersHierarchy.h"
+#include "game/world/cPanZoom.h"
+#include "game/world/cWorld.h"
+
+#include "cNotification.h"
+#include "cResumeGame.h"
+#include "cSuppliesControl.h"
+#include "iFile.h"
+#include "system/gfxRenderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace towers_test;
+
+class cMemoryFile : public Engine::iFile {
+public:
+    uint32_t getSize() override { return static_cast<uint32_t>(bytes.size()); }
+    int64_t seek(int64_t offset, int origin) override
+    {
+        at = static_cast<size_t>(origin == 1 ? static_cast<int64_t>(at) + offset : offset);
+        return static_cast<int64_t>(at);
+    }
+    size_t read(void* buffer, size_t count) override
+    {
+        const size_t n = std::min(count, bytes.size() - std::min(at, bytes.size()));
+        if (n)
+            std::memcpy(buffer, bytes.data() + at, n);
+        at += n;
+        return n;
+    }
+    size_t write(const void* data, size_t count) override
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + count);
+        return count;
+    }
+    void close() override {}
+    bool isEncrypted() override { return false; }
+
+    template <typename T>
+    void put(const T& value) { write(&value, sizeof value); }
+
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+};
+
+class cUnlockedSupplies : public cSuppliesControl {
+public:
+    bool checkUnlock(int type) const override { return type == 1; }
+};
+
+class TowersManager : public TowersLevel {
+protected:
+    void SetUp() override
+    {
+        m_width = 512;
+        m_height = 384;
+        TowersLevel::SetUp();
+        startTowers();
+        m_tree = std::make_unique<cTowersHierarchy>(false);
+        cApp::m_towersHierarchy = m_tree.get();
+        ASSERT_GT(m_tree->getKindCount(), 0u);
+        // Every level of the tree open; roots cost 100.
+        const std::function<void(cNode*)> open = [&open](cNode* n) {
+            n->setShopLevel(3);
+            for (unsigned b = 0; b < 2; ++b)
+                if (n->getChild(b))
+                    open(n->getChild(b));
+        };
+        for (unsigned k = 0; k < m_tree->getKindCount(); ++k) {
+            open(m_tree->getNode(k));
+            m_tree->getNode(k)->m_price[0] = 100;
+        }
+        m_version = g_resumeFileVersion;
+        findPlaces();
+        ASSERT_GE(m_places.size(), 2u);
+    }
+
+    void TearDown() override
+    {
+        g_resumeFileVersion = m_version;
+        cApp::m_suppliesControl = nullptr;
+        game.reset();
+        cApp::m_towersHierarchy = nullptr;
+        m_tree.reset();
+        TowersLevel::TearDown();
+    }
+
+    // Free own-side tower places at their snapped points.
+    void findPlaces()
+    {
+        cWorld* world = game->getWorld();
+        for (float y = 0; y < 768; y += 8) {
+            for (float x = 0; x < 1024; x += 8) {
+                cVector2 p(x, y);
+                if (!world->isTowerPlace(p) && m_offPlace.x < 0)
+                    m_offPlace = p;
+                if (!world->isTowerPlace(p) || !world->isOwnSide(p))
+                    continue;
+                world->snapToPlace(p);
+                if (!world->isTowerPlace(p))
+                    continue;
+                const bool seen = std::any_of(m_places.begin(), m_places.end(), [&p](const cVector2& q) {
+                    return q.x == p.x && q.y == p.y;
+                });
+                if (!seen)
+                    m_places.push_back(p);
+            }
+        }
+        // Nearest the middle of the map first: their ranges are on the screen.
+        std::sort(m_places.begin(), m_places.end(), [](const cVector2& a, const cVector2& b) {
+            const auto d = [](const cVector2& p) { return (p.x - 512) * (p.x - 512) + (p.y - 384) * (p.y - 384); };
+            return d(a) < d(b);
+        });
+    }
+
+    cTowersManager& towers() { return *game->getTowersManager(); }
+    cGameState& gs() { return *cApp::m_gameState; }
+    int money() { return gs().getMoney(false); }
+    void setMoney(int value) { gs().setMoney(value, false); }
+    int price(int kind = 0) { return m_tree->getNode(static_cast<unsigned>(kind))->getPrice(0); }
+
+    // A tower of that kind in hand over the point, then the finger lifts.
+    void drop(int kind, const cVector2& at, int placement = cFloatedTower::FromBar)
+    {
+        towers().addTower(kind, placement, at);
+        ASSERT_NE(towers().getHand()->get(), nullptr);
+        towers().handDrop(false, at, 0);
+    }
+
+    // A built tower of kind 0 at the place.
+    cTowerBase* built(const cVector2& at, int kind = 0)
+    {
+        setMoney(price(kind));
+        drop(kind, at);
+        return towers().getTowers().empty() ? nullptr : towers().getTowers().back().get();
+    }
+
+    std::unique_ptr<cTowersHierarchy> m_tree;
+    std::vector<cVector2> m_places;
+    cVector2 m_offPlace{-1, -1};
+    uint32_t m_version = 0;
+};
+
+TEST(TowersManagerStars, OneStarPerTenMissingRoundedUp)
+{
+    const struct {
+        int price, money, stars;
+    } cases[] = {{100, 53, 5}, {100, 60, 4}, {100, 100, 0}, {100, 150, 0}, {100, 99, 1}, {100, 0, 10}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cTowersManager::missingStars(c.price, c.money), c.stars) << c.price << " " << c.money;
+}
+
+TEST_F(TowersManager, BarDropsArePlacedPendingOrDiscarded)
+{
+    enum eOutcome { Placed, Pending, Discarded };
+    const struct {
+        const char* name;
+        bool enoughMoney;
+        bool occupied;
+        bool offPlace;
+        eOutcome outcome;
+    } cases[] = {
+        {"money, free place", true, false, false, Placed},
+        {"short, free place", false, false, false, Pending},
+        {"money, occupied", true, true, false, Discarded},
+        {"short, occupied", false, true, false, Discarded},
+        {"money, no place", true, false, true, Discarded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        towers().clear();
+        game->m_buyForStars = cGame::sStarOffer();
+        cVector2 at = m_places[0];
+        if (c.occupied)
+            built(at);
+        if (c.offPlace)
+            at = m_offPlace;
+        const size_t before = towers().getTowers().size();
+        const int startMoney = c.enoughMoney ? price() + 7 : 53;
+        setMoney(startMoney);
+        drop(0, at);
+        EXPECT_TRUE(towers().getHand()->empty());
+        switch (c.outcome) {
+        case Placed:
+            ASSERT_EQ(towers().getTowers().size(), before + 1);
+            EXPECT_EQ(money(), 7);
+            EXPECT_TRUE(towers().getTowers().back()->m_active);
+            EXPECT_FALSE(game->m_buyForStars.open);
+            break;
+        case Pending:
+            ASSERT_EQ(towers().getTowers().size(), before + 1);
+            EXPECT_EQ(money(), startMoney);
+            EXPECT_FALSE(towers().getTowers().back()->m_active);
+            EXPECT_EQ(towers().getPendingTower(), towers().getTowers().back().get());
+            EXPECT_TRUE(game->m_buyForStars.open);
+            EXPECT_EQ(game->m_buyForStars.missing, 5);
+            break;
+        case Discarded:
+            EXPECT_EQ(towers().getTowers().size(), before);
+            EXPECT_EQ(money(), startMoney);
+            EXPECT_FALSE(game->m_buyForStars.open);
+            break;
+        }
+    }
+}
+
+TEST_F(TowersManager, PendingTowerIsBoughtOrCancelledByItsOwnPointer)
+{
+    setMoney(price() - 40);
+    drop(0, m_places[0]);
+    cTowerBase* pending = towers().getPendingTower();
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(game->m_buyForStars.missing, 4);
+    // A tower listed after it (a partner's, say) must not be the one cancelled.
+    cTowerBase* later = towers().addTower(tower("one", m_places[1]));
+    towers().cancelPendingTower();
+    ASSERT_EQ(towers().getTowers().size(), 1u);
+    EXPECT_EQ(towers().getTowers().front().get(), later);
+    EXPECT_EQ(towers().getPendingTower(), nullptr);
+    EXPECT_EQ(towers().getSelected(), nullptr);
+
+    towers().clear();
+    setMoney(price() - 40);
+    drop(0, m_places[0]);
+    gs().setStars(10);
+    towers().buyPendingTower(1, 0, 4, money());
+    ASSERT_EQ(towers().getTowers().size(), 1u);
+    EXPECT_TRUE(towers().getTowers().front()->m_active);
+    EXPECT_EQ(gs().getStars(), 6);
+    EXPECT_EQ(money(), 0);
+    EXPECT_EQ(towers().getTowersBuilt(), 1);
+    EXPECT_EQ(towers().getPendingTower(), nullptr);
+}
+
+TEST_F(TowersManager, RemovedTowerLeavesNoPointerBehind)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    towers().getInfo()->setTower(t);
+    towers().setSelectedDead(t);
+    EXPECT_TRUE(towers().removeTower(t));
+    EXPECT_EQ(towers().getSelected(), nullptr);
+    EXPECT_EQ(towers().getSelectedDead(), nullptr);
+    EXPECT_FALSE(towers().removeTower(t));
+}
+
+TEST_F(TowersManager, SellReturnsTheHealthShareAndRepairTakesWhatMoneyThereIs)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    t->hit(t->getFullHealth() / 2, t->getPosition());
+    const int sell = t->getSellPrice();
+    EXPECT_EQ(sell, (t->getNode()->getSellValue(0) + 1) / 2);
+    const int cost = t->getRepairCost();
+    ASSERT_GT(cost, 1);
+    setMoney(cost - 1);
+    towers().repairSelected(t);
+    EXPECT_EQ(money(), 0);
+    EXPECT_GT(t->getHealth(), t->getFullHealth() / 2);
+    EXPECT_LT(t->getHealth(), t->getFullHealth());
+
+    towers().getInfo()->setTower(t);
+    const int value = t->getSellPrice();
+    towers().sellSelected();
+    EXPECT_TRUE(towers().getTowers().empty());
+    EXPECT_EQ(money(), value);
+}
+
+TEST_F(TowersManager, ResurrectionWithoutChargeOpensTheShopsSuppliesPage)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    t->kill();
+    towers().killTower(t);
+    ASSERT_EQ(towers().getDestroyed().size(), 1u);
+    towers().setSelectedDead(t);
+    towers().resurrectSelected();
+    EXPECT_EQ(cGameState::getInt("shop_opened_bonus", 0), 1);
+    EXPECT_EQ(cGameState::getInt("shop_last_opened_page", 0), 4);
+    EXPECT_TRUE(game->m_shopRequested);
+    EXPECT_EQ(towers().getDestroyed().size(), 1u);
+    // The level's next step goes to the shop, once.
+    EXPECT_EQ(game->update(0.0f), 1);
+    EXPECT_EQ(game->update(0.0f), 0);
+
+    cUnlockedSupplies supplies;
+    cApp::m_suppliesControl = &supplies;
+    cGameState::setInt("ressurections", 1);
+    towers().resurrectSelected();
+    EXPECT_TRUE(towers().getDestroyed().empty());
+    ASSERT_EQ(towers().getTowers().size(), 1u);
+    EXPECT_EQ(game->m_resurrectionsUsed, 1);
+    EXPECT_EQ(towers().getSelected(), t);
+    EXPECT_EQ(towers().getSelectedDead(), nullptr);
+}
+
+TEST_F(TowersManager, UpgradesNeedReadinessAndRefuseWhatCannotUpgrade)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->isReadyToUpgrade());
+    // Not ready, paid in stars: only made ready.
+    gs().setStars(1000);
+    setMoney(0);
+    bool inStars = false;
+    const int starPrice = t->getUpgradePrice(-1, inStars);
+    ASSERT_TRUE(inStars);
+    towers().upgradeByPanel(t, true, true);
+    EXPECT_EQ(t->getLevel(), 0);
+    EXPECT_TRUE(t->isReadyToUpgrade());
+    EXPECT_EQ(gs().getStars(), 1000 - starPrice);
+    // Ready now: the next press upgrades it for money; short money opens the dialog.
+    towers().upgradeByPanel(t, true, true);
+    EXPECT_EQ(t->getLevel(), 0);
+    EXPECT_TRUE(game->m_noMoneyOpen);
+    EXPECT_EQ(towers().getPendingUpgradeTower(), t);
+    setMoney(100000);
+    towers().upgradeByPanel(t, true, true);
+    EXPECT_EQ(t->getLevel(), 1);
+    EXPECT_EQ(towers().getPendingUpgradeTower(), nullptr);
+
+    // A tower of a hand-made node without levels open cannot upgrade.
+    cNode closed;
+    closed.m_health = {100, 100, 100};
+    auto lone = std::make_unique<cTowerBase>(nullptr, 0, &closed);
+    cTowerBase* listed = towers().addTower(std::move(lone));
+    ASSERT_FALSE(listed->canUpgrade());
+    EXPECT_EQ(towers().upgradeTower(listed, true), nullptr);
+    EXPECT_EQ(listed->getLevel(), 0);
+}
+
+TEST_F(TowersManager, TowersBlockRoundTripsAndGunsTakeTheLoadedLevel)
+{
+    g_resumeFileVersion = 10000;
+    cTowerBase* a = built(m_places[0]);
+    cTowerBase* b = built(m_places[1]);
+    ASSERT_TRUE(a && b);
+    a->setLevel(2);
+    b->kill();
+    towers().killTower(b);
+    cMemoryFile file;
+    towers().save(&file);
+    // N, then kind, properties text, depth, block; then M and its records.
+    cMemoryFile golden;
+    for (const cTowerBase* t : {a, b}) {
+        golden.put<int32_t>(1);
+        golden.put<int32_t>(t->getKind());
+        const std::string text = t->getProperties().toString();
+        golden.put<int32_t>(static_cast<int32_t>(text.size()));
+        golden.write(text.data(), text.size());
+        golden.put<int32_t>(t->getNode()->getDepth());
+        const_cast<cTowerBase*>(t)->save(&golden);
+    }
+    EXPECT_EQ(file.bytes, golden.bytes);
+
+    cTowersManager loaded(game->getWorld(), game->m_camera);
+    ASSERT_TRUE(loaded.loadBlock(&file));
+    ASSERT_EQ(loaded.getTowers().size(), 1u);
+    ASSERT_EQ(loaded.getDestroyed().size(), 1u);
+    const cTowerBase& back = *loaded.getTowers().front();
+    EXPECT_EQ(back.getLevel(), 2);
+    EXPECT_EQ(back.getPosition().x, m_places[0].x);
+    EXPECT_EQ(back.getNode(), a->getNode());
+    for (const auto& gun : back.getGuns())
+        EXPECT_FLOAT_EQ(gun->getReloadTime(), 1.0f / a->getNode()->getAttackSpeed(2));
+    cMemoryFile again;
+    loaded.save(&again);
+    EXPECT_EQ(again.bytes, file.bytes);
+}
+
+TEST_F(TowersManager, OldBlockWithoutDepthRestoresRoots)
+{
+    g_resumeFileVersion = 9999;
+    cMemoryFile file;
+    file.put<int32_t>(1);
+    file.put<int32_t>(0);
+    const std::string text = "0 5 1 2 1";
+    file.put<int32_t>(static_cast<int32_t>(text.size()));
+    file.write(text.data(), text.size());
+    std::vector<char> block(cTowerBase::kBlockSize, 0);
+    file.write(block.data(), block.size());
+    // A record without properties text keeps its own kind.
+    file.put<int32_t>(1);
+    file.put<int32_t>(1);
+    file.put<int32_t>(-1);
+    file.write(block.data(), block.size());
+    cTowersManager loaded(game->getWorld(), game->m_camera);
+    ASSERT_TRUE(loaded.loadBlock(&file));
+    ASSERT_EQ(loaded.getTowers().size(), 1u);
+    EXPECT_EQ(loaded.getTowers().front()->getNode(), m_tree->getNode(0));
+    ASSERT_EQ(loaded.getDestroyed().size(), 1u);
+    EXPECT_EQ(loaded.getDestroyed().front()->getKind(), 1);
+    EXPECT_EQ(loaded.getDestroyed().front()->getNode(), m_tree->getNode(1));
+}
+
+TEST_F(TowersManager, DamagedTowersBlocksAreRefused)
+{
+    g_resumeFileVersion = 10000;
+    built(m_places[0]);
+    cMemoryFile good;
+    towers().save(&good);
+    const std::vector<uint8_t>& bytes = good.bytes;
+
+    const auto patched = [&bytes](size_t at, int32_t value) {
+        std::vector<uint8_t> copy = bytes;
+        std::memcpy(copy.data() + at, &value, 4);
+        return copy;
+    };
+    int32_t textLength = 0;
+    std::memcpy(&textLength, bytes.data() + 8, 4);
+    const size_t depthAt = 12 + static_cast<size_t>(textLength);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"cut in the count", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 2)},
+        {"cut in the block", std::vector<uint8_t>(bytes.begin(), bytes.end() - 10)},
+        {"no wreck count", std::vector<uint8_t>(bytes.begin(), bytes.end() - 4)},
+        {"negative N", patched(0, -1)},
+        {"huge N", patched(0, 0x7fffffff)},
+        {"bad kind", patched(4, 17)},
+        {"negative kind", patched(4, -3)},
+        {"huge L", patched(8, 0x7fffffff)},
+        {"L below -1", patched(8, -5)},
+        {"deep walk", patched(depthAt, 50)},
+        {"negative depth", patched(depthAt, -1)},
+        {"huge M", patched(bytes.size() - 4, 1 << 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cMemoryFile file;
+        file.bytes = c.bytes;
+        cTowersManager loaded(game->getWorld(), game->m_camera);
+        EXPECT_FALSE(loaded.loadBlock(&file));
+        EXPECT_TRUE(loaded.getTowers().empty());
+        EXPECT_TRUE(loaded.getDestroyed().empty());
+    }
+}
+
+TEST_F(TowersManager, PanelRowsFollowTheOpenBranches)
+{
+    cNode root;
+    root.m_health = {100, 100, 100};
+    root.setShopLevel(3);
+    const struct {
+        const char* name;
+        int level;
+        int preset;
+        uint8_t mask;
+    } cases[] = {
+        {"below the top", 1, -1, cTowerInfo::Row3},
+        {"both branches", 2, -1, cTowerInfo::Row1 | cTowerInfo::Row5},
+        {"preset branch", 2, 1, cTowerInfo::Row3},
+    };
+    const cNode* withBranches = nullptr;
+    for (unsigned k = 0; k < m_tree->getKindCount() && !withBranches; ++k) {
+        const cNode* n = m_tree->getNode(k);
+        if (n->getChild(0) && n->getChild(1))
+            withBranches = n;
+    }
+    ASSERT_NE(withBranches, nullptr);
+    const_cast<cNode*>(withBranches->getChild(0))->setShopLevel(1);
+    const_cast<cNode*>(withBranches->getChild(1))->setShopLevel(1);
+    cTowerInfo& info = *towers().getInfo();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cTowerBase t(nullptr, 0, withBranches);
+        t.setLevel(c.level);
+        if (c.preset != -1)
+            t.getProperties().setBranch(withBranches->getDepth(), c.preset);
+        info.setTower(&t);
+        EXPECT_EQ(info.getRowMask(), c.mask);
+        info.setTower(nullptr);
+    }
+    // Only branch 1 open: row 4; only branch 0: row 2.
+    const_cast<cNode*>(withBranches->getChild(0))->setShopLevel(0);
+    {
+        cTowerBase t(nullptr, 0, withBranches);
+        t.setLevel(2);
+        if (withBranches->getChild(0)->getAvailableLevels() == 0) {
+            info.setTower(&t);
+            EXPECT_EQ(info.getRowMask(), cTowerInfo::Row4);
+        }
+        info.setTower(nullptr);
+    }
+}
+
+TEST_F(TowersManager, PanelInputDelayIsRealTime)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    const struct {
+        bool speedUp;
+        float delay;
+    } cases[] = {{false, 0.3f}, {true, 1.8f}};
+    for (const auto& c : cases) {
+        gs().m_speedUp = c.speedUp;
+        gs().m_speedUpFactor = 6;
+        towers().getInfo()->setTower(t);
+        EXPECT_FLOAT_EQ(towers().getInfo()->getInputDelay(), c.delay);
+    }
+    gs().m_speedUp = false;
+}
+
+TEST_F(TowersManager, RangeColourFollowsThePlace)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    cTowerInfo& info = *towers().getInfo();
+    info.setTower(t);
+    EXPECT_EQ(info.rangeColor(), info.getGoodColor());
+    towers().addTower(0, cFloatedTower::FromBar, m_places[0]);
+    cTowerBase* held = towers().getHand()->get();
+    info.setTower(held);
+    EXPECT_EQ(info.rangeColor(), info.getWrongColor());
+    held->setPosition(m_places[1]);
+    EXPECT_EQ(info.rangeColor(), info.getGoodColor());
+    held->setPosition(m_offPlace);
+    EXPECT_EQ(info.rangeColor(), info.getWrongColor());
+    EXPECT_NE(info.getGoodColor(), info.getWrongColor());
+}
+
+TEST_F(TowersManager, FiftiethKindTwoTowerShowsItsNotificationOnce)
+{
+    ASSERT_GT(m_tree->getKindCount(), 2u);
+    cNotification* notes = gs().notifications();
+    ASSERT_NE(notes, nullptr);
+    const auto count13 = [notes] { return std::count(notes->queue().begin(), notes->queue().end(), 13); };
+    cGameState::setInt(cTowersManager::kTowersCBuiltKey, 48);
+    cTowersManager fresh(game->getWorld(), game->m_camera);
+    EXPECT_EQ(fresh.getTowersCBuilt(), 48);
+    for (int i = 0; i < 52; ++i) {
+        towers().clear();
+        setMoney(price(2));
+        drop(2, m_places[0]);
+    }
+    EXPECT_EQ(towers().getTowersCBuilt(), 52);
+    EXPECT_EQ(count13(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TowersManager, TappedTowerShowsItsRangeInTheGoodColour)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    towers().getInfo()->setTower(t);
+    const float radius = t->getNode()->getAttackRadius(0);
+    cVector2 probe(t->getPosition().x + radius * 0.8f, t->getPosition().y);
+    const auto render = [this] {
+        gfxRenderer* renderer = gfxRenderer::getInstance();
+        ASSERT_TRUE(renderer->beginScene());
+        renderer->clear(0, 0, 0, 1);
+        game->draw();
+        renderer->flush();
+        renderer->endScene();
+    };
+    render();
+    // The camera settles on the first frame; the probe lies in the circle.
+    cVector2 screen = probe;
+    game->m_camera->mapToScreen(screen);
+    // Screen units to pixels of the frame.
+    screen.x *= static_cast<float>(m_width) / static_cast<float>(screenWidth);
+    screen.y *= static_cast<float>(m_height) / static_cast<float>(screenHeight);
+    const sRGBA with = pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    m_savePng = true;
+    savePng("tapped");
+    towers().getInfo()->setTower(nullptr);
+    render();
+    const sRGBA without = pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    // The good colour is green: the circle lifts green over red.
+    EXPECT_GT(static_cast<int>(with.g) - static_cast<int>(without.g), 10) << with << " " << without;
+    EXPECT_GE(static_cast<int>(with.g) - static_cast<int>(with.r), static_cast<int>(without.g) - static_cast<int>(without.r));
+
+    // A tower held over the occupied place: the wrong colour, red.
+    towers().addTower(0, cFloatedTower::FromBar, m_places[0]);
+    render();
+    const sRGBA held = pixel(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    savePng("held");
+    EXPECT_GT(static_cast<int>(held.r) - static_cast<int>(without.r), 10) << held << " " << without;
+    EXPECT_LE(static_cast<int>(held.g), static_cast<int>(with.g)) << held << " " << with;
+}
+
+} // namespace
+
+namespace {
+
+// The first root whose both branches exist.
+const cNode* branchingRoot(const cTowersHierarchy& tree)
+{
+    for (unsigned k = 0; k < tree.getKindCount(); ++k) {
+        const cNode* n = tree.getNode(k);
+        if (n->getChild(0) && n->getChild(1))
+            return n;
+    }
+    return nullptr;
+}
+
+TEST_F(TowersManager, StarUpAtTheTopWithBothBranchesOnlyReadiesAndTheBranchIsThenFree)
+{
+    const cNode* root = branchingRoot(*m_tree);
+    ASSERT_NE(root, nullptr);
+    cTowerBase* t = towers().addTower(towers().createTower(0, root, &m_places[0]));
+    t->setLevel(2);
+    ASSERT_FALSE(t->isReadyToUpgrade());
+    towers().getInfo()->setTower(t);
+    gs().setStars(1000);
+    setMoney(0);
+    towers().onPanelButton(7);
+    EXPECT_EQ(t->getLevel(), 2);
+    EXPECT_EQ(t->getNode(), root);
+    EXPECT_TRUE(t->isReadyToUpgrade());
+    EXPECT_LT(gs().getStars(), 1000);
+    EXPECT_TRUE(t->m_upgradePrepaid);
+    // The branch chosen next costs nothing, even without money.
+    towers().onPanelButton(5);
+    ASSERT_FALSE(towers().getTowers().empty());
+    const cTowerBase& branch = *towers().getTowers().back();
+    EXPECT_EQ(branch.getNode(), root->getChild(1));
+    EXPECT_EQ(money(), 0);
+    EXPECT_FALSE(game->m_noMoneyOpen);
+    EXPECT_FALSE(branch.m_upgradePrepaid);
+}
+
+TEST_F(TowersManager, SeventhTopTowerShowsItsNotification)
+{
+    const cNode* root = branchingRoot(*m_tree);
+    ASSERT_NE(root, nullptr);
+    const cNode* leaf = root->getChild(0);
+    ASSERT_TRUE(leaf && !leaf->getChild(0) && !leaf->getChild(1));
+    cNotification* notes = gs().notifications();
+    ASSERT_NE(notes, nullptr);
+    setMoney(1000000);
+    for (int i = 0; i < 8; ++i) {
+        cTowerBase* t = towers().addTower(towers().createTower(0, leaf, &m_places[0]));
+        t->setLevel(1);
+        t->makeReady();
+        towers().upgradeByPanel(t, true, true);
+    }
+    EXPECT_EQ(towers().getTopTowers(), 8);
+    EXPECT_EQ(std::count(notes->queue().begin(), notes->queue().end(), 14), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TowersManager, PartnerCommandsReachNoneOfThePlayersTowers)
+{
+    // Outside co-op every place is the player's own side: a partner's
+    // command finds nothing it may act on.
+    cTowerBase* own = built(m_places[0]);
+    ASSERT_NE(own, nullptr);
+    own->hit(own->getFullHealth() / 2, own->getPosition());
+    const float health = own->getHealth();
+    cTowerBase* wreck = built(m_places[1]);
+    ASSERT_NE(wreck, nullptr);
+    wreck->kill();
+    towers().killTower(wreck);
+    const cVector2 at = m_places[0];
+    const struct {
+        const char* name;
+        std::function<bool(cTowersManager&)> command;
+    } cases[] = {
+        {"added, kind outside the tree", [](cTowersManager& m) { return m.partnerTowerAdded(17, cVector2(0, 0)); }},
+        {"added, negative kind", [&](cTowersManager& m) { return m.partnerTowerAdded(-1, m_places[2]); }},
+        {"added, own side", [&](cTowersManager& m) { return m.partnerTowerAdded(0, m_places[2]); }},
+        {"added, occupied", [&](cTowersManager& m) { return m.partnerTowerAdded(0, at); }},
+        {"added, no place", [&](cTowersManager& m) { return m.partnerTowerAdded(0, m_offPlace); }},
+        {"sold", [&](cTowersManager& m) { return m.partnerTowerSold(at); }},
+        {"cured", [&](cTowersManager& m) { return m.partnerTowerCured(at); }},
+        {"killed", [&](cTowersManager& m) { return m.partnerTowerKilled(at); }},
+        {"upgraded", [&](cTowersManager& m) { return m.partnerTowerUpgraded(at, true); }},
+        {"resurrected", [&](cTowersManager& m) { return m.partnerTowerResurrected(m_places[1]); }},
+        {"sold, nothing there", [&](cTowersManager& m) { return m.partnerTowerSold(m_places[2]); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.command(towers()));
+        EXPECT_TRUE(towers().getHand()->empty());
+        EXPECT_TRUE(towers().getPartnerHand()->empty());
+        ASSERT_EQ(towers().getTowers().size(), 1u);
+        EXPECT_EQ(towers().getTowers().front().get(), own);
+        EXPECT_EQ(own->getHealth(), health);
+        EXPECT_EQ(own->getLevel(), 0);
+        EXPECT_EQ(towers().getDestroyed().size(), 1u);
+    }
+}
+
+TEST(TowerCommands, NamesAndNumberedFields)
+{
+    EXPECT_EQ(Cooperation::cTowerAdded(2, cVector2(100.5f, 200)).encode(), "tower_added 1:2 2:100.5 3:200");
+    EXPECT_EQ(Cooperation::cTowerSold(cVector2(1, 2)).encode(), "tower_sold 1:1 2:2");
+    EXPECT_EQ(Cooperation::cTowerCured(cVector2(1, 2)).encode(), "tower_cured 1:1 2:2");
+    EXPECT_EQ(Cooperation::cTowerKilled(cVector2(1, 2)).encode(), "tower_killed 1:1 2:2");
+    EXPECT_EQ(Cooperation::cTowerResurrected(cVector2(1, 2)).encode(), "tower_resurrected 1:1 2:2");
+    EXPECT_EQ(Cooperation::cTowerUpgraded(cVector2(3, 4), false).encode(), "tower_upgraded 1:3 2:4 3:0");
+}
+
+} // namespace
+
+namespace {
+
+class cRecordingLink : public iCloudMessaging {
+public:
+    explicit cRecordingLink(std::vector<std::string>& sent) : m_sent(sent) {}
+    bool send(const std::string& command) override
+    {
+        m_sent.push_back(command);
+        return true;
+    }
+    void update(float*) override {}
+    int getState() const override { return 0; }
+
+private:
+    std::vector<std::string>& m_sent;
+};
+
+TEST_F(TowersManager, ActionsAreMirroredOnlyWhenTheLinkExists)
+{
+    std::vector<std::string> sent;
+    std::unique_ptr<CloudMessagingHolder> saved = std::move(cApp::m_cloudMessaging);
+    cTowerBase* quiet = built(m_places[0]);
+    ASSERT_NE(quiet, nullptr);
+    cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<cRecordingLink>(sent));
+    cTowerBase* t = built(m_places[1]);
+    ASSERT_NE(t, nullptr);
+    t->hit(t->getFullHealth() / 2, t->getPosition());
+    setMoney(1000);
+    towers().repairSelected(t);
+    towers().getInfo()->setTower(t);
+    towers().sellSelected();
+    cApp::m_cloudMessaging = std::move(saved);
+    const std::string added = Cooperation::cTowerAdded(0, m_places[1]).encode();
+    const std::string cured = Cooperation::cTowerCured(m_places[1]).encode();
+    const std::string sold = Cooperation::cTowerSold(m_places[1]).encode();
+    EXPECT_EQ(sent, (std::vector<std::string>{added, cured, sold}));
+}
+
+} // namespace
+
+namespace {
+
+class TowersManagerTouch : public TowersManager {
+protected:
+    // One tap at the map point: down in one frame, then the level's towers run.
+    void tap(const cVector2& at)
+    {
+        cVector2 screen = at;
+        game->m_camera->mapToScreen(screen);
+        touch.release();
+        touch.frame();
+        cApp::isTouchChanged(0);
+        touch.press(screen);
+        touch.frame();
+        towers().update(0.01f);
+    }
+
+    TouchScript touch;
+};
+
+TEST_F(TowersManagerTouch, TapSelectsTheNearerTowerAndTiesGoToTheFirstPlaced)
+{
+    const cVector2 a = m_places[0];
+    const cVector2 b(a.x + 40, a.y);
+    cTowerBase* first = towers().addTower(tower("one", a));
+    cTowerBase* second = towers().addTower(tower("one", b));
+    const struct {
+        const char* name;
+        cVector2 at;
+        cTowerBase* selected;
+    } cases[] = {
+        {"nearer the first", cVector2(a.x + 15, a.y), first},
+        {"nearer the second", cVector2(a.x + 25, a.y), second},
+        {"just between", cVector2(a.x + 20, a.y), first},
+        {"beyond the test radius", cVector2(a.x - 60, a.y), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap(c.at);
+        EXPECT_EQ(towers().getSelected(), c.selected);
+    }
+}
+
+TEST_F(TowersManagerTouch, TheFirstWreckWithinTheRadiusIsTakenAndKillsLeaveTheListInTheFrame)
+{
+    const cVector2 a = m_places[0];
+    cTowerBase* far = towers().addTower(tower("one", cVector2(a.x + 30, a.y)));
+    cTowerBase* near = towers().addTower(tower("one", cVector2(a.x + 5, a.y)));
+    cTowerBase* alive = towers().addTower(tower("one", cVector2(a.x + 300, a.y)));
+    far->kill();
+    near->kill();
+    towers().update(0.01f);
+    ASSERT_EQ(towers().getDestroyed().size(), 2u);
+    ASSERT_EQ(towers().getTowers().size(), 1u);
+    EXPECT_EQ(towers().getTowers().front().get(), alive);
+    tap(a);
+    EXPECT_EQ(towers().getSelectedDead(), far);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TowersManagerTouch, PanelButtonsCountOnlyAfterTheInputDelay)
+{
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    tap(t->getPosition());
+    ASSERT_EQ(towers().getSelected(), t);
+    ASSERT_NE(towers().getInfo()->getSellButton(), nullptr);
+    // The buttons stand where the last draw put the panel.
+    towers().drawPanel();
+    const cVector2 panel = towers().getInfo()->getPanelPoint();
+    const cVector2 sell(panel.x + 24 + 16, panel.y + 24 + 16);
+    const auto press = [&](float dt) {
+        touch.release();
+        touch.frame();
+        towers().update(dt);
+        touch.press(sell);
+        touch.frame();
+        towers().update(dt);
+        touch.release();
+        touch.frame();
+        towers().update(dt);
+    };
+    press(0.05f);
+    EXPECT_FALSE(game->m_sellConfirmOpen);
+    press(0.2f);
+    EXPECT_TRUE(game->m_sellConfirmOpen);
+    EXPECT_EQ(towers().getSelected(), t);
+}
+
+} // namespace
