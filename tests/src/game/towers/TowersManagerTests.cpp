@@ -543,7 +543,10 @@ TEST_F(TowersManager, FiftiethKindTwoTowerShowsItsNotificationOnce)
     ASSERT_GT(m_tree->getKindCount(), 2u);
     cNotification* notes = gs().notifications();
     ASSERT_NE(notes, nullptr);
-    const auto count13 = [notes] { return std::count(notes->queue().begin(), notes->queue().end(), 13); };
+    const auto count13 = [notes] {
+        const auto queued = notes->queue();
+        return std::count(queued.begin(), queued.end(), 13);
+    };
     cGameState::setInt(cTowersManager::kTowersCBuiltKey, 48);
     cTowersManager fresh(game->getWorld(), game->m_camera);
     EXPECT_EQ(fresh.getTowersCBuilt(), 48);
@@ -658,7 +661,8 @@ TEST_F(TowersManager, SeventhTopTowerShowsItsNotification)
         towers().upgradeByPanel(t, true, true);
     }
     EXPECT_EQ(towers().getTopTowers(), 8);
-    EXPECT_EQ(std::count(notes->queue().begin(), notes->queue().end(), 14), 1);
+    const auto queued = notes->queue();
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), 14), 1);
 }
 
 } // namespace
