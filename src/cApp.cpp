@@ -1,4 +1,5 @@
 #include "cApp.h"
+#include "options/cProfileDialog.h"
 
 #include "AppGlue.h"
 #include "Conversions.h"
@@ -336,7 +337,7 @@ void cApp::initServices()
     } else {
         const char* user = cGameState::getString("login_client_user_id", "");
         const int userId = user && *user ? std::atoi(user) : 0;
-        tgn::initServices(secret, url, tgn::kProfileBackupService | tgn::kTournamentService, userId, 1);
+        tgn::initServices(secret, url, 7, userId, 1);
     }
     cGameState::attachLoginListener();
     m_gameSounds = new cGameSoundManager();
@@ -413,6 +414,8 @@ void cApp::restoreProfile(tgn::cSavedProfile* snapshot)
 {
     deleteResumeGame();
     if (snapshot) {
+        // Only the current profile's own file may come back.
+        const std::string allowed = currentProfileFile();
         const bool backup = m_backupEnabled;
         m_backupEnabled = false;
         delete m_gameState;
@@ -422,7 +425,7 @@ void cApp::restoreProfile(tgn::cSavedProfile* snapshot)
             delete profile;
         }
         m_gameState = new cGameState();
-        snapshot->restore();
+        snapshot->restore(allowed);
         m_backupEnabled = backup;
     } else if (m_gameState) {
         m_gameState->resetProfile();

@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "cApp.h"
 #include "cMessageBox.h"
+#include "cProfile.h"
 #include "iEngine.h"
 #include "iXML.h"
 #include "options/cOptions.h"
@@ -31,6 +32,23 @@ void hideBox(void* data)
 }
 
 } // namespace
+
+std::string currentProfileFile()
+{
+    Engine::cProfile* profile = Engine::cProfile::m_this;
+    if (!profile)
+        return std::string();
+    std::string name;
+    try {
+        name = profile->getProfileFileName();
+    } catch (...) {
+        return std::string();
+    }
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
 
 cProfileDialog::cProfileDialog()
 {

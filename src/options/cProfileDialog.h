@@ -7,6 +7,7 @@
 
 #include "cString.h"
 #include "system/cDialog.h"
+#include "tgn/cProfileBackupClient.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,16 +17,10 @@
 class cMessageBox;
 class guiListAdv;
 
-namespace tgn {
-// One backed-up profile of the list answer.
-struct sSaveInfo {
-    Engine::cWString human_name;
-    std::string updated;
-    std::string created;
-    std::string profile_id;
-    int32_t score = 0;
-};
-} // namespace tgn
+
+// The current profile's property file by its file-manager name (what a
+// backup uploads and the only file a restore writes); empty without one.
+std::string currentProfileFile();
 
 class cProfileDialog : public cDialog {
 public:
