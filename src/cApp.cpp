@@ -144,8 +144,8 @@ int32_t installDays()
 }
 
 // The services of the run-time settings: the secret (32 letters and
-// digits) from the environment, the host from config.plist. Empty URL when
-// either is missing or malformed.
+// digits) from the environment, the host (or the whole configuration URL)
+// from config.plist. Empty URL when either is missing or malformed.
 std::string servicesUrl(std::string& secret)
 {
     const char* fromEnvironment = std::getenv("BRICKGUARD_SERVICES_SECRET");
@@ -153,6 +153,20 @@ std::string servicesUrl(std::string& secret)
     bool valid = secret.size() == 32;
     for (char c : secret)
         valid = valid && std::isalnum(static_cast<unsigned char>(c)) != 0;
+    // A whole configuration URL (for scripted runs): https, or plain http
+    // to 127.0.0.1 only.
+    const std::string whole = Platform::getBundlePropertyList("config")["ServicesConfigURL"].asString();
+    if (!whole.empty()) {
+        bool urlValid = whole.rfind("https://", 0) == 0 || whole.rfind("http://127.0.0.1:", 0) == 0 ||
+                        whole.rfind("http://127.0.0.1/", 0) == 0;
+        for (char c : whole)
+            urlValid = urlValid && static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
+        if (!valid || !urlValid) {
+            secret.clear();
+            return std::string();
+        }
+        return whole;
+    }
     const std::string host = Platform::getBundlePropertyList("config")["ServicesHost"].asString();
     bool hostValid = !host.empty();
     for (char c : host)
@@ -338,6 +352,7 @@ void cApp::initServices()
         const char* user = cGameState::getString("login_client_user_id", "");
         const int userId = user && *user ? std::atoi(user) : 0;
         tgn::initServices(secret, url, 7, userId, 1);
+        cProfileDialog::attachServiceDelegates();
     }
     cGameState::attachLoginListener();
     m_gameSounds = new cGameSoundManager();
