@@ -3,6 +3,7 @@
 // in its optional text "version". Showing it hides the banner; hiding it
 // shows the banner again.
 
+#include "cMoregames.h"
 #include "system/cDialog.h"
 
 class cCredits : public cDialog {
@@ -24,22 +25,4 @@ public:
     static constexpr const char* kFileName = "mainmenu/achievements.xml";
     cAchievements();
     bool processInput(float frameTime) override;
-};
-
-// The maker's other games ("mainmenu/moregames.xml"): the menu sets the
-// shown flag; update answers 1 (close) while hidden, on its back button or
-// on the back request.
-class cMoregames {
-public:
-    static constexpr const char* kFileName = "mainmenu/moregames.xml";
-    cMoregames();
-    ~cMoregames();
-    cMoregames(const cMoregames&) = delete;
-    cMoregames& operator=(const cMoregames&) = delete;
-    int update(float frameTime);
-    void draw();
-    bool m_shown = false;
-
-private:
-    std::unique_ptr<cDialog> m_page;
 };
