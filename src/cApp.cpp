@@ -24,6 +24,7 @@
 #include "cSuppliesControl.h"
 #include "cToolTip.h"
 #include "cTransactions.h"
+#include "store/cTransactionDelegate.h"
 #include "game/cGame.h"
 #include "game/cPerks.h"
 #include "game/cTowersHierarchy.h"
@@ -355,6 +356,7 @@ void cApp::initServices()
         cProfileDialog::attachServiceDelegates();
     }
     cGameState::attachLoginListener();
+    cTransactionDispatch::install();
     m_gameSounds = new cGameSoundManager();
     m_perks = new cPerks();
     // Objects already set (by an earlier start) are replaced, not leaked.

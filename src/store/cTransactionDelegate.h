@@ -26,3 +26,15 @@ public:
 private:
     std::vector<std::string> m_products;
 };
+
+// The store's callback until the full purchase dispatcher exists: the
+// permanent daily bonus ("daily_bonus") sets "daily_permanent_bonus_buy"
+// and saves; every result then goes to the watching delegates.
+class cTransactionDispatch {
+public:
+    static constexpr const char* kDailyBonusProduct = "daily_bonus";
+    // Lists the bonus product and becomes the purchase service's callback
+    // when it has none.
+    static void install();
+    static void uninstall();
+};

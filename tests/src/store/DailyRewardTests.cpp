@@ -339,3 +339,56 @@ TEST_F(DailyReward, TheBonusPurchaseNeedsNetworkAndPaymentsAndItsResultRefreshes
     EXPECT_EQ(cTransactionDelegate::dispatch("daily_bonus", cTransactionDelegate::kPurchased, 1), 0)
         << "a closed dialog no longer watches";
 }
+
+TEST_F(DailyReward, BuyingTheBonusInTheStoreSetsItAndTheOpenDialogShowsIt)
+{
+    folders.writeBundlePlist(
+        "config",
+        "<key>Purchases</key><dict><key>daily_bonus</key><string>com.brickguard.game.dailybonus</string>"
+        "<key>stars_small</key><string>com.brickguard.game.stars50</string></dict>"
+        "<key>StoreStandIn</key><dict><key>PaymentsAllowed</key><true/><key>Outcome</key><string>purchased</string>"
+        "<key>Products</key><dict><key>com.brickguard.game.dailybonus</key><dict><key>Title</key><string>x3</string>"
+        "<key>Price</key><real>2.99</real><key>Consumable</key><false/></dict>"
+        "<key>com.brickguard.game.stars50</key><dict><key>Title</key><string>50</string><key>Price</key>"
+        "<real>0.99</real></dict></dict></dict>");
+    Platform::reloadBundlePropertyLists();
+    Engine::loadPurchasesConfig();
+    g_in_app_purchase = new Engine::cInAppPurchase_linux();
+    g_in_app_purchase->addFeature("stars_small");
+    cTransactionDispatch::install();
+    g_in_app_purchase->requestProducts();
+    for (int i = 0; i < 200; ++i) {
+        Platform::runMainThreadTasks();
+        const auto* feature = g_in_app_purchase->getFeature("daily_bonus");
+        if (feature && feature->price > 0)
+            break;
+    }
+    network->up = true;
+    cApp::m_gameState->m_lite = false;
+    lastCollected(1 << 11, 2);
+    cDailyRewardManager manager;
+    dialog = std::make_unique<cDailyRewardDialog>(&manager);
+    dialog->show(true);
+    EXPECT_EQ(marks("ico_bonus"), "0000000");
+    const float x = (1024 - 640) / 2 + 60 + 88, y = (768 - 400) / 2 + 300 + 24;
+    tap(x, y, [&] { dialog->processInput(kDt); });
+    EXPECT_EQ(dialog->popup(), nullptr);
+    for (int i = 0; i < 200 && !dialog->answered(); ++i) {
+        Platform::runMainThreadTasks();
+        g_in_app_purchase->update();
+        dialog->processInput(kDt);
+    }
+    ASSERT_TRUE(dialog->answered()) << log.text();
+    EXPECT_EQ(cGameState::getInt("daily_permanent_bonus_buy", 0), 1);
+    EXPECT_EQ(marks("ico_bonus"), "0001111");
+    EXPECT_FLOAT_EQ(manager.multiplier(), 3.0f);
+
+    // A product nothing here credits stays with the store.
+    EXPECT_TRUE(g_in_app_purchase->buyFeature("stars_small"));
+    for (int i = 0; i < 200 && !log.contains("nothing credits it"); ++i) {
+        Platform::runMainThreadTasks();
+        g_in_app_purchase->update();
+    }
+    EXPECT_TRUE(log.contains("(WW) purchase of stars_small: nothing credits it in this build")) << log.text();
+    cTransactionDispatch::uninstall();
+}
