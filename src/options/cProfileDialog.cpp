@@ -182,6 +182,7 @@ void cProfileDialog::onProfileReceived(const rapidjson::Document& answer)
         Platform::log("Assert Message('%s') at %s:%d", "received invalid profile backup", __FILE__, __LINE__);
         return;
     }
+    Platform::log("(II) cProfileDialog: restoring the saved profile");
     cApp::restoreProfile(&snapshot);
 }
 
