@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ class SavedProfile : public ResourceFixture {
 protected:
     std::string readThrough(const std::string& name)
     {
-        Engine::iFile* file = files->open(Engine::cString(name));
+        const std::unique_ptr<Engine::iFile> file(files->open(Engine::cString(name)));
         if (!file)
             return "<missing>";
         std::string text(file->getSize(), '\0');

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 namespace tgn {
@@ -48,7 +49,8 @@ cSaveFile::cSaveFile(const std::string& name) : m_name(name)
     Engine::iFileManager* files = Engine::iFileManager::m_this;
     if (!files || !files->exists(Engine::cString(name)))
         return;
-    Engine::iFile* file = files->open(Engine::cString(name));
+    // The caller owns what open answers.
+    const std::unique_ptr<Engine::iFile> file(files->open(Engine::cString(name)));
     if (!file)
         return;
     const uint32_t size = file->getSize();
