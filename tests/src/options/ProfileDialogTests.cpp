@@ -6,6 +6,7 @@
 #include "src/MenuFixture.h"
 
 #include "cMessageBox.h"
+#include "iHttpTransport.h"
 #include "options/cOptions.h"
 #include "options/cProfileDialog.h"
 #include "options/cSavedProfileWidget.h"
@@ -156,7 +157,7 @@ TEST_F(ProfileDialogTest, AProfileNobodyAskedForIsNotRestored)
     const tgn::cSavedProfile saved = snapshotWithStars(77);
     rapidjson::Document answer;
     const std::string text = profileAnswer(saved);
-    answer.Parse(text.c_str());
+    Engine::parseJsonText(text.data(), text.size(), answer);
     cProfileDialog::onProfileReceived(answer);
     EXPECT_EQ(cApp::m_gameState->getStars(), 3);
     EXPECT_TRUE(log.contains("(WW) cProfileDialog: a saved profile nobody asked for is dropped"));
@@ -165,12 +166,12 @@ TEST_F(ProfileDialogTest, AProfileNobodyAskedForIsNotRestored)
     cProfileDialog::requestProfile("11");
     std::string broken = text;
     broken.replace(broken.find("profile_hash\": \"") + 16, 1, broken[broken.find("profile_hash\": \"") + 16] == '0' ? "1" : "0");
-    answer.Parse(broken.c_str());
+    Engine::parseJsonText(broken.data(), broken.size(), answer);
     cProfileDialog::onProfileReceived(answer);
     EXPECT_TRUE(log.contains("received invalid profile backup"));
     EXPECT_EQ(cApp::m_gameState->getStars(), 3);
     // The request was answered: a second answer is not taken either.
-    answer.Parse(text.c_str());
+    Engine::parseJsonText(text.data(), text.size(), answer);
     cProfileDialog::onProfileReceived(answer);
     EXPECT_EQ(cApp::m_gameState->getStars(), 3);
 }
