@@ -1,4 +1,5 @@
 #include "cApp.h"
+#include "options/cProfileDialog.h"
 
 #include "AppGlue.h"
 #include "Conversions.h"
@@ -23,6 +24,7 @@
 #include "cSuppliesControl.h"
 #include "cToolTip.h"
 #include "cTransactions.h"
+#include "store/cTransactionDelegate.h"
 #include "game/cGame.h"
 #include "game/cPerks.h"
 #include "game/cTowersHierarchy.h"
@@ -143,8 +145,8 @@ int32_t installDays()
 }
 
 // The services of the run-time settings: the secret (32 letters and
-// digits) from the environment, the host from config.plist. Empty URL when
-// either is missing or malformed.
+// digits) from the environment, the host (or the whole configuration URL)
+// from config.plist. Empty URL when either is missing or malformed.
 std::string servicesUrl(std::string& secret)
 {
     const char* fromEnvironment = std::getenv("BRICKGUARD_SERVICES_SECRET");
@@ -152,6 +154,20 @@ std::string servicesUrl(std::string& secret)
     bool valid = secret.size() == 32;
     for (char c : secret)
         valid = valid && std::isalnum(static_cast<unsigned char>(c)) != 0;
+    // A whole configuration URL (for scripted runs): https, or plain http
+    // to 127.0.0.1 only.
+    const std::string whole = Platform::getBundlePropertyList("config")["ServicesConfigURL"].asString();
+    if (!whole.empty()) {
+        bool urlValid = whole.rfind("https://", 0) == 0 || whole.rfind("http://127.0.0.1:", 0) == 0 ||
+                        whole.rfind("http://127.0.0.1/", 0) == 0;
+        for (char c : whole)
+            urlValid = urlValid && static_cast<unsigned char>(c) > 0x20 && c != 0x7f;
+        if (!valid || !urlValid) {
+            secret.clear();
+            return std::string();
+        }
+        return whole;
+    }
     const std::string host = Platform::getBundlePropertyList("config")["ServicesHost"].asString();
     bool hostValid = !host.empty();
     for (char c : host)
@@ -336,9 +352,11 @@ void cApp::initServices()
     } else {
         const char* user = cGameState::getString("login_client_user_id", "");
         const int userId = user && *user ? std::atoi(user) : 0;
-        tgn::initServices(secret, url, tgn::kProfileBackupService | tgn::kTournamentService, userId, 1);
+        tgn::initServices(secret, url, 7, userId, 1);
+        cProfileDialog::attachServiceDelegates();
     }
     cGameState::attachLoginListener();
+    cTransactionDispatch::install();
     m_gameSounds = new cGameSoundManager();
     m_perks = new cPerks();
     // Objects already set (by an earlier start) are replaced, not leaked.
@@ -413,6 +431,8 @@ void cApp::restoreProfile(tgn::cSavedProfile* snapshot)
 {
     deleteResumeGame();
     if (snapshot) {
+        // Only the current profile's own file may come back.
+        const std::string allowed = currentProfileFile();
         const bool backup = m_backupEnabled;
         m_backupEnabled = false;
         delete m_gameState;
@@ -422,7 +442,7 @@ void cApp::restoreProfile(tgn::cSavedProfile* snapshot)
             delete profile;
         }
         m_gameState = new cGameState();
-        snapshot->restore();
+        snapshot->restore(allowed);
         m_backupEnabled = backup;
     } else if (m_gameState) {
         m_gameState->resetProfile();

@@ -41,34 +41,3 @@ void cCredits::show(bool visible)
     else
         cApp::showBanner();
 }
-
-cMoregames::cMoregames()
-{
-    const cXmlHolder document{Engine::cString(kFileName)};
-    if (document) {
-        m_page = std::make_unique<cDialog>();
-        m_page->load(document.get());
-        m_page->show(true);
-    }
-}
-
-cMoregames::~cMoregames() = default;
-
-int cMoregames::update(float frameTime)
-{
-    if (!m_shown)
-        return 1;
-    if (cApp::m_backRequest) {
-        cApp::m_backRequest = false;
-        return 1;
-    }
-    if (m_page && m_page->processInput(frameTime))
-        return 1;
-    return 0;
-}
-
-void cMoregames::draw()
-{
-    if (m_shown && m_page)
-        m_page->draw();
-}

@@ -4,6 +4,7 @@
 // shows the banner again.
 
 #include "cAchievements.h"
+#include "cMoregames.h"
 #include "system/cDialog.h"
 
 class cCredits : public cDialog {
@@ -16,22 +17,4 @@ public:
     // is cleared): 1; otherwise 0.
     bool processInput(float frameTime) override;
     void show(bool visible) override;
-};
-
-// The maker's other games ("mainmenu/moregames.xml"): the menu sets the
-// shown flag; update answers 1 (close) while hidden, on its back button or
-// on the back request.
-class cMoregames {
-public:
-    static constexpr const char* kFileName = "mainmenu/moregames.xml";
-    cMoregames();
-    ~cMoregames();
-    cMoregames(const cMoregames&) = delete;
-    cMoregames& operator=(const cMoregames&) = delete;
-    int update(float frameTime);
-    void draw();
-    bool m_shown = false;
-
-private:
-    std::unique_ptr<cDialog> m_page;
 };

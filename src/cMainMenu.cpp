@@ -14,6 +14,7 @@
 #include "logic/cSettings.h"
 #include "social/cSocialButtons.h"
 #include "social/cTournament.h"
+#include "cDailyRewardDialog.h"
 #include "store/cDailyRewardManager.h"
 #include "store/cTextNotificationControl.h"
 #include "system/XmlChild.h"
@@ -238,9 +239,11 @@ int cMainMenu::loadStep()
     }
     m_credits = std::make_unique<cCredits>();
     m_moregames = std::make_unique<cMoregames>();
-    if (m_dailyReward && m_dailyReward->isReady()) {
-        m_dailyRewardDialog = std::make_unique<cDialog>("mainmenu/daily_reward.xml");
-        m_dailyRewardDialog->setLeftButtonCallback(onDailyRewardCollected, this);
+    // Without a pack list there is nothing to collect and no dialog.
+    if (m_dailyReward && m_dailyReward->isRewardReady() && m_dailyReward->packCount() > 0) {
+        auto dialog = std::make_unique<cDailyRewardDialog>(m_dailyReward.get());
+        dialog->setOnCollect(onDailyRewardCollected, this);
+        m_dailyRewardDialog = std::move(dialog);
         m_dailyRewardDialog->show(true);
         cApp::hideBanner();
     } else {

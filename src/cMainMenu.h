@@ -81,6 +81,7 @@ public:
     cMessageBox* messageBox() const { return m_messageBox.get(); }
     cAchievements* achievements() const { return m_achievements.get(); }
     cMoregames* moregames() const { return m_moregames.get(); }
+    cDialog* dailyRewardDialog() const { return m_dailyRewardDialog.get(); }
     cBackground* backgroundLayer() const { return m_backLayer.get(); }
     cBackground* topLayer() const { return m_topLayer.get(); }
     const std::string& giftText() const { return m_giftText; }

@@ -3,6 +3,7 @@
 #include "Platform.h"
 #include "cApp.h"
 #include "cMessageBox.h"
+#include "cProfile.h"
 #include "iEngine.h"
 #include "iXML.h"
 #include "options/cOptions.h"
@@ -12,11 +13,25 @@
 #include "system/guiButtonEx.h"
 #include "system/guiListAdv.h"
 #include "system/guiManager.h"
+#include "cGameState.h"
+#include "tgn/cSavedProfile.h"
 #include "tgn/cServiceManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 cProfileDialog* cProfileDialog::s_current = nullptr;
+std::string cProfileDialog::s_outstanding;
+int cProfileDialog::s_pendingScore = -1;
 
 namespace {
+
+tgn::cProfileBackupClient* backupClient()
+{
+    tgn::cServiceManager* hub = tgn::cServiceManager::m_this;
+    return hub ? hub->getInitializedClient<tgn::cProfileBackupClient>() : nullptr;
+}
 
 bool networkAvailable()
 {
@@ -31,6 +46,23 @@ void hideBox(void* data)
 }
 
 } // namespace
+
+std::string currentProfileFile()
+{
+    Engine::cProfile* profile = Engine::cProfile::m_this;
+    if (!profile)
+        return std::string();
+    std::string name;
+    try {
+        name = profile->getProfileFileName();
+    } catch (...) {
+        return std::string();
+    }
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
 
 cProfileDialog::cProfileDialog()
 {
@@ -59,24 +91,73 @@ cProfileDialog::~cProfileDialog()
 
 bool cProfileDialog::hasClient()
 {
-    tgn::cServiceManager* hub = tgn::cServiceManager::m_this;
-    return hub && hub->getClient(kServiceName);
+    return backupClient() != nullptr;
 }
 
 void cProfileDialog::requestProfileList()
 {
     ++m_listRequests;
-    if (!networkAvailable() || !hasClient())
+    if (!networkAvailable())
         return;
-    Platform::log("(II) cProfileDialog: asking for the list of saved profiles");
+    if (tgn::cProfileBackupClient* client = backupClient())
+        client->listProfiles();
 }
 
 void cProfileDialog::requestProfile(const std::string& profileId)
 {
-    if (hasClient())
-        Platform::log("(II) cProfileDialog: asking for the saved profile %s", profileId.c_str());
+    if (tgn::cProfileBackupClient* client = backupClient()) {
+        s_outstanding = profileId;
+        client->getProfile(profileId);
+    }
     if (s_current)
         s_current->m_requested = true;
+}
+
+int cProfileDialog::totalScore()
+{
+    if (!cApp::m_gameState)
+        return 0;
+    int64_t sum = 0;
+    const int count = cGameState::getInt("worlds_score_count", 0);
+    for (int i = 0; i < count; ++i)
+        sum += cGameState::getInt(("world_" + std::to_string(i) + "_score").c_str(), 0);
+    return static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, sum)));
+}
+
+void cProfileDialog::backupProfile()
+{
+    tgn::cProfileBackupClient* client = backupClient();
+    if (!client)
+        return;
+    const std::string file = currentProfileFile();
+    const tgn::cSavedProfile snapshot(std::vector<std::string>{file});
+    if (file.empty() || !snapshot.isValid()) {
+        Platform::log("Assert Message('%s') at %s:%d", "trying to backup invalid files", __FILE__, __LINE__);
+        return;
+    }
+    const int score = totalScore();
+    s_pendingScore = score;
+    client->saveProfile(Engine::cWString(Engine::cString(cApp::getProfileBackupName())), score, snapshot);
+}
+
+void cProfileDialog::backupIfScoreRose()
+{
+    if (totalScore() > cGameState::getInt("last_saved_profile_score", 0))
+        backupProfile();
+}
+
+void cProfileDialog::attachServiceDelegates()
+{
+    tgn::cServiceManager* hub = tgn::cServiceManager::m_this;
+    auto* client = hub ? hub->getClient<tgn::cProfileBackupClient>() : nullptr;
+    if (!client)
+        return;
+    using namespace tge::delegates;
+    client->profilesListDelegate() +=
+        new cStaticDelegate<const std::vector<tgn::sSaveInfo>&>(&cProfileDialog::onProfilesList);
+    client->profileDelegate() += new cStaticDelegate<const rapidjson::Document&>(&cProfileDialog::onProfileReceived);
+    client->profileSavedDelegate() += new cStaticDelegate<int>(&cProfileDialog::onProfileSaved);
+    client->errorDelegate() += new cStaticDelegate<int, int, std::string>(&cProfileDialog::onRequestError);
 }
 
 void cProfileDialog::onProfilesList(const std::vector<tgn::sSaveInfo>& list)
@@ -89,8 +170,42 @@ void cProfileDialog::onProfilesList(const std::vector<tgn::sSaveInfo>& list)
             new cSavedProfileWidget(static_cast<int>(s_current->m_list->getItemCount()), info));
 }
 
-void cProfileDialog::onRequestError(int requestType, int errorCode, const std::string& message)
+void cProfileDialog::onProfileReceived(const rapidjson::Document& answer)
 {
+    if (s_outstanding.empty()) {
+        Platform::log("(WW) cProfileDialog: a saved profile nobody asked for is dropped");
+        return;
+    }
+    s_outstanding.clear();
+    tgn::cSavedProfile snapshot(answer);
+    if (!snapshot.isValid()) {
+        Platform::log("Assert Message('%s') at %s:%d", "received invalid profile backup", __FILE__, __LINE__);
+        return;
+    }
+    Platform::log("(II) cProfileDialog: restoring the saved profile");
+    cApp::restoreProfile(&snapshot);
+}
+
+void cProfileDialog::onProfileSaved(int profileId)
+{
+    Platform::log("(II) cProfileDialog: profile saved as %d", profileId);
+    if (s_pendingScore >= 0 && cApp::m_gameState) {
+        cGameState::setInt("last_saved_profile_score", s_pendingScore);
+        cApp::m_gameState->save();
+    }
+    s_pendingScore = -1;
+    if (s_current && networkAvailable())
+        if (tgn::cProfileBackupClient* client = backupClient())
+            client->listProfiles();
+}
+
+void cProfileDialog::onRequestError(int requestType, int errorCode, std::string message)
+{
+    // A failed request has had its answer.
+    if (requestType == tgn::cProfileBackupClient::kGetProfile)
+        s_outstanding.clear();
+    else if (requestType == tgn::cProfileBackupClient::kSaveProfile)
+        s_pendingScore = -1;
     if (!s_current)
         return;
     const char* name = "";

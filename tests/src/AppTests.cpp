@@ -2,6 +2,7 @@
 // the frame its render callback draws, onPause and onShutdown.
 
 #include "cApp.h"
+#include "options/cProfileDialog.h"
 #include "iInput.h"
 #include "FrameCapture.h"
 #include "platform/ShellTestSupport.h"
@@ -68,6 +69,7 @@ TEST(App, WithoutALogicLoopInitialisingInstallsNothingAndStillAnswersTrue)
 #include "tgn/cSavedProfile.h"
 #include "tgn/cServiceManager.h"
 
+#include <fstream>
 #include <cstdlib>
 
 namespace {
@@ -194,11 +196,24 @@ TEST_F(GameStartTest, AReloadOrRestoreReplacesTheGameStateAndARestoreWithoutSnap
     ASSERT_NE(cApp::m_gameState, nullptr);
     EXPECT_NE(cApp::m_gameState->getStars(), 42) << "no snapshot: the profile is reset";
 
-    tgn::cSavedProfile snapshot({{"restored/one.txt", {'o', 'k'}}, {"../outside.txt", {'x'}}});
-    cApp::restoreProfile(&snapshot);
+    // A snapshot must hold the current profile's file and nothing else.
+    tgn::cSavedProfile foreign({{"restored/one.txt", {'o', 'k'}}, {"../outside.txt", {'x'}}});
+    cApp::restoreProfile(&foreign);
     ASSERT_NE(cApp::m_gameState, nullptr);
-    EXPECT_EQ(readWholeFile(m_folders->documents() + "/restored/one.txt"), "ok");
-    EXPECT_TRUE(m_log->contains("(EE) saved profile: file name '../outside.txt' refused"));
+    EXPECT_FALSE(std::ifstream(m_folders->documents() + "/restored/one.txt").good());
+    EXPECT_TRUE(m_log->contains("(WW) saved profile: refused"));
+
+    cApp::m_gameState->setStars(42);
+    cApp::m_gameState->save();
+    const std::string name = currentProfileFile();
+    ASSERT_FALSE(name.empty());
+    tgn::cSavedProfile own(std::vector<std::string>{name});
+    ASSERT_TRUE(own.isValid());
+    cApp::m_gameState->setStars(7);
+    cApp::m_gameState->save();
+    cApp::restoreProfile(&own);
+    ASSERT_NE(cApp::m_gameState, nullptr);
+    EXPECT_EQ(cApp::m_gameState->getStars(), 42) << "the snapshot's profile is loaded";
     EXPECT_EQ(m_application->finish(), 0);
 }
 

@@ -370,21 +370,30 @@ TEST_F(MainMenuTest, TheAchievementsPageOpensOverTheMenuAndClosesOnBack)
     EXPECT_FALSE(cApp::m_backRequest);
 }
 
-TEST_F(MainMenuTest, TheDailyRewardIsReadyOnlyWithAPackListAndOncePerDay)
+TEST_F(MainMenuTest, TheDailyRewardDialogOpensOnlyWithAPackListAndOncePerDay)
 {
-    EXPECT_FALSE(cDailyRewardManager().isReady()) << "no pack list: every visit shows the interstitial";
-    folders.writeDocumentsFile(cDailyRewardManager::kFileName, "<days><day stars=\"5\"/><day stars=\"9\"/></days>");
+    {
+        const cDailyRewardManager none;
+        EXPECT_EQ(none.packCount(), 0);
+    }
+    load();
+    EXPECT_EQ(menu->dailyRewardDialog(), nullptr) << "no pack list: no dialog";
+    menu.reset();
+
+    folders.writeDocumentsFile(cDailyRewardManager::kFileName,
+                               "<daily_reward><packs><pack day=\"1\"><supply type=\"0\" count=\"5\"/></pack>"
+                               "<pack day=\"2\"><supply type=\"0\" count=\"9\"/></pack></packs></daily_reward>");
     files.reset();
     files = std::make_unique<Engine::cFileManager>("", "pack");
     cApp::m_gameState->setStars(0);
     cDailyRewardManager today;
-    ASSERT_TRUE(today.isReady());
+    ASSERT_TRUE(today.isRewardReady()) << "a first run is ready";
     EXPECT_EQ(today.packCount(), 2);
-    EXPECT_EQ(today.currentDay(), 0);
+    EXPECT_EQ(today.currentDay(), cApp::m_gameState->m_lite ? 0 : 1);
     today.collect();
-    EXPECT_EQ(stars(), 5);
-    EXPECT_FALSE(today.isReady());
-    EXPECT_FALSE(cDailyRewardManager().isReady()) << "collected today";
+    EXPECT_EQ(stars(), cApp::m_gameState->m_lite ? 5 : 9);
+    EXPECT_TRUE(today.isRewardReady()) << "the flag stays until the manager is built again";
+    EXPECT_FALSE(cDailyRewardManager().isRewardReady()) << "collected today";
 }
 
 // The subscribe button opens the composer with the table its element

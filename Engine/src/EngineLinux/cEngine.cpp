@@ -190,6 +190,13 @@ cEngine::cEngine(const sStartParams& params) : m_reachability(interfaceReachable
     m_textLimit = 60;
     g_startParams = params;
     Platform::detectDevice();
+    // config.plist "NetworkStandIn" fixes the answer for scripted runs.
+    const Platform::cPlistValue& standIn = Platform::getBundlePropertyList("config")["NetworkStandIn"];
+    if (standIn.type() == Platform::cPlistValue::Bool) {
+        const bool reachable = standIn.asBool();
+        m_reachability = [reachable] { return reachable; };
+        m_networkAvailable = reachable;
+    }
 }
 
 cEngine::~cEngine()

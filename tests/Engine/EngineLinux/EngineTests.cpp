@@ -221,6 +221,36 @@ TEST_F(EngineTest, NetworkAnswerIsCachedForTwentySeconds)
     }
 }
 
+TEST_F(EngineTest, ConfiguredNetworkStandInFixesTheAnswer)
+{
+    ManualClock clock(1000);
+    struct sCase {
+        const char* plist;   // the config.plist body
+        bool fixed;
+        bool expected;
+    };
+    const sCase cases[] = {
+        {"<key>NetworkStandIn</key><true/>", true, true},
+        {"<key>NetworkStandIn</key><false/>", true, false},
+        {"<key>NetworkStandIn</key><string>no</string>", false, true},   // not a boolean: as without
+        {"", false, true},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.plist);
+        m_folders->writeBundlePlist("config", c.plist);
+        Platform::reloadBundlePropertyLists();
+        cEngine& engine = makeEngine();
+        if (!c.fixed)
+            engine.setReachabilitySource([] { return true; });
+        EXPECT_EQ(engine.isNetworkAvailable(), c.expected) << "before the first check";
+        clock.set(30000);
+        EXPECT_EQ(engine.isNetworkAvailable(), c.expected) << "after a check";
+        clock.set(1000);
+        m_engine.reset();
+    }
+    Platform::reloadBundlePropertyLists();
+}
+
 TEST_F(EngineTest, ServicesAreBuiltInTheirOrder)
 {
     cEngine& engine = makeEngine();

@@ -1,35 +1,204 @@
 #include "tgn/cServiceManager.h"
 
 #include "Platform.h"
-#include "iHttpTransport.h"
+#include "cXML.h"
+#include "iEngine.h"
+#include "tgn/Crypto.h"
+#include "tgn/cProfileBackupClient.h"
+
+#include <cstring>
 
 namespace tgn {
 
 namespace {
+
 std::string s_secret;
+
+bool networkAvailable()
+{
+    Engine::iEngine* engine = Engine::iEngine::m_this;
+    return !engine || engine->isNetworkAvailable();
+}
+
 } // namespace
 
-cServiceManager::cServiceManager() = default;
-
-cServiceManager::~cServiceManager() = default;
-
-void cServiceManager::requestConfiguration(const std::string& url)
+std::string iServiceClient::cConfigParams::get(const std::string& name) const
 {
-    m_configurationUrl = url;
-    if (!m_transport)
-        m_transport = Engine::createHttpTransport();
-    if (!m_transport)
+    const auto it = m_values.find(name);
+    if (it == m_values.end())
+        return std::string();
+    const char* blanks = " \t\r\n\v\f";
+    const size_t start = it->second.find_first_not_of(blanks);
+    if (start == std::string::npos)
+        return std::string();
+    const size_t end = it->second.find_first_of(blanks, start);
+    return it->second.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void iServiceClient::notifyError(int requestType, int errorCode, const std::string& message)
+{
+    if (errorCode == 106 || errorCode == 107 || errorCode == 108)
+        Platform::log("(II) services: error %d asks for a new login, which this build does not have", errorCode);
+    m_errorDelegate(requestType, errorCode, message);
+}
+
+cServiceManager::cServiceManager(std::unique_ptr<transports::iHttpTransport> transport)
+    : m_transport(transport ? std::move(transport) : transports::createHttpTransport())
+{
+}
+
+cServiceManager::~cServiceManager()
+{
+    m_transport.reset();
+    for (auto& client : m_clients)
+        client.second->deinit();
+    m_clients.clear();
+}
+
+void cServiceManager::loadConfig(const Engine::iXML* root)
+{
+    if (!root)
         return;
-    const bool sent = m_transport->get(
-        Engine::cString(url.c_str()), 0,
-        [this](const int&, const Engine::HttpBody& body, void*) {
-            m_configuration = body;
-            m_configured = !body.empty();
-            Platform::log("(II) services: configuration %s (%zu bytes)", m_configured ? "received" : "missing",
-                          body.size());
-        },
-        nullptr);
-    Platform::log("(II) services: configuration %s from %s", sent ? "requested" : "not requested", url.c_str());
+    const size_t count = root->getChildCount();
+    for (size_t i = 0; i < count; ++i) {
+        Engine::iXML* child = nullptr;
+        Engine::cString tag;
+        if (root->getChild(i, child, &tag) && child)
+            m_params.set(tag, child->getTextA());
+    }
+    m_configured = true;
+    for (auto& client : m_clients)
+        if (!client.second->isInitialized())
+            client.second->init(m_params);
+    m_configLoaded(this);
+}
+
+void cServiceManager::requestConfig(const std::string& url)
+{
+    m_servicesUrl = url;
+    m_retryCountdown = 0.0f;
+    if (url.empty())
+        return;
+    if (networkAvailable() && m_transport)
+        m_transport->get(url, 0, &cServiceManager::onConfig, this);
+    else
+        m_retryCountdown = kRetryInterval;
+}
+
+void cServiceManager::onConfig(const int&, const std::vector<uint8_t>& body, void* userData)
+{
+    auto* manager = static_cast<cServiceManager*>(userData);
+    if (manager != m_this || !manager)
+        return;
+    if (body.empty()) {
+        manager->m_retryCountdown = kRetryInterval;
+        return;
+    }
+    const std::string text(body.begin(), body.end());
+    if (text.find("Services") == std::string::npos) {
+        Platform::log("Invalid services xml!");
+        return;
+    }
+    Engine::cXML document(text.data(), static_cast<int>(text.size()));
+    if (document.isLoaded())
+        manager->loadConfig(&document);
+    else
+        Platform::log("Invalid services xml!");
+}
+
+void cServiceManager::update(float frameTime)
+{
+    if (m_transport)
+        m_transport->update();
+    for (auto& client : m_clients)
+        if (client.second->isInitialized())
+            client.second->update(frameTime);
+    if (m_retryCountdown > 0.0f) {
+        m_retryCountdown -= frameTime;
+        if (m_retryCountdown <= 0.0f)
+            requestConfig(m_servicesUrl);
+    }
+}
+
+void cServiceManager::registerClient(const std::string& serviceName, std::unique_ptr<iServiceClient> client)
+{
+    if (!client)
+        return;
+    unregisterClient(serviceName);
+    m_clients[serviceName] = std::move(client);
+}
+
+void cServiceManager::registerClient(std::unique_ptr<iServiceClient> client)
+{
+    if (client) {
+        const std::string name = client->getServiceName();
+        registerClient(name, std::move(client));
+    }
+}
+
+void cServiceManager::unregisterClient(const std::string& serviceName)
+{
+    const auto it = m_clients.find(serviceName);
+    if (it == m_clients.end())
+        return;
+    it->second->deinit();
+    m_clients.erase(it);
+}
+
+iServiceClient* cServiceManager::getClient(const std::string& serviceName) const
+{
+    const auto it = m_clients.find(serviceName);
+    return it == m_clients.end() ? nullptr : it->second.get();
+}
+
+iServiceClient* cServiceManager::getInitializedClient(const std::string& serviceName) const
+{
+    iServiceClient* client = getClient(serviceName);
+    return client && client->isInitialized() ? client : nullptr;
+}
+
+void cServiceManager::setSigner(const std::string& secret)
+{
+    m_signer = std::make_unique<transports::cSha1Signer>(secret);
+}
+
+void cServiceManager::removeSigner()
+{
+    m_signer.reset();
+}
+
+void cServiceManager::signParams(transports::tParams& params) const
+{
+    if (auto* login = dynamic_cast<cLoginClient*>(getInitializedClient(cLoginClient::kServiceName)))
+        if (!login->sessionKey().empty())
+            params.emplace("sid", transports::sParam::textValue(login->sessionKey()));
+    if (m_signer) {
+        const std::string signature = m_signer->sign(params);
+        params.emplace("sig", transports::sParam::textValue(signature));
+    }
+}
+
+int cServiceManager::post(const std::string& url, int requestType, transports::tCompletion completion,
+                          void* userData, transports::tParams params)
+{
+    if (!m_transport)
+        return 0;
+    signParams(params);
+    return m_transport->post(url, requestType, completion, userData, params);
+}
+
+int cServiceManager::getWithParams(const std::string& url, int requestType, transports::tCompletion completion,
+                                   void* userData, transports::tParams params)
+{
+    if (!m_transport)
+        return 0;
+    signParams(params);
+    return m_transport->getWithParams(url, requestType, completion, userData, params);
+}
+
+int cServiceManager::get(const std::string& url, int requestType, transports::tCompletion completion, void* userData)
+{
+    return getWithParams(url, requestType, completion, userData, transports::tParams());
 }
 
 void initServices(const std::string& secret, const std::string& configurationUrl, uint32_t serviceMask, int userId,
@@ -42,9 +211,14 @@ void initServices(const std::string& secret, const std::string& configurationUrl
     hub->m_serviceMask = serviceMask;
     hub->m_userId = userId;
     hub->m_platform = platform;
-    if (!hub->getClient(cLoginClient::kServiceName))
-        hub->registerClient(std::make_unique<cLoginClient>());
-    hub->requestConfiguration(configurationUrl);
+    hub->setSigner(secret);
+    if (serviceMask != 0) {
+        if (!hub->getClient(cLoginClient::kServiceName))
+            hub->registerClient(std::make_unique<cLoginClient>());
+        if ((serviceMask & kProfileBackupService) && !hub->getClient(cProfileBackupClient::kServiceName))
+            hub->registerClient(std::make_unique<cProfileBackupClient>());
+    }
+    hub->requestConfig(configurationUrl);
 }
 
 void updateServices(float frameTime)
@@ -58,26 +232,23 @@ const std::string& getServicesSecret()
     return s_secret;
 }
 
-void cServiceManager::registerClient(std::unique_ptr<iServiceClient> client)
+bool readAnswer(const std::vector<uint8_t>& body, rapidjson::Document& document, int& errorCode,
+                std::string& message)
 {
-    if (!client)
-        return;
-    const std::string name = client->getServiceName();
-    m_clients[name] = std::move(client);
-}
-
-iServiceClient* cServiceManager::getClient(const std::string& serviceName) const
-{
-    const auto it = m_clients.find(serviceName);
-    return it == m_clients.end() ? nullptr : it->second.get();
-}
-
-void cServiceManager::update(float frameTime)
-{
-    if (m_transport)
-        m_transport->update();
-    for (auto& client : m_clients)
-        client.second->update(frameTime);
+    errorCode = 0;
+    message = "Unknown error";
+    if (body.empty() || !transports::parseJsonAnswer(body, document))
+        return false;
+    if (document.IsObject()) {
+        const auto code = document.FindMember("errorCode");
+        if (code != document.MemberEnd() && code->value.IsInt()) {
+            errorCode = code->value.GetInt();
+            const auto text = document.FindMember("errorMessage");
+            message = text != document.MemberEnd() && text->value.IsString() ? text->value.GetString() : "";
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace tgn

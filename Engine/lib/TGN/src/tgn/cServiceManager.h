@@ -1,10 +1,13 @@
 #pragma once
-// The online-services hub: the registry of service clients by name. The
-// clients' requests come later; the login client already carries the
-// delegate list through which the signed-in user id reaches the game.
+// The online-services hub: the registry of service clients by name, the
+// "Services" configuration (fetched with a timed retry), request signing and
+// the sending front every client talks through.
 
 #include "Delegates.h"
 #include "cSingleton.h"
+#include "tgn/Transport.h"
+
+#include <rapidjson/document.h>
 
 #include <cstdint>
 #include <map>
@@ -13,19 +16,54 @@
 #include <vector>
 
 namespace Engine {
-class iHttpTransport;
+class iXML;
 }
 
 namespace tgn {
 
+namespace transports {
+class cSha1Signer;
+}
+
+class cServiceManager;
+
 class iServiceClient {
 public:
+    // The configuration's parameters by name.
+    class cConfigParams {
+    public:
+        void set(const std::string& name, const std::string& value) { m_values[name] = value; }
+        // The value's first blank-delimited token; empty when absent.
+        std::string get(const std::string& name) const;
+        bool has(const std::string& name) const { return m_values.count(name) != 0; }
+        size_t size() const { return m_values.size(); }
+
+    private:
+        std::map<std::string, std::string> m_values;
+    };
+
+    using tErrorDelegate = tge::delegates::cMultiDelegate<int, int, std::string>;
+
     virtual ~iServiceClient() = default;
     virtual const char* getServiceName() const = 0;
+    virtual void init(const cConfigParams& params) { (void)params; m_initialized = true; }
+    virtual void deinit() { m_initialized = false; }
     virtual void update(float frameTime) { (void)frameTime; }
+    virtual bool isInitialized() const { return m_initialized; }
+    tErrorDelegate& errorDelegate() { return m_errorDelegate; }
+
+    // The last step of every error path: fires the error delegate.
+    void notifyError(int requestType, int errorCode, const std::string& message);
+
+protected:
+    bool m_initialized = false;
+
+private:
+    tErrorDelegate m_errorDelegate;
 };
 
-// The login client ("login"): its user-id delegates receive the id.
+// The login client ("login"): its user-id delegates receive the id. It
+// holds no session yet, so requests carry no "sid".
 class cLoginClient : public iServiceClient {
 public:
     static constexpr const char* kServiceName = "login";
@@ -34,18 +72,30 @@ public:
     tge::delegates::cMultiDelegate<int>& userIdDelegates() { return m_userIdDelegates; }
     // Delivers a signed-in user id to every delegate.
     void deliverUserId(int userId) { m_userIdDelegates(userId); }
+    const std::string& sessionKey() const { return m_sessionKey; }
 
 private:
     tge::delegates::cMultiDelegate<int> m_userIdDelegates;
+    std::string m_sessionKey;
 };
 
 class cServiceManager : public Engine::cSingleton<cServiceManager> {
 public:
-    cServiceManager();
+    static constexpr float kRetryInterval = 6.0f;
+
+    // The transport: the libcurl one when none is given.
+    explicit cServiceManager(std::unique_ptr<transports::iHttpTransport> transport = nullptr);
     ~cServiceManager() override;
 
-    // Takes ownership; a client of the same service name replaces the old one.
+    void loadConfig(const Engine::iXML* root);
+    // Asks for the configuration; without network, again in 6 s.
+    void requestConfig(const std::string& url);
+    void update(float frameTime);
+
+    // Takes ownership; the client of the same name is unregistered first.
+    void registerClient(const std::string& serviceName, std::unique_ptr<iServiceClient> client);
     void registerClient(std::unique_ptr<iServiceClient> client);
+    void unregisterClient(const std::string& serviceName);
     // The client of that service, or null.
     iServiceClient* getClient(const std::string& serviceName) const;
     template <class T>
@@ -53,39 +103,68 @@ public:
     {
         return dynamic_cast<T*>(getClient(T::kServiceName));
     }
+    // The client when it is initialised, else null.
+    iServiceClient* getInitializedClient(const std::string& serviceName) const;
+    template <class T>
+    T* getInitializedClient() const
+    {
+        return dynamic_cast<T*>(getInitializedClient(T::kServiceName));
+    }
     size_t clientCount() const { return m_clients.size(); }
-    void update(float frameTime);
 
-    // The service configuration: asked for once over HTTPS (certificates
-    // checked by the transport); the answer is kept for the clients.
-    void requestConfiguration(const std::string& url);
-    const std::string& configurationUrl() const { return m_configurationUrl; }
-    const std::vector<uint8_t>& configuration() const { return m_configuration; }
+    tge::delegates::cMultiDelegate<cServiceManager*>& configLoadedDelegate() { return m_configLoaded; }
+
+    void setSigner(const std::string& secret);
+    void removeSigner();
+    bool hasSigner() const { return m_signer != nullptr; }
+    // Adds "sid" (with a session) and then "sig" (with a signer).
+    void signParams(transports::tParams& params) const;
+
+    int post(const std::string& url, int requestType, transports::tCompletion completion, void* userData,
+             transports::tParams params);
+    int getWithParams(const std::string& url, int requestType, transports::tCompletion completion, void* userData,
+                      transports::tParams params);
+    int get(const std::string& url, int requestType, transports::tCompletion completion, void* userData);
+
+    const std::string& configurationUrl() const { return m_servicesUrl; }
+    const iServiceClient::cConfigParams& configParams() const { return m_params; }
     bool hasConfiguration() const { return m_configured; }
+    float retryCountdown() const { return m_retryCountdown; }
 
     uint32_t m_serviceMask = 0;
     int m_userId = 0;
     int m_platform = 0;
 
 private:
+    static void onConfig(const int& requestType, const std::vector<uint8_t>& body, void* userData);
+
     std::map<std::string, std::unique_ptr<iServiceClient>> m_clients;
-    std::unique_ptr<Engine::iHttpTransport> m_transport;
-    std::string m_configurationUrl;
-    std::vector<uint8_t> m_configuration;
+    std::unique_ptr<transports::iHttpTransport> m_transport;
+    std::unique_ptr<transports::cSha1Signer> m_signer;
+    iServiceClient::cConfigParams m_params;
+    tge::delegates::cMultiDelegate<cServiceManager*> m_configLoaded;
+    std::string m_servicesUrl;
+    float m_retryCountdown = 0.0f;
     bool m_configured = false;
 };
 
-// Service mask bits.
-constexpr uint32_t kProfileBackupService = 1u << 0;
-constexpr uint32_t kTournamentService = 1u << 1;
+// Service flags.
+constexpr uint32_t kLoginService = 1u << 0;
+constexpr uint32_t kProfileBackupService = 1u << 1;
+constexpr uint32_t kTournamentService = 1u << 2;
 
-// Makes the hub (once) with the login client, keeps the secret for request
-// signing and asks for the configuration. The secret is never logged.
+// Makes the hub (once) with its clients, installs the signer and asks for
+// the configuration. The secret is never logged.
 void initServices(const std::string& secret, const std::string& configurationUrl, uint32_t serviceMask, int userId,
                   int platform);
 // The hub's per-frame update; nothing before initServices.
 void updateServices(float frameTime);
 // The secret initServices was given (empty before).
 const std::string& getServicesSecret();
+
+// The common answer steps: false with (code, message) for an empty or
+// unparsable body (0, "Unknown error") or an error object.
+bool readAnswer(const std::vector<uint8_t>& body, rapidjson::Document& document, int& errorCode,
+                std::string& message);
 
 } // namespace tgn

@@ -1,0 +1,346 @@
+// The services hub and the profile backup client against a server of the
+// test's own on 127.0.0.1: configuration, signed list, get and save requests
+// and the answers' error path.
+
+#include "tgn/Crypto.h"
+#include "tgn/cProfileBackupClient.h"
+#include "tgn/cSavedProfile.h"
+#include "tgn/cServiceManager.h"
+
+#include "Platform.h"
+#include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
+#include "../../net/NetFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using tgn::cProfileBackupClient;
+using tgn::cServiceManager;
+
+namespace {
+
+const char* const kSecret = "0123456789abcdefABCDEF0123456789";
+
+struct sRecord {
+    std::vector<std::vector<tgn::sSaveInfo>> lists;
+    std::vector<std::string> profiles;   // the answers' "profile_hash"
+    std::vector<int> saved;
+    struct sError {
+        int type;
+        int code;
+        std::string message;
+    };
+    std::vector<sError> errors;
+};
+sRecord* s_record = nullptr;
+
+void onList(const std::vector<tgn::sSaveInfo>& list)
+{
+    s_record->lists.push_back(list);
+}
+void onProfile(const rapidjson::Document& answer)
+{
+    s_record->profiles.push_back(answer["profile_hash"].IsString() ? answer["profile_hash"].GetString() : "?");
+}
+void onSaved(int id)
+{
+    s_record->saved.push_back(id);
+}
+void onError(int type, int code, std::string message)
+{
+    s_record->errors.push_back({type, code, std::move(message)});
+}
+
+// "a=1&b=2" into its fields (the query of a request target).
+std::multimap<std::string, std::string> queryFields(const std::string& target)
+{
+    std::multimap<std::string, std::string> fields;
+    const size_t question = target.find('?');
+    if (question == std::string::npos)
+        return fields;
+    size_t start = question + 1;
+    while (start <= target.size()) {
+        size_t end = target.find('&', start);
+        if (end == std::string::npos)
+            end = target.size();
+        const std::string field = target.substr(start, end - start);
+        const size_t equals = field.find('=');
+        fields.emplace(field.substr(0, equals), equals == std::string::npos ? "" : field.substr(equals + 1));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string pathOf(const std::string& target)
+{
+    return target.substr(0, target.find('?'));
+}
+
+// The signature the server expects for these text fields.
+std::string expectedSig(const std::multimap<std::string, std::string>& fields)
+{
+    tgn::transports::tParams params;
+    for (const auto& field : fields)
+        if (field.first != "sig")
+            params.emplace(field.first, tgn::transports::sParam::textValue(field.second));
+    return tgn::transports::cSha1Signer(kSecret).sign(params);
+}
+
+// The text parts of a multipart body by name, and the binary ones.
+std::map<std::string, std::string> multipartFields(const std::string& body)
+{
+    std::map<std::string, std::string> fields;
+    const std::string boundary = "--BRICK_GUARD_TGN_BOUNDARY_STRING";
+    size_t at = body.find(boundary);
+    while (at != std::string::npos) {
+        const size_t headStart = at + boundary.size() + 2;
+        const size_t headEnd = body.find("\r\n\r\n", headStart);
+        if (headEnd == std::string::npos)
+            break;
+        const std::string head = body.substr(headStart, headEnd - headStart);
+        const size_t next = body.find("\r\n" + boundary, headEnd + 4);
+        if (next == std::string::npos)
+            break;
+        const size_t nameStart = head.find("name=\"") + 6;
+        const std::string name = head.substr(nameStart, head.find('"', nameStart) - nameStart);
+        fields[name] = body.substr(headEnd + 4, next - headEnd - 4);
+        at = next + 2;
+    }
+    return fields;
+}
+
+class ProfileBackupClient : public NetFixture {
+protected:
+    void SetUp() override
+    {
+        NetFixture::SetUp();
+        s_record = &record;
+        hub = std::make_unique<cServiceManager>();
+        hub->setSigner(kSecret);
+        hub->registerClient(std::make_unique<cProfileBackupClient>());
+        client = hub->getClient<cProfileBackupClient>();
+        ASSERT_NE(client, nullptr);
+        client->profilesListDelegate() += new tge::delegates::cStaticDelegate<const std::vector<tgn::sSaveInfo>&>(&onList);
+        client->profileDelegate() += new tge::delegates::cStaticDelegate<const rapidjson::Document&>(&onProfile);
+        client->profileSavedDelegate() += new tge::delegates::cStaticDelegate<int>(&onSaved);
+        client->errorDelegate() += new tge::delegates::cStaticDelegate<int, int, std::string>(&onError);
+    }
+    void TearDown() override
+    {
+        hub.reset();
+        s_record = nullptr;
+        NetFixture::TearDown();
+    }
+
+    std::string config() const
+    {
+        return "<Services>\n  <backupService>\n    " + server.url("") +
+               "\n  </backupService>\n  <applicationSlug>/brick_guard</applicationSlug>\n</Services>";
+    }
+    void configure()
+    {
+        server.enqueue(LocalHttpServer::Response::ok(config()));
+        hub->requestConfig(server.url("/config/brick_guard/services.xml"));
+        ASSERT_TRUE(runUntil([&] { return client->isInitialized(); })) << log.text();
+    }
+    // Sends through fn and waits for the answer's effect.
+    LocalHttpServer::Request exchange(const std::function<void()>& send, LocalHttpServer::Response answer,
+                                      const std::function<bool()>& done)
+    {
+        const size_t before = server.requestCount();
+        server.enqueue(std::move(answer));
+        send();
+        EXPECT_TRUE(runUntil([&] { return server.requestCount() > before && done(); })) << log.text();
+        return server.requests().back();
+    }
+
+    LocalHttpServer server;
+    LogCapture log;
+    sRecord record;
+    std::unique_ptr<cServiceManager> hub;
+    cProfileBackupClient* client = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProfileBackupClient, ConfigurationBuildsTheEndpointsFromItsFirstTokens)
+{
+    EXPECT_EQ(hub->getInitializedClient(cProfileBackupClient::kServiceName), nullptr);
+    configure();
+    const auto first = server.requests().front();
+    EXPECT_EQ(first.target, "/config/brick_guard/services.xml") << "the configuration is not signed";
+    EXPECT_EQ(client->listUrl(), server.url("") + "/brick_guard/list_profiles");
+    EXPECT_EQ(client->getUrl(), server.url("") + "/brick_guard/get_profile");
+    EXPECT_EQ(client->saveUrl(), server.url("") + "/brick_guard/save_profile");
+    EXPECT_EQ(hub->getInitializedClient(cProfileBackupClient::kServiceName), client);
+}
+
+TEST_F(ProfileBackupClient, ConfigurationIsRetriedAfterAnEmptyAnswerButNotAfterAForeignOne)
+{
+    server.enqueue(LocalHttpServer::Response::withStatus(500, "Server Error"));
+    hub->requestConfig(server.url("/services.xml"));
+    ASSERT_TRUE(runUntil([&] { return hub->retryCountdown() > 0.0f; })) << log.text();
+    EXPECT_FALSE(client->isInitialized());
+    hub->update(5.0f);
+    runFor(50);
+    EXPECT_EQ(server.requestCount(), 1u) << "no retry before 6 s";
+    server.enqueue(LocalHttpServer::Response::ok("<html>no</html>"));
+    hub->update(1.0f);
+    ASSERT_TRUE(runUntil([&] { return log.contains("Invalid services xml!"); })) << log.text();
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(hub->retryCountdown(), 0.0f) << "a foreign answer is not retried";
+    EXPECT_FALSE(client->isInitialized());
+}
+
+TEST_F(ProfileBackupClient, ListIsSignedAndDeliversTheValidEntries)
+{
+    configure();
+    const auto request = exchange([&] { client->listProfiles(); },
+                                  LocalHttpServer::Response::ok(
+                                      R"([{"profile_id": 5, "human_name": "Zo\u00eb", "score": 120, "created": "c1", "updated": "u1"},
+                                          {"profile_id": "6", "human_name": "x", "score": 1, "created": "c", "updated": "u"},
+                                          7,
+                                          {"profile_id": 9, "human_name": "B", "score": -3, "created": "c2", "updated": "u2"}])"),
+                                  [&] { return !record.lists.empty(); });
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(pathOf(request.target), "/brick_guard/list_profiles");
+    const auto fields = queryFields(request.target);
+    ASSERT_EQ(fields.count("app_id"), 1u);
+    EXPECT_EQ(fields.find("app_id")->second, std::string(Platform::getBundleId()));
+    EXPECT_EQ(fields.count("sid"), 0u) << "no login, no session";
+    ASSERT_EQ(fields.count("sig"), 1u);
+    EXPECT_EQ(fields.find("sig")->second, expectedSig(fields));
+    EXPECT_EQ(request.target.find(kSecret), std::string::npos);
+
+    ASSERT_EQ(record.lists.size(), 1u);
+    const auto& list = record.lists[0];
+    ASSERT_EQ(list.size(), 2u) << "the two invalid elements are skipped";
+    EXPECT_EQ(list[0].profile_id, "5");
+    EXPECT_EQ(list[0].human_name, Engine::cWString(L"Zo\u00eb"));
+    EXPECT_EQ(list[0].score, 120);
+    EXPECT_EQ(list[0].created, "c1");
+    EXPECT_EQ(list[0].updated, "u1");
+    EXPECT_EQ(list[1].profile_id, "9");
+    EXPECT_EQ(list[1].score, -3);
+    EXPECT_EQ(log.count("invalid json description of saved profile"), 2);
+}
+
+TEST_F(ProfileBackupClient, AnswersOfEachRequestTypeReachTheirDelegates)
+{
+    configure();
+    // An empty list still fires; a list that is no array does not.
+    exchange([&] { client->listProfiles(); }, LocalHttpServer::Response::ok("[]"),
+             [&] { return record.lists.size() == 1; });
+    EXPECT_TRUE(record.lists[0].empty());
+    exchange([&] { client->listProfiles(); }, LocalHttpServer::Response::ok("{}"),
+             [&] { return log.contains("list of saved profiles response is not an array"); });
+    EXPECT_EQ(record.lists.size(), 1u);
+
+    const auto get = exchange([&] { client->getProfile("5"); },
+                              LocalHttpServer::Response::ok(R"({"profile_hash": "h1", "profile_data": "AA=="})"),
+                              [&] { return record.profiles.size() == 1; });
+    EXPECT_EQ(pathOf(get.target), "/brick_guard/get_profile");
+    const auto fields = queryFields(get.target);
+    ASSERT_EQ(fields.count("profile_id"), 1u);
+    EXPECT_EQ(fields.find("profile_id")->second, "5");
+    EXPECT_EQ(fields.find("sig")->second, expectedSig(fields));
+    EXPECT_EQ(record.profiles[0], "h1");
+
+    // A get answer without the snapshot, or a save answer with a text id, fires nothing.
+    exchange([&] { client->getProfile("5"); }, LocalHttpServer::Response::ok(R"({"profile_hash": "h1"})"),
+             [] { return true; });
+    exchange([&] { client->saveProfile(L"n", 1, tgn::cSavedProfile(std::vector<tgn::cSavedProfile::File>())); },
+             LocalHttpServer::Response::ok(R"({"profile_id": "17"})"), [] { return true; });
+    exchange([&] { client->saveProfile(L"n", 1, tgn::cSavedProfile(std::vector<tgn::cSavedProfile::File>())); },
+             LocalHttpServer::Response::ok(R"({"profile_id": 17})"), [&] { return !record.saved.empty(); });
+    runFor(50);
+    EXPECT_EQ(record.profiles.size(), 1u);
+    EXPECT_EQ(record.saved, std::vector<int>{17});
+    EXPECT_TRUE(record.errors.empty());
+}
+
+TEST_F(ProfileBackupClient, SaveIsAMultipartPostWithTheSnapshotOutsideTheSignature)
+{
+    configure();
+    const tgn::cSavedProfile snapshot(std::vector<tgn::cSavedProfile::File>{{"profiles/1.xml", {'a', 'b', 'c'}}});
+    const auto packed = snapshot.pack();
+    const auto request = exchange([&] { client->saveProfile(L"Zo\u00eb's map", 4321, snapshot); },
+                                  LocalHttpServer::Response::ok(R"({"profile_id": 3})"),
+                                  [&] { return !record.saved.empty(); });
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/brick_guard/save_profile");
+    EXPECT_EQ(request.header("Content-Type"), "multipart/form-data; boundary=BRICK_GUARD_TGN_BOUNDARY_STRING");
+    auto fields = multipartFields(request.body);
+    EXPECT_EQ(fields["app_id"], std::string(Platform::getBundleId()));
+    EXPECT_EQ(fields["human_name"], "Zo\xc3\xab's map");
+    EXPECT_EQ(fields["score"], "4321");
+    EXPECT_EQ(fields["profile_hash"], packed.first);
+    EXPECT_EQ(fields["profile_data"], std::string(packed.second.begin(), packed.second.end()));
+    EXPECT_NE(request.body.find("name=\"profile_data\"; filename=\"profile_data\"\r\n"
+                                "Content-Type: application/octet-stream"),
+              std::string::npos);
+    std::multimap<std::string, std::string> signedFields;
+    for (const auto& field : fields)
+        if (field.first != "profile_data")
+            signedFields.emplace(field.first, field.second);
+    EXPECT_EQ(fields["sig"], expectedSig(signedFields));
+    EXPECT_EQ(record.saved, std::vector<int>{3});
+}
+
+TEST_F(ProfileBackupClient, FailuresReachTheErrorDelegateWithCodeAndMessage)
+{
+    configure();
+    struct Case {
+        const char* name;
+        LocalHttpServer::Response answer;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"error object", LocalHttpServer::Response::ok(R"({"errorCode": 1201, "errorMessage": "no such profile"})"),
+         1201, "no such profile"},
+        {"error without message", LocalHttpServer::Response::ok(R"({"errorCode": 3})"), 3, ""},
+        {"empty answer", LocalHttpServer::Response::ok(""), 0, "Unknown error"},
+        {"not JSON", LocalHttpServer::Response::ok("<html>"), 0, "Unknown error"},
+        {"server error", LocalHttpServer::Response::withStatus(503, "Unavailable"), 0, "Unknown error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record.errors.clear();
+        log.clear();
+        exchange([&] { client->getProfile("5"); }, c.answer, [&] { return !record.errors.empty(); });
+        ASSERT_EQ(record.errors.size(), 1u);
+        EXPECT_EQ(record.errors[0].type, cProfileBackupClient::kGetProfile);
+        EXPECT_EQ(record.errors[0].code, c.code);
+        EXPECT_EQ(record.errors[0].message, c.message);
+        EXPECT_TRUE(log.contains("cProfileBackupClient error: " + std::to_string(c.code) + " (" + c.message +
+                                 "), type: 1"))
+            << log.text();
+    }
+    EXPECT_TRUE(record.profiles.empty());
+}
+
+TEST_F(ProfileBackupClient, WithoutASignerRequestsCarryNoSignature)
+{
+    configure();
+    hub->removeSigner();
+    const auto request =
+        exchange([&] { client->listProfiles(); }, LocalHttpServer::Response::ok("[]"), [&] { return !record.lists.empty(); });
+    EXPECT_EQ(queryFields(request.target).count("sig"), 0u);
+}
+
+TEST_F(ProfileBackupClient, RegistryReplacesAndRemovesClientsByName)
+{
+    hub->registerClient(cProfileBackupClient::kServiceName, nullptr);
+    EXPECT_EQ(hub->getClient(cProfileBackupClient::kServiceName), client) << "a null client is ignored";
+    hub->registerClient(std::make_unique<cProfileBackupClient>());
+    EXPECT_NE(hub->getClient(cProfileBackupClient::kServiceName), client);
+    hub->unregisterClient(cProfileBackupClient::kServiceName);
+    EXPECT_EQ(hub->getClient(cProfileBackupClient::kServiceName), nullptr);
+    EXPECT_EQ(hub->clientCount(), 0u);
+    client = nullptr;
+}
