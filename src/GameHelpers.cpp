@@ -4,6 +4,7 @@
 #include "cGameState.h"
 #include "cProfileProperties.h"
 #include "game/world/cWorld.h"
+#include "iEngine.h"
 #include "iReportSystem.h"
 #include "iXML.h"
 
@@ -75,6 +76,18 @@ void getPathAttribute(std::string& out, const Engine::iXML* element)
     if (!element)
         return;
     out = Engine::cString(element->getAttribute("path"));
+}
+
+void reportEvent(const char* name)
+{
+    if (g_report_system)
+        g_report_system->logEvent(name, 0);
+}
+
+bool isNetworkReachable()
+{
+    Engine::iEngine* engine = Engine::iEngine::m_this;
+    return engine && engine->isNetworkAvailable();
 }
 
 void reportSpent(const char* what, const char* where, int amount, const char* currency)

@@ -26,6 +26,11 @@ void getPathAttribute(std::string& out, const Engine::iXML* element);
 // reported once per listed payment as "spent_" + entry; the list is emptied
 // in every case.
 void reportSpent(const char* what, const char* where, int amount, const char* currency);
+// A plain analytics event (type 0), when the analytics service exists.
+void reportEvent(const char* name);
+// The engine's answer to whether the internet can be reached; false
+// before the engine exists.
+bool isNetworkReachable();
 // "play_world_%d_mission_%d" of the mission being played, in one static
 // buffer that the next call overwrites.
 const char* getPlayMissionEventName();

@@ -1,5 +1,6 @@
 #include "cAchievements.h"
 
+#include "GameHelpers.h"
 #include "cAchievementsSystem.h"
 #include "cApp.h"
 #include "cNotification.h"
@@ -13,17 +14,10 @@
 #include "system/guiManager.h"
 #include "system/guiText.h"
 
-#include "iReportSystem.h"
 
 namespace {
 
 uint32_t bit(int k) { return 1u << k; }
-
-void report(const char* name)
-{
-    if (g_report_system)
-        g_report_system->logEvent(name, 0);
-}
 
 } // namespace
 
@@ -203,16 +197,16 @@ bool cAwards::processInput(float frameTime)
         return true;
     case ID_LOGIN:
         if (m_available)
-            report("tap_gc_login_in_awards");
+            reportEvent("tap_gc_login_in_awards");
         refreshButtons();
         return false;
     case ID_ACHIEVEMENTS:
         if (m_available)
-            report("tap_gc_achievements_in_awards");
+            reportEvent("tap_gc_achievements_in_awards");
         return false;
     case ID_LEADERBOARDS:
         if (m_available)
-            report("tap_gc_leaderboards_in_awards");
+            reportEvent("tap_gc_leaderboards_in_awards");
         return false;
     default:
         return false;

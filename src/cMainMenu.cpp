@@ -1,5 +1,6 @@
 #include "cMainMenu.h"
 
+#include "GameHelpers.h"
 #include "Conversions.h"
 #include "Platform.h"
 #include "cApp.h"
@@ -7,8 +8,6 @@
 #include "cGameState.h"
 #include "cMessageBox.h"
 #include "cNotification.h"
-#include "iEngine.h"
-#include "iReportSystem.h"
 #include "iSettings.h"
 #include "iXML.h"
 #include "logic/cSettings.h"
@@ -48,18 +47,6 @@ const char* performanceName(int value)
     case 2: return "PERFOMANCE_MAX";
     default: return "PERFOMANCE_UNKNOWN!";
     }
-}
-
-void report(const char* name)
-{
-    if (g_report_system)
-        g_report_system->logEvent(name, 0);
-}
-
-bool networkAvailable()
-{
-    Engine::iEngine* engine = Engine::iEngine::m_this;
-    return engine && engine->isNetworkAvailable();
 }
 
 // A whole decimal int32 (an optional sign, then digits only), else 0.
@@ -315,19 +302,19 @@ int cMainMenu::onButton(int id)
 {
     switch (id) {
     case BTN_CREDITS:
-        report("tap_about_in_mainmenu");
+        reportEvent("tap_about_in_mainmenu");
         if (m_credits)
             m_credits->show(true);
         return 0;
     case BTN_OPTIONS:
-        report("tap_options_in_mainmenu");
+        reportEvent("tap_options_in_mainmenu");
         return 1;
     case BTN_PLAY:
-        report("tap_play_in_mainmenu");
+        reportEvent("tap_play_in_mainmenu");
         return 2;
     case BTN_SURVIVAL:
-        if (networkAvailable()) {
-            report("tap_tournament_in_mainmenu");
+        if (isNetworkReachable()) {
+            reportEvent("tap_tournament_in_mainmenu");
             return 3;
         }
         if (cApp::m_tournamentEvents)
@@ -335,16 +322,16 @@ int cMainMenu::onButton(int id)
         return 0;
     case BTN_SUBSCRIBE:
         cApp::hideBanner();
-        report("tap_subscribe_in_mainmenu");
+        reportEvent("tap_subscribe_in_mainmenu");
         return 0;
     case BTN_ACHIEVEMENTS:
-        report("tap_achievements_in_mainmenu");
+        reportEvent("tap_achievements_in_mainmenu");
         cApp::hideBanner();
         m_achievements = std::make_unique<cAchievements>();
         m_achievements->show(true);
         return 0;
     case BTN_MOREGAMES:
-        report("tap_moregames_in_mainmenu");
+        reportEvent("tap_moregames_in_mainmenu");
         cApp::showBanner();
         if (m_moregames)
             m_moregames->m_shown = true;

@@ -1,5 +1,6 @@
 #include "options/cOptions.h"
 
+#include "GameHelpers.h"
 #include "AppGlue.h"
 #include "Platform.h"
 #include "cApp.h"
@@ -7,8 +8,6 @@
 #include "cGameState.h"
 #include "cInAppPurchase.h"
 #include "cResumeGame.h"
-#include "iEngine.h"
-#include "iReportSystem.h"
 #include "iResourceManager.h"
 #include "iXML.h"
 #include "options/cProfileDialog.h"
@@ -25,22 +24,6 @@
 
 #include <cmath>
 #include <string>
-
-namespace {
-
-void report(const char* name)
-{
-    if (g_report_system)
-        g_report_system->logEvent(name, 0);
-}
-
-bool networkAvailable()
-{
-    Engine::iEngine* engine = Engine::iEngine::m_this;
-    return engine && engine->isNetworkAvailable();
-}
-
-} // namespace
 
 cOptions::cOptions()
 {
@@ -226,10 +209,10 @@ bool cOptions::onClicked(int id)
 {
     switch (id) {
     case ID_CLOSE:
-        report("tap_close_in_options");
+        reportEvent("tap_close_in_options");
         return true;
     case ID_PROFILE:
-        report("tap_restart_in_options");
+        reportEvent("tap_restart_in_options");
         if (m_profileDialog)
             m_profileDialog->show(true);
         break;
@@ -239,32 +222,32 @@ bool cOptions::onClicked(int id)
             box->setState(1);
         break;
     case ID_TWITTER:
-        if (networkAvailable())
+        if (isNetworkReachable())
             cApp::hideBanner();
         else
             showPopup();
-        report("tap_options_twitter");
+        reportEvent("tap_options_twitter");
         break;
     case ID_FACEBOOK:
-        if (networkAvailable()) {
+        if (isNetworkReachable()) {
             cApp::hideBanner();
             if (cFacebookComponent* facebook = getFacebook())
                 facebook->login();
         } else {
             showPopup();
         }
-        report("tap_options_facebook");
+        reportEvent("tap_options_facebook");
         break;
     case ID_SUPPORT:
         cApp::hideBanner();
-        report("tap_support_in_options");
+        reportEvent("tap_support_in_options");
         break;
     case ID_TELLAFRIEND:
         cApp::hideBanner();
-        report("tap_tellafriend_in_options");
+        reportEvent("tap_tellafriend_in_options");
         break;
     case ID_CREDITS:
-        report("tap_about_in_mainmenu");
+        reportEvent("tap_about_in_mainmenu");
         if (m_credits)
             m_credits->show(true);
         break;
@@ -272,7 +255,7 @@ bool cOptions::onClicked(int id)
         Platform::copyToPasteboard(Platform::getDeviceId());
         break;
     case ID_RESTORE:
-        report("tap_restorepurchases_in_options");
+        reportEvent("tap_restorepurchases_in_options");
         if (g_in_app_purchase)
             g_in_app_purchase->restorePurchases();
         break;

@@ -1,10 +1,10 @@
 #include "options/cProfileDialog.h"
 
+#include "GameHelpers.h"
 #include "Platform.h"
 #include "cApp.h"
 #include "cMessageBox.h"
 #include "cProfile.h"
-#include "iEngine.h"
 #include "iXML.h"
 #include "options/cOptions.h"
 #include "options/cSavedProfileWidget.h"
@@ -31,12 +31,6 @@ tgn::cProfileBackupClient* backupClient()
 {
     tgn::cServiceManager* hub = tgn::cServiceManager::m_this;
     return hub ? hub->getInitializedClient<tgn::cProfileBackupClient>() : nullptr;
-}
-
-bool networkAvailable()
-{
-    Engine::iEngine* engine = Engine::iEngine::m_this;
-    return engine && engine->isNetworkAvailable();
 }
 
 void hideBox(void* data)
@@ -97,7 +91,7 @@ bool cProfileDialog::hasClient()
 void cProfileDialog::requestProfileList()
 {
     ++m_listRequests;
-    if (!networkAvailable())
+    if (!isNetworkReachable())
         return;
     if (tgn::cProfileBackupClient* client = backupClient())
         client->listProfiles();
@@ -194,7 +188,7 @@ void cProfileDialog::onProfileSaved(int profileId)
         cApp::m_gameState->save();
     }
     s_pendingScore = -1;
-    if (s_current && networkAvailable())
+    if (s_current && isNetworkReachable())
         if (tgn::cProfileBackupClient* client = backupClient())
             client->listProfiles();
 }
