@@ -103,3 +103,31 @@ def sheet_tool(tool, relative_path, draw):
     with open(path, "wb") as f:
         f.write(data_bytes)
     return 0
+
+
+def folder_tool(tool, outputs, write_all):
+    """The command line of a tool writing several files: [--check] [DATA_DIR].
+    write_all(data) writes every file below data/pack; with --check it
+    writes into a scratch folder and answers 1 (naming each) when one of
+    outputs differs from the file in DATA_DIR/pack."""
+    import tempfile
+    here = os.path.dirname(os.path.abspath(__file__))
+    args = [a for a in sys.argv[1:] if a != "--check"]
+    check = "--check" in sys.argv[1:]
+    data = args[0] if args else os.path.join(here, "..", "..", "data")
+    if not check:
+        write_all(data)
+        return 0
+    with tempfile.TemporaryDirectory() as scratch:
+        write_all(scratch)
+        stale = []
+        for name in outputs:
+            with open(os.path.join(scratch, "pack", name), "rb") as f:
+                drawn = f.read()
+            path = os.path.join(data, "pack", name)
+            current = open(path, "rb").read() if os.path.exists(path) else b""
+            if drawn != current:
+                stale.append(name)
+        for name in stale:
+            print("%s is not what %s draws" % (name, tool))
+        return 1 if stale else 0

@@ -13,10 +13,9 @@ run always writes the same bytes.
 import math
 import os
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
-from pixelart import Canvas, mix, write_atlas  # noqa: E402
+from pixelart import Canvas, folder_tool, mix, write_atlas  # noqa: E402
 
 WIDTH, HEIGHT = 256, 128
 
@@ -333,26 +332,7 @@ OUTPUTS = ["atlases/dialog.png", "atlases/dialog_map.xml", "atlases/menu.png", "
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    args = [a for a in sys.argv[1:] if a != "--check"]
-    check = "--check" in sys.argv[1:]
-    data = args[0] if args else os.path.join(here, "..", "..", "data")
-    if not check:
-        write_all(data)
-        return 0
-    with tempfile.TemporaryDirectory() as scratch:
-        write_all(scratch)
-        stale = []
-        for name in OUTPUTS:
-            with open(os.path.join(scratch, "pack", name), "rb") as f:
-                drawn = f.read()
-            path = os.path.join(data, "pack", name)
-            current = open(path, "rb").read() if os.path.exists(path) else b""
-            if drawn != current:
-                stale.append(name)
-        for name in stale:
-            print("uiart: %s is not what tools/uiart/uiart.py draws" % name)
-        return 1 if stale else 0
+    return folder_tool("tools/uiart/uiart.py", OUTPUTS, write_all)
 
 
 if __name__ == "__main__":
