@@ -27,6 +27,7 @@
 #include "iFile.h"
 #include "iFileManager.h"
 #include "iXML.h"
+#include "sound/cMemoryFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,31 +71,6 @@ void writeValue(Engine::iFile* file, const T& value)
 {
     file->write(&value, sizeof value);
 }
-
-// One tower's block, read whole before the tower takes it.
-class cBlockFile : public Engine::iFile {
-public:
-    uint32_t getSize() override { return sizeof bytes; }
-    int64_t seek(int64_t offset, int origin) override
-    {
-        (void)origin;
-        at = static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(offset, sizeof bytes)));
-        return static_cast<int64_t>(at);
-    }
-    size_t read(void* buffer, size_t count) override
-    {
-        const size_t n = std::min(count, sizeof bytes - at);
-        std::memcpy(buffer, bytes + at, n);
-        at += n;
-        return n;
-    }
-    size_t write(const void*, size_t) override { return 0; }
-    void close() override {}
-    bool isEncrypted() override { return false; }
-
-    char bytes[cTowerBase::kBlockSize] = {};
-    size_t at = 0;
-};
 
 } // namespace
 
@@ -1296,9 +1272,11 @@ bool cTowersManager::readRecord(Engine::iFile* file, tList& into)
     properties.m_kind = kind;
     auto tower = createTower(kind, node, nullptr);
     tower->applyProperties(properties);
-    cBlockFile block;
-    if (file->read(block.bytes, sizeof block.bytes) != sizeof block.bytes)
+    // One tower's block, read whole before the tower takes it.
+    char bytes[cTowerBase::kBlockSize];
+    if (file->read(bytes, sizeof bytes) != sizeof bytes)
         return false;
+    Engine::cMemoryFile block(bytes, sizeof bytes);
     tower->load(&block);
     // The guns take the loaded level's attack speed.
     for (const auto& gun : tower->getGuns()) {

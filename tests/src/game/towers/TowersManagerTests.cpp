@@ -19,6 +19,8 @@
 #include "iFile.h"
 #include "system/gfxRenderer.h"
 
+#include "support/BufferFile.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -27,38 +29,6 @@
 namespace {
 
 using namespace towers_test;
-
-class cMemoryFile : public Engine::iFile {
-public:
-    uint32_t getSize() override { return static_cast<uint32_t>(bytes.size()); }
-    int64_t seek(int64_t offset, int origin) override
-    {
-        at = static_cast<size_t>(origin == 1 ? static_cast<int64_t>(at) + offset : offset);
-        return static_cast<int64_t>(at);
-    }
-    size_t read(void* buffer, size_t count) override
-    {
-        const size_t n = std::min(count, bytes.size() - std::min(at, bytes.size()));
-        if (n)
-            std::memcpy(buffer, bytes.data() + at, n);
-        at += n;
-        return n;
-    }
-    size_t write(const void* data, size_t count) override
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + count);
-        return count;
-    }
-    void close() override {}
-    bool isEncrypted() override { return false; }
-
-    template <typename T>
-    void put(const T& value) { write(&value, sizeof value); }
-
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-};
 
 class cUnlockedSupplies : public cSuppliesControl {
 public:
@@ -355,10 +325,10 @@ TEST_F(TowersManager, TowersBlockRoundTripsAndGunsTakeTheLoadedLevel)
     a->setLevel(2);
     b->kill();
     towers().killTower(b);
-    cMemoryFile file;
+    BufferFile file;
     towers().save(&file);
     // N, then kind, properties text, depth, block; then M and its records.
-    cMemoryFile golden;
+    BufferFile golden;
     for (const cTowerBase* t : {a, b}) {
         golden.put<int32_t>(1);
         golden.put<int32_t>(t->getKind());
@@ -380,7 +350,7 @@ TEST_F(TowersManager, TowersBlockRoundTripsAndGunsTakeTheLoadedLevel)
     EXPECT_EQ(back.getNode(), a->getNode());
     for (const auto& gun : back.getGuns())
         EXPECT_FLOAT_EQ(gun->getReloadTime(), 1.0f / a->getNode()->getAttackSpeed(2));
-    cMemoryFile again;
+    BufferFile again;
     loaded.save(&again);
     EXPECT_EQ(again.bytes, file.bytes);
 }
@@ -388,7 +358,7 @@ TEST_F(TowersManager, TowersBlockRoundTripsAndGunsTakeTheLoadedLevel)
 TEST_F(TowersManager, OldBlockWithoutDepthRestoresRoots)
 {
     g_resumeFileVersion = 9999;
-    cMemoryFile file;
+    BufferFile file;
     file.put<int32_t>(1);
     file.put<int32_t>(0);
     const std::string text = "0 5 1 2 1";
@@ -414,7 +384,7 @@ TEST_F(TowersManager, DamagedTowersBlocksAreRefused)
 {
     g_resumeFileVersion = 10000;
     built(m_places[0]);
-    cMemoryFile good;
+    BufferFile good;
     towers().save(&good);
     const std::vector<uint8_t>& bytes = good.bytes;
 
@@ -446,7 +416,7 @@ TEST_F(TowersManager, DamagedTowersBlocksAreRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cMemoryFile file;
+        BufferFile file;
         file.bytes = c.bytes;
         cTowersManager loaded(game->getWorld(), game->m_camera);
         EXPECT_FALSE(loaded.loadBlock(&file));

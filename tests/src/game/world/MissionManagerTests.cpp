@@ -10,40 +10,13 @@
 #include "cGameState.h"
 #include "iFile.h"
 
+#include "support/BufferFile.h"
+
 #include <cstring>
 
 namespace {
 
 using namespace waves_test;
-
-// An iFile over bytes in memory.
-class cMemoryFile : public Engine::iFile {
-public:
-    uint32_t getSize() override { return static_cast<uint32_t>(bytes.size()); }
-    int64_t seek(int64_t offset, int) override
-    {
-        at = static_cast<size_t>(offset);
-        return offset;
-    }
-    size_t read(void* buffer, size_t count) override
-    {
-        const size_t n = std::min(count, bytes.size() - std::min(at, bytes.size()));
-        std::memcpy(buffer, bytes.data() + at, n);
-        at += n;
-        return n;
-    }
-    size_t write(const void* data, size_t count) override
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + count);
-        return count;
-    }
-    void close() override {}
-    bool isEncrypted() override { return false; }
-
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-};
 
 std::vector<std::string> soldierWaves(int count)
 {
@@ -240,7 +213,7 @@ TEST_F(MissionManager, TheResumeBlockIsOneZeroAndRestoresNoBaseDamage)
     cMissionManager& manager = startMission(mission(road(0, -80, 300), base(960, 300), soldierWaves(2)));
     manager.startWave(1);
     manager.hitBase(0.5f, 0);
-    cMemoryFile file;
+    BufferFile file;
     game->getWorld()->save(&file);
     ASSERT_EQ(file.bytes.size(), 4u);
     EXPECT_EQ(file.bytes, std::vector<uint8_t>(4, 0));
