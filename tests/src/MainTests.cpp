@@ -90,28 +90,6 @@ TEST_F(ProgramTest, AHeadlessRunStartsDrawsAndQuitsInOrder)
     expectClearedFrame(shot, 1136, 640);
 }
 
-// The properties of the profile a run left in the documents folder, read as
-// the program reads them (through the file manager, unscrambled): name to
-// value text.
-std::map<std::string, std::string> storedProfile(const std::string& documents)
-{
-    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
-    Platform::setDocumentsPath(documents);
-    std::map<std::string, std::string> values;
-    Engine::cFileManager files("", "pack");
-    Engine::cConstants constants("sys/constants.xml");
-    std::unique_ptr<Engine::iFile> file(files.open("profiles/00000001.xml"));
-    if (!file)
-        return values;
-    std::vector<char> data(file->getSize());
-    if (data.empty() || file->read(data.data(), data.size()) != data.size())
-        return values;
-    Engine::cXML xml(data.data(), static_cast<int>(data.size()));
-    for (auto it = xml.childrenBegin(); it != xml.childrenEnd(); ++it)
-        values[Engine::cString(it->second->getAttribute("n"))] = Engine::cString(it->second->getAttribute("v"));
-    return values;
-}
-
 TEST_F(ProgramTest, TheProfileIsCreatedByTheFirstRunAndLoadedByTheNext)
 {
     auto args = baseArgs();
@@ -356,6 +334,7 @@ TEST_F(ProgramTest, InAWindowOnXvfbTheRunIsLandscapeAtTheDeviceSize)
 // on screen.
 TEST_F(ProgramTest, TheScriptedStartShowsBothLogosTheLoadingBarAndTheMenu)
 {
+    dailyPackCollected();
     m_folders.writeDocumentsFile("brickguard/sys/settings.xml", "<main><device performance=\"0\"/></main>");
     const std::string outputs = outputFolder();
     const auto args = scriptedRunArgs("shell_start.script");
@@ -416,6 +395,7 @@ TEST_F(ProgramTest, TheScriptedStartShowsBothLogosTheLoadingBarAndTheMenu)
 // measures the device, the second reads the class back.
 TEST_F(ProgramTest, TheMenuOpensTheOptionsOverItAndShowsTheCredits)
 {
+    dailyPackCollected();
     // A stored music volume of 0.3; no performance class yet.
     m_folders.writeDocumentsFile("brickguard/sys/settings.xml", "<main><Sound Music=\"0.3\" Sound=\"1\"/></main>");
     const std::string outputs = outputFolder();

@@ -105,6 +105,7 @@ protected:
 
 TEST_F(MapViewTest, ThePlayerPinchesDragsAndDoubleTapsTheMapOfTheFirstMission)
 {
+    dailyPackCollected();
     readMission();
     ASSERT_FALSE(HasFatalFailure());
     const auto args = scriptedRunArgs("map_view.script");
@@ -233,6 +234,7 @@ struct sXInput {
 // pinch about the cursor would, and one step down zooms it back to the fit.
 TEST_F(MapViewTest, UnderXvfbAWheelStepZoomsInAndOneBackZoomsOut)
 {
+    dailyPackCollected();
     if (!xvfbInstalled())
         GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
     sXInput xinput;

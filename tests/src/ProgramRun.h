@@ -2,7 +2,13 @@
 // The brickguard program run from tests: a spawned run with its output in a
 // file, log-order checks, the PNG pixel helpers and the test fixture.
 
+#include "DateTime.h"
 #include "FrameCapture.h"
+#include "Platform.h"
+#include "cProfile.h"
+#include "cXML.h"
+#include "file/cFileManager.h"
+#include "logic/cConstants.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +24,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -157,11 +165,55 @@ inline int countNear(const std::vector<uint8_t>& rgba, int width, int x0, int y0
     return count;
 }
 
+// The properties of the profile a run left in the documents folder, read as
+// the program reads them (through the file manager, unscrambled): name to
+// value text.
+inline std::map<std::string, std::string> storedProfile(const std::string& documents)
+{
+    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
+    Platform::setDocumentsPath(documents);
+    std::map<std::string, std::string> values;
+    Engine::cFileManager files("", "pack");
+    Engine::cConstants constants("sys/constants.xml");
+    std::unique_ptr<Engine::iFile> file(files.open("profiles/00000001.xml"));
+    if (!file)
+        return values;
+    std::vector<char> data(file->getSize());
+    if (data.empty() || file->read(data.data(), data.size()) != data.size())
+        return values;
+    Engine::cXML xml(data.data(), static_cast<int>(data.size()));
+    for (auto it = xml.childrenBegin(); it != xml.childrenEnd(); ++it)
+        values[Engine::cString(it->second->getAttribute("n"))] = Engine::cString(it->second->getAttribute("v"));
+    return values;
+}
+
+// Whole-number properties written through the profile store into a documents
+// folder, where the program (over the built bundle) reads them at start.
+inline void writeProfile(const std::string& documents, const std::vector<std::pair<std::string, int32_t>>& ints)
+{
+    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
+    Platform::setDocumentsPath(documents);
+    Engine::cFileManager files("", "pack");
+    Engine::cConstants constants("sys/constants.xml");
+    Engine::cProfile profile("user");
+    for (const auto& [key, value] : ints)
+        Engine::cProfile::sProps<int>::m_props[Engine::cString(key)] = value;
+    profile.save();
+    profile.setSaveSuppressed(true);
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fs::exists(programPath())) << "build the brickguard target first"; }
 
     std::vector<std::string> baseArgs() const { return {"--documents", m_folders.documents()}; }
+
+    // The documents hold a profile whose daily pack was collected today, so
+    // the main menu opens without the daily reward dialog.
+    void dailyPackCollected() const
+    {
+        writeProfile(m_folders.documents(), {{"daily_last_date", static_cast<int32_t>(Engine::getPackedLocalTime())}});
+    }
 
     // A script of tests/scripts/ with its "build/test-output/" files in the
     // build's test output folder, written beside the documents; answers its path.
