@@ -12,6 +12,7 @@
 #include "store/cBonusActions.h"
 #include "support/LocalHttpServer.h"
 #include "system/cAnimatedText.h"
+#include "system/cExplodingManager.h"
 #include "system/guiButtonEx.h"
 #include "system/guiManager.h"
 #include "tgn/cProfileBackupClient.h"
@@ -37,6 +38,7 @@ protected:
     void SetUp() override
     {
         DialogsFixture::SetUp();
+        cApp::m_particles = new cExplodingManager();
         strings = std::make_unique<Engine::cStringManager>();
         dialog = std::make_unique<cNextMission>();
         dialog->setOnMainMenu(countCall, &mainMenuCalls);
@@ -47,6 +49,8 @@ protected:
     void TearDown() override
     {
         dialog.reset();
+        delete cApp::m_particles;
+        cApp::m_particles = nullptr;
         strings.reset();
         destroyBonusActions();
         DialogsFixture::TearDown();
@@ -101,10 +105,12 @@ TEST_F(NextMission, EachStageStartsOnALaterFrameThanTheOneBefore)
     const struct {
         int stage;         // after the frame
         int lastLabel;     // the last label shown
-    } frames[] = {{1, 113}, {2, 115}, {3, 117}, {4, 119}, {4, 119}};
+        size_t effects;    // one per started count
+    } frames[] = {{1, 113, 1}, {2, 115, 2}, {3, 117, 3}, {4, 119, 4}, {4, 119, 4}};
     for (size_t f = 0; f < std::size(frames); ++f) {
         frame();
         EXPECT_EQ(dialog->stage(), frames[f].stage) << "frame " << f;
+        EXPECT_EQ(dialog->effectCount(), frames[f].effects) << "frame " << f;
         for (int label = 113; label <= 119; label += 2) {
             EXPECT_EQ(visible(label), label <= frames[f].lastLabel) << "frame " << f << " label " << label;
             EXPECT_EQ(visible(label + 1), label <= frames[f].lastLabel) << "frame " << f << " count " << label + 1;
@@ -112,6 +118,22 @@ TEST_F(NextMission, EachStageStartsOnALaterFrameThanTheOneBefore)
     }
     EXPECT_EQ(playing(cNextMission::kCountSound), 4u);
     EXPECT_EQ(playing(cNextMission::kFinalSound), 1u);
+    drawFrame([&] { dialog->draw(); });
+    dialog->fill(4, results(0, 0, 0, 0));
+    EXPECT_EQ(dialog->effectCount(), 0u) << "a fill starts without effects";
+}
+
+TEST_F(NextMission, ARefillDuringTheFirstCountStartsItAgain)
+{
+    open(3, results(40, 5, 300, 12));
+    frame();
+    ASSERT_TRUE(visible(113));
+    dialog->fill(2, results(8, 1, 1, 1));
+    EXPECT_FALSE(visible(113));
+    frame();
+    EXPECT_TRUE(visible(113)) << "the killed row of the new fill";
+    EXPECT_EQ(count(0)->getTargetValue(), 8);
+    EXPECT_EQ(playing(cNextMission::kCountSound), 2u);
 }
 
 TEST_F(NextMission, AStageWaitsForItsCountThenATouchPassesTheRestAtOnce)
