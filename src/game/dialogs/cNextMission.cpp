@@ -218,6 +218,10 @@ bool cNextMission::processInput(float frameTime)
     if (!m_loaded || !m_shown)
         return cDialog::processInput(frameTime);
 
+    // The count effects are the dialog's own: they run while it is shown.
+    for (auto it = m_effects.begin(); it != m_effects.end();)
+        it = (*it)->update(frameTime) ? it + 1 : m_effects.erase(it);
+
     cMoPubDelegate* ads = cMoPubDelegate::m_this;
     m_widgets->setEnabled(kVideo, !m_videoWatched && ads && ads->m_state == cMoPubDelegate::STATE_LOADED);
 

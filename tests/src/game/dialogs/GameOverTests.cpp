@@ -160,7 +160,7 @@ TEST_F(GameOver, WithoutNetworkTheNoticeAloneTakesTheInput)
 // ---- the pause menu at (312, 124) ---------------------------------------------------
 
 constexpr float kMenuX = 512;
-constexpr float kRestartY = 336, kMissionsY = 392, kShopY = 448, kOptionsY = 504, kResumeY = 560, kQuitY = 608;
+constexpr float kRestartY = 324, kMissionsY = 376, kShopY = 428, kOptionsY = 480, kResumeY = 540, kQuitY = 600;
 
 class InGameMenu : public DialogsFixture {
 protected:
