@@ -74,7 +74,7 @@ protected:
               "game/confirmation_nostars.xml", "game/confirmation_nomoney.xml", "game/confirmation_buy_for_stars.xml",
               "game/confirmation_bonus.xml", "common/addstarsdialog.xml", "atlases/level_dialogs.png",
               "atlases/level_dialogs_map.xml", "game/soundmanager.xml", "sounds/click.wav",
-              "sounds/dialogs/count.wav", "sounds/dialogs/final.wav", "sys/strings.xml",
+              "sounds/dialogs/count.wav", "sounds/dialogs/final.wav", "sys/strings.xml", "facebook/facebook.xml",
               "particles/particles.xml", "particles/particles.atlas", "particles/next_mission_count.spark"})
             m_files.emplace(name, packFile(name));
         MenuFixture::SetUp();

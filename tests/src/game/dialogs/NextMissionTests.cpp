@@ -9,6 +9,7 @@
 #include "game/dialogs/cNextMission.h"
 #include "logic/cStringManager.h"
 #include "options/cProfileDialog.h"
+#include "social/cSocial.h"
 #include "store/cBonusActions.h"
 #include "support/LocalHttpServer.h"
 #include "system/cAnimatedText.h"
@@ -18,7 +19,10 @@
 #include "tgn/cProfileBackupClient.h"
 #include "tgn/cServiceManager.h"
 
+#include "DateTime.h"
+
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <thread>
 
@@ -29,6 +33,7 @@ constexpr float kMainMenu[2] = {324, 584};
 constexpr float kMissionList[2] = {512, 584};
 constexpr float kVideo[2] = {512, 512};
 constexpr float kFacebook[2] = {656, 584};
+constexpr float kTwitter[2] = {720, 584};
 constexpr float kOutside[2] = {60, 60};
 
 void countCall(void* data) { ++*static_cast<int*>(data); }
@@ -316,6 +321,48 @@ TEST_F(NextMission, PostingWithoutNetworkOpensTheNoticeThatTakesTheInput)
     EXPECT_EQ(params->count("tap_facebook_post_in_nextmission_win"), 1);
     EXPECT_TRUE(log.contains("Facebook: feed post \"Brick Guard\""));
     drain();
+}
+
+TEST_F(NextMission, TheTweetCarriesTheHashTagAndTheStoryGateCountsFromTheLastPost)
+{
+    network->up = true;
+    setTwitterShareParams(Engine::cString("http://localhost/share"), Engine::cString("#brickguard"));
+    cSurvivalFBDelegate delegate;
+    cApp::m_storiesManager = std::make_unique<Engine::cFacebookStoriesManager>("facebook/facebook.xml",
+                                                                               initFacebook(&delegate));
+    int stored = 0;
+    for (int win = 0; win < 2; ++win) {
+        SCOPED_TRACE(win);
+        log.clear();
+        open(4, results(1, 2, 3, 4));
+        tapAt(kOutside);
+        ASSERT_EQ(dialog->stage(), cNextMission::kDoneStage);
+        EXPECT_TRUE(tapAt(kTwitter));
+        EXPECT_TRUE(log.contains("Twitter: tweet \"Mission 4 of Towers & Walls won with 10 points, world score 900! "
+                                 "#brickguard\" http://localhost/share"))
+            << log.text();
+        EXPECT_TRUE(tapAt(kMissionList));
+        EXPECT_EQ(missionListCalls, win + 1);
+        const int now = cGameState::getInt("last_story_post_time", 0);
+        if (win == 0) {
+            EXPECT_TRUE(log.contains("story earn"));
+            EXPECT_NE(now, 0);
+            // As if that post was two hours ago: still within the day's gate.
+            const std::time_t then = std::time(nullptr) - 2 * 3600;
+            std::tm local{};
+            localtime_r(&then, &local);
+            stored = static_cast<int>(Engine::packDateTime(local));
+            cGameState::setInt("last_story_post_time", stored);
+        } else {
+            EXPECT_FALSE(log.contains("story earn")) << "within the gate";
+            EXPECT_EQ(now, stored) << "a story not posted does not restart the gate";
+        }
+    }
+    EXPECT_EQ(params->parameterEvents.size(), 2u) << "post_story each time";
+    drain();
+    cApp::m_storiesManager.reset();
+    releaseFacebook();
+    releaseTwitter();
 }
 
 TEST_F(NextMission, TheMay9LineShowsWhileItsActionRunsOnItsWorld)
