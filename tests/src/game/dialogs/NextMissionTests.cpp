@@ -365,6 +365,19 @@ TEST_F(NextMission, TheTweetCarriesTheHashTagAndTheStoryGateCountsFromTheLastPos
     releaseTwitter();
 }
 
+TEST_F(NextMission, InACooperativeGameShowingDisablesRestart)
+{
+    for (int mode : {0, 1, 2}) {
+        cApp::m_gameState->m_gameMode = mode;
+        cNextMission won;
+        won.fill(3, results(0, 0, 0, 0));
+        won.show(true);
+        ASSERT_NE(won.getObject(1), nullptr);
+        EXPECT_EQ(won.getObject(1)->isEnabled(), mode != 2) << mode;
+        won.show(false);
+    }
+}
+
 TEST_F(NextMission, TheMay9LineShowsWhileItsActionRunsOnItsWorld)
 {
     createBonusActions();
