@@ -1,6 +1,8 @@
 #include "social/cSocial.h"
 
 #include "Conversions.h"
+#include "DateTime.h"
+#include "TwitterDelegate.h"
 #include "Platform.h"
 #include "iXML.h"
 #include "system/cXmlHolder.h"
@@ -61,9 +63,17 @@ bool Engine::cFacebookStoriesManager::post(int type, int lastPost, const std::st
     for (const sStory& story : m_stories) {
         if (story.type != type)
             continue;
-        const long hours = (static_cast<long>(std::time(nullptr)) - lastPost) / 3600;
-        if (lastPost != 0 && hours < story.gateHours)
-            return false;
+        if (lastPost != 0) {
+            // lastPost is a packed local time (minutes at most).
+            std::tm last = Engine::unpackDateTime(static_cast<uint32_t>(lastPost));
+            last.tm_isdst = -1;
+            const std::time_t then = std::mktime(&last);
+            if (then != static_cast<std::time_t>(-1)) {
+                const double hours = std::difftime(std::time(nullptr), then) / 3600.0;
+                if (hours < story.gateHours)
+                    return false;
+            }
+        }
         if (!m_component)
             return false;
         Platform::log("(II) Facebook: story %s (%s) would be posted", story.name.c_str(), parameter.c_str());
@@ -81,6 +91,7 @@ void setTwitterShareParams(const Engine::cString& url, const Engine::cString& ha
 {
     s_shareUrl = url;
     s_hashTag = hashTag;
+    setTweetDefaults(std::string(url), std::string(hashTag));
 }
 
 void releaseTwitter()
@@ -88,6 +99,7 @@ void releaseTwitter()
     s_twitter = false;
     s_shareUrl.clear();
     s_hashTag.clear();
+    setTweetDefaults("", "");
 }
 
 bool isTwitterStarted()

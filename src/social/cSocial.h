@@ -35,7 +35,8 @@ public:
         int gateHours = 0;
     };
     cFacebookStoriesManager(const char* path, cFacebookComponent* component);
-    // Posts when hours since lastPost reach the type's gate; answers whether it did.
+    // Posts when the hours since lastPost (a packed local time, 0: never)
+    // reach the type's gate; answers whether it did.
     bool post(int type, int lastPost, const std::string& parameter);
     const std::vector<sStory>& stories() const { return m_stories; }
 

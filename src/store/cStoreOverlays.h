@@ -1,8 +1,10 @@
 #pragma once
 // The store and promotion overlays the shell keeps in its overlay chain.
 // Their pages come with the store; until then each is a dialog without a
-// layout that stays hidden, so the chain passes over it.
+// layout that stays hidden, so the chain passes over it. The stars-added
+// notice is the level dialogs' cAddStarsDialog.
 
+#include "game/dialogs/cAddStarsDialog.h"
 #include "system/cDialog.h"
 
 // The star-buying dialog.
@@ -17,8 +19,6 @@ public:
             cDialog::show(false);
     }
 };
-// The stars-added notice.
-class cAddStarsDialog : public cDialog {};
 // The seasonal greeting overlay.
 class cChristmasActionGreetingView : public cDialog {
 public:

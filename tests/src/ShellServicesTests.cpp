@@ -20,6 +20,8 @@
 #include "support/ManualClock.h"
 #include "AppGlue.h"
 
+#include "DateTime.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -147,10 +149,17 @@ TEST_F(ShellServicesTest, AStoryOfATypeIsPostedOnlyOnceItsGateHasPassed)
     cSurvivalFBDelegate delegate;
     cFacebookComponent* facebook = initFacebook(&delegate);
     Engine::cFacebookStoriesManager stories("facebook/facebook.xml", facebook);
-    const int now = static_cast<int>(std::time(nullptr));
+    // The last post's time as the game stores it: a packed local time.
+    const auto packedAgo = [](int seconds) {
+        const std::time_t then = std::time(nullptr) - seconds;
+        std::tm local{};
+        localtime_r(&then, &local);
+        return static_cast<int>(Engine::packDateTime(local));
+    };
     EXPECT_TRUE(stories.post(0, 0, "earn")) << "never posted";
-    EXPECT_FALSE(stories.post(0, now - 3600, "earn"));
-    EXPECT_TRUE(stories.post(0, now - 25 * 3600, "earn"));
+    EXPECT_FALSE(stories.post(0, packedAgo(3600), "earn"));
+    EXPECT_FALSE(stories.post(0, packedAgo(23 * 3600), "earn"));
+    EXPECT_TRUE(stories.post(0, packedAgo(25 * 3600), "earn"));
     EXPECT_FALSE(stories.post(1, 0, "x")) << "no story of that type";
     releaseFacebook();
 }

@@ -6,7 +6,9 @@
 Writes DATA_DIR/pack/atlases/notify.png with its _map.xml: the banner's left,
 middle and right pieces, one badge per notification item in its own colour,
 the achievements list row, four supply icons and the Olympic bubble; and
-atlases/daily.png with the daily reward's pack cards, tick and bonus mark. With
+atlases/daily.png with the daily reward's pack cards, tick and bonus mark;
+and DATA_DIR/pack/atlases/level_dialogs.png with its _map.xml: the level
+dialogs' three medals, a star and the post, tweet and video buttons. With
 --check nothing is written: the exit status is 1 when a file differs from
 what the script draws. Standard library only; the same run always writes the
 same bytes.
@@ -113,13 +115,78 @@ def draw_all():
     return c
 
 
+# The level dialogs' sheet.
+DIALOG_WIDTH, DIALOG_HEIGHT = 256, 128
+MEDAL_COLOURS = {
+    "level_dialogs/medal_bronze": (196, 112, 52),
+    "level_dialogs/medal_silver": (176, 184, 196),
+    "level_dialogs/medal_gold": (246, 196, 30),
+}
+BUTTON_COLOURS = {
+    "level_dialogs/facebook": (59, 89, 152),
+    "level_dialogs/twitter": (29, 161, 242),
+    "level_dialogs/video": (200, 40, 120),
+}
+STAR_COLOUR = (255, 214, 60)
+DIALOG_REGIONS = {
+    "level_dialogs/medal_bronze": (0, 0, 64, 64),
+    "level_dialogs/medal_silver": (64, 0, 64, 64),
+    "level_dialogs/medal_gold": (128, 0, 64, 64),
+    "level_dialogs/star": (192, 0, 32, 32),
+    "level_dialogs/facebook": (0, 64, 48, 48),
+    "level_dialogs/twitter": (48, 64, 48, 48),
+    "level_dialogs/video": (96, 64, 48, 48),
+}
+
+
+def draw_star(c, x0, y0, size, fill, rim):
+    """A five-pointed star: a point is inside when its angle's radius allows it."""
+    import math
+    r_out, r_in = size / 2.0 - 0.5, size / 5.0
+    for y in range(size):
+        for x in range(size):
+            dx, dy = x + 0.5 - size / 2.0, y + 0.5 - size / 2.0
+            d = math.hypot(dx, dy)
+            a = (math.atan2(dx, -dy) % (2 * math.pi / 5)) / (2 * math.pi / 5)
+            # Radius of the outline at that angle: out at the tips, in between them.
+            limit = r_in + (r_out - r_in) * abs(1 - 2 * a) ** 1.5
+            if d <= limit:
+                c.put(x0 + x, y0 + y, rim if d > limit - 1.5 else fill)
+
+
+def draw_square_button(c, x0, y0, size, fill):
+    for y in range(size):
+        for x in range(size):
+            edge = x in (0, size - 1) or y in (0, size - 1)
+            c.put(x0 + x, y0 + y, (20, 20, 30) if edge else fill)
+    # A white mark in the middle.
+    for y in range(size // 3, size - size // 3):
+        for x in range(size // 3, size - size // 3):
+            c.put(x0 + x, y0 + y, (250, 250, 250))
+
+
+def draw_dialogs():
+    c = Canvas(DIALOG_WIDTH, DIALOG_HEIGHT)
+    for name, colour in MEDAL_COLOURS.items():
+        x, y, w, _ = DIALOG_REGIONS[name]
+        draw_disc(c, x, y, w, colour, (60, 40, 20))
+    x, y, w, _ = DIALOG_REGIONS["level_dialogs/star"]
+    draw_star(c, x, y, w, STAR_COLOUR, (150, 100, 10))
+    for name, colour in BUTTON_COLOURS.items():
+        x, y, w, _ = DIALOG_REGIONS[name]
+        draw_square_button(c, x, y, w, colour)
+    return c
+
+
 def write_all(data):
-    write_atlas(os.path.join(data, "pack", "atlases"), "notify", draw_all(), REGIONS, "tools/menuart/menuart.py")
-    write_atlas(os.path.join(data, "pack", "atlases"), "daily", dailyart.draw_daily(), dailyart.REGIONS,
-                "tools/menuart/menuart.py")
+    atlases = os.path.join(data, "pack", "atlases")
+    write_atlas(atlases, "notify", draw_all(), REGIONS, "tools/menuart/menuart.py")
+    write_atlas(atlases, "daily", dailyart.draw_daily(), dailyart.REGIONS, "tools/menuart/menuart.py")
+    write_atlas(atlases, "level_dialogs", draw_dialogs(), DIALOG_REGIONS, "tools/menuart/menuart.py")
 
 
-OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/daily.png", "atlases/daily_map.xml"]
+OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/daily.png", "atlases/daily_map.xml",
+           "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml"]
 
 
 def main():

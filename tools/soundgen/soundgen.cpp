@@ -384,6 +384,25 @@ Sound starFall()
     return s;
 }
 
+// A short tick of the won dialog's counts.
+Sound countTick()
+{
+    Sound s = silence(22050, 1, 0.25);
+    addNote(s, 0.0, 0.12, 1319, 0.3, 0.5, 10);
+    addNote(s, 0.06, 0.12, 1760, 0.25, 0.5, 10);
+    return s;
+}
+
+// The won dialog's closing chord once the counts are done.
+Sound finalChord()
+{
+    Sound s = silence(22050, 1, 1.2);
+    const double notes[] = {523, 659, 784, 1047};
+    for (int i = 0; i < 4; ++i)
+        addNote(s, i * 0.08, 1.0 - i * 0.08, notes[i], 0.22, 0.5, 3);
+    return s;
+}
+
 // A rising two-note call: the tower may be upgraded.
 Sound readyToUpgrade()
 {
@@ -455,6 +474,9 @@ int main(int argc, char** argv)
     ok = ok && writeWav(units / "lost_life.wav", lostLife(), 16);
     ok = ok && writeWav(units / "bonus.wav", bonus(), 16);
     ok = ok && writeWav(units / "star_fall.wav", starFall(), 16);
+    const fs::path dialogs = data / "pack/sounds/dialogs";
+    ok = ok && writeWav(dialogs / "count.wav", countTick(), 16);
+    ok = ok && writeWav(dialogs / "final.wav", finalChord(), 16);
     const fs::path towers = data / "pack/sounds/towers";
     ok = ok && writeWav(towers / "ready.wav", readyToUpgrade(), 16);
     ok = ok && writeWav(towers / "repair.wav", repair(), 16);
