@@ -5,7 +5,8 @@
 
 Writes DATA_DIR/pack/atlases/notify.png with its _map.xml: the banner's left,
 middle and right pieces, one badge per notification item in its own colour,
-the achievements list row, four supply icons and the Olympic bubble. With
+the achievements list row, four supply icons and the Olympic bubble; and
+DATA_DIR/pack/atlases/shop.png with its map (tools/menuart/shopart.py). With
 --check nothing is written: the exit status is 1 when a file differs from
 what the script draws. Standard library only; the same run always writes the
 same bytes.
@@ -16,6 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
 from pixelart import Canvas, folder_tool, mix, write_atlas  # noqa: E402
+import shopart  # noqa: E402
 
 WIDTH, HEIGHT = 256, 256
 BADGE = 24
@@ -113,9 +115,11 @@ def draw_all():
 
 def write_all(data):
     write_atlas(os.path.join(data, "pack", "atlases"), "notify", draw_all(), REGIONS, "tools/menuart/menuart.py")
+    write_atlas(os.path.join(data, "pack", "atlases"), "shop", shopart.draw_all(), shopart.REGIONS,
+                "tools/menuart/menuart.py")
 
 
-OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml"]
+OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/shop.png", "atlases/shop_map.xml"]
 
 
 def main():

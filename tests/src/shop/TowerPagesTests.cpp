@@ -1,0 +1,330 @@
+// The shop's tower pages: levels of a fresh profile, buying ranks for stars,
+// unlocking children, notifications, the research discount, the panel texts
+// and the rank stars.
+
+#include "ShopFixture.h"
+
+#include "cNotification.h"
+#include "cShop.h"
+#include "game/hud/cUpgradeButton.h"
+#include "game/towers/cNode.h"
+#include "shop/cPageTower.h"
+#include "shop/cPageTowerSub.h"
+#include "shop/cTowerLevelButton.h"
+#include "shop/cTowerStars.h"
+#include "store/cConfigureAction.h"
+#include "system/cExplodingManager.h"
+#include "system/guiText.h"
+
+#include "cXML.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+std::string levelKey(int kind, int index)
+{
+    return "tower_" + std::to_string(kind) + "_level_" + std::to_string(index) + "_max_sublevel";
+}
+
+class TowerPages : public ShopFixture {
+protected:
+    std::unique_ptr<cShop> shop;
+
+    void TearDown() override
+    {
+        shop.reset();
+        ShopFixture::TearDown();
+    }
+
+    void open()
+    {
+        shop = std::make_unique<cShop>();
+        shop->precache();
+        while (!shop->loadStep()) {
+        }
+    }
+    cPageTower* pages() const { return shop->getPages(); }
+    cPageTowerSub* page(int kind) const { return pages()->getTowerPage(static_cast<size_t>(kind)); }
+    cTowerLevelButton* button(int kind, int index) const { return page(kind)->getButton(index); }
+    bool tapShop(float x, float y)
+    {
+        bool closed = false;
+        tap(x, y, [&] { closed = closed || shop->processInput(kDt); });
+        return closed;
+    }
+    void tapBuy() { tapShop(kX + 600.0f + 80.0f, kY + 432.0f + 22.0f); }
+    void tapLevel(int index)
+    {
+        const float xs[] = {290.0f, 170.0f, 410.0f};
+        const float ys[] = {240.0f, 420.0f, 420.0f};
+        tapShop(kX + xs[index], kY + ys[index]);
+    }
+    bool notified(int kind) const { return (cApp::getNotification()->shownMask() >> kind) & 1u; }
+};
+
+TEST_F(TowerPages, FreshProfileHasEveryRootAtRankOneAndTheRestLocked)
+{
+    open();
+    ASSERT_EQ(pages()->getTowerPageCount(), 4u);
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(page(kind)->getButtonCount(), 3);
+        EXPECT_EQ(button(kind, 0)->getLevel(), 1);
+        EXPECT_TRUE(button(kind, 0)->isRoot());
+        EXPECT_EQ(button(kind, 0)->m_id, 3);
+        // Pre-order: the root, then its first and second branch.
+        EXPECT_EQ(button(kind, 1)->getNode(), cApp::m_towersHierarchy->getNode(kind)->getChild(0));
+        EXPECT_EQ(button(kind, 2)->getNode(), cApp::m_towersHierarchy->getNode(kind)->getChild(1));
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(button(kind, i)->getLevel(), -1);
+            EXPECT_EQ(button(kind, i)->getNode()->getShopLevel(), -1);
+        }
+    }
+    pages()->selectPage(0, true);
+    EXPECT_EQ(pages()->getStars()->getFirst(), 1);
+    EXPECT_EQ(pages()->getStars()->getLast(), 2);
+}
+
+TEST_F(TowerPages, BuyingARankTable)
+{
+    struct Row {
+        const char* label;
+        int stored;    // stored level of the root of kind 1 (-2: none)
+        int stars;
+        int bought;
+        int levelAfter;
+        int starsAfter;
+    };
+    // Cannon root prices: 0, 4, 8; the improvement levels from 3 on.
+    const Row rows[] = {
+        {"fresh root", -2, 40, 1, 2, 36},
+        {"rank 2 to 3", 2, 40, 1, 3, 32},
+        {"exact stars", 1, 4, 1, 2, 0},
+        {"one star short", 1, 3, 0, 1, 3},
+        {"nothing", 1, 0, 0, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        profile_test::clearProfileMaps();
+        if (row.stored != -2)
+            cGameState::setInt(levelKey(1, 0).c_str(), row.stored);
+        cApp::m_gameState->setStars(row.stars);
+        open();
+        pages()->selectPage(1, true);
+        EXPECT_EQ(page(1)->buySelected(), row.bought);
+        EXPECT_EQ(button(1, 0)->getLevel(), row.levelAfter);
+        EXPECT_EQ(cApp::m_gameState->getStars(), row.starsAfter);
+        EXPECT_EQ(cGameState::getInt(levelKey(1, 0).c_str(), -7), row.bought ? row.levelAfter : (row.stored == -2 ? -7 : row.stored));
+        // The tree takes the level (capped at 2; improvements from 3 on).
+        EXPECT_EQ(button(1, 0)->getNode()->getShopLevel(), std::min(row.levelAfter, 2));
+        shop->release();
+    }
+}
+
+TEST_F(TowerPages, RankThreeUnlocksBothChildrenWithTheirEffect)
+{
+    cApp::m_particles = new cExplodingManager();
+    cGameState::setInt(levelKey(0, 0).c_str(), 2);
+    open();
+    pages()->selectPage(0, true);
+    const size_t before = cApp::m_particles->getEmitterCount() + cApp::m_particles->getFreeEmitterCount();
+    ASSERT_EQ(page(0)->buySelected(), 1);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(button(0, i)->getLevel(), 0) << i;
+        EXPECT_EQ(cGameState::getInt(levelKey(0, i).c_str(), -7), 0) << i;
+    }
+    EXPECT_GT(cApp::m_particles->getEmitterCount() + cApp::m_particles->getFreeEmitterCount(), before);
+    // The children of another kind stay locked.
+    EXPECT_EQ(button(1, 1)->getLevel(), -1);
+    shop.reset();
+    delete cApp::m_particles;
+    cApp::m_particles = nullptr;
+}
+
+TEST_F(TowerPages, CompletingAKindAndAllKindsNotifiesOnce)
+{
+    // Everything researched but the second branch of kind 2 (at rank 2).
+    for (int kind = 0; kind < 4; ++kind)
+        for (int i = 0; i < 3; ++i)
+            cGameState::setInt(levelKey(kind, i).c_str(), kind == 2 && i == 2 ? 2 : 3);
+    cApp::m_gameState->setStars(500);
+    open();
+    EXPECT_FALSE(notified(9));
+    EXPECT_FALSE(notified(11));
+    tapShop(kX + 16.0f + 2 * 104.0f + 48.0f, kY + 92.0f);
+    ASSERT_EQ(pages()->getCurrentPage(), 2u);
+    tapLevel(2);
+    ASSERT_EQ(page(2)->getSelected(), 2);
+    tapBuy();
+    EXPECT_EQ(button(2, 2)->getLevel(), 3);
+    EXPECT_TRUE(notified(9));
+    EXPECT_TRUE(notified(11));
+    for (int other : {7, 8, 10})
+        EXPECT_FALSE(notified(other)) << other;
+    const size_t queued = cApp::getNotification()->queue().size();
+    tapBuy();
+    EXPECT_EQ(button(2, 2)->getLevel(), 4);
+    EXPECT_EQ(cApp::getNotification()->queue().size(), queued);
+}
+
+TEST_F(TowerPages, ResearchDiscountTable)
+{
+    struct Row {
+        const char* label;
+        bool registered;
+        bool active;
+        int percent;
+        std::vector<std::string> items;
+        int kind;
+        int level;
+        int price;
+    };
+    // Kind 0 root: level 1 costs 3, level 2 costs 6; kind 1 level 2 costs 8.
+    const Row rows[] = {
+        {"no action", false, false, 0, {}, 0, 1, 3},
+        {"inactive", true, false, 50, {"0"}, 0, 1, 3},
+        {"half, truncated", true, true, 50, {"0"}, 0, 1, 1},
+        {"other kind listed", true, true, 50, {"1", "research"}, 0, 1, 3},
+        {"kind listed", true, true, 25, {"2", "1"}, 1, 2, 6},
+        {"below one is free", true, true, 70, {"0"}, 0, 1, 0},
+        {"all of it", true, true, 100, {"0"}, 0, 2, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        bonusActions->clear();
+        if (row.registered) {
+            auto* action = new cConfigureAction("research", row.percent, row.items);
+            if (row.active)
+                action->start();
+            addAction(action);
+        }
+        const cNode* node = cApp::m_towersHierarchy->getNode(row.kind);
+        EXPECT_EQ(cPageTowerSub::priceFor(node, row.level, row.kind), row.price);
+    }
+}
+
+TEST_F(TowerPages, PricesTurnGreenWhileResearchRuns)
+{
+    auto* action = new cConfigureAction("research", 50, {"0"});
+    action->start();
+    addAction(action);
+    open();
+    pages()->selectPage(0, true);
+    EXPECT_EQ(pages()->getBuyButton()->getPrice(), 1);
+    EXPECT_EQ(pages()->getBuyButton()->getCaption(0)->m_color, cPageTower::kPriceActionColor);
+    action->stop();
+    pages()->selectPage(1, true);
+    EXPECT_EQ(pages()->getBuyButton()->getPrice(), 4);
+    EXPECT_EQ(pages()->getBuyButton()->getCaption(0)->m_color, cPageTower::kPriceColor);
+}
+
+TEST_F(TowerPages, PanelTextsAndRankStarsPerLevel)
+{
+    struct Row {
+        int level;
+        const wchar_t* description;
+        bool endless;
+        bool unavailable;
+        bool buyEnabled;
+        int first;
+        int last;
+    };
+    const Row rows[] = {
+        {-1, L"Research the machinegun twin", false, true, false, 0, 1},
+        {0, L"Research the machinegun twin", false, false, true, 0, 1},
+        {1, L"Rank 1: the tower can be built", false, false, true, 1, 2},
+        {2, L"Rank 2: one upgrade opens", false, false, true, 2, 3},
+        {3, L"Rank 2: one upgrade opens", true, false, true, 3, 3},
+        {5, L"Rank 2: one upgrade opens", true, false, true, 5, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.level);
+        cGameState::setInt(levelKey(0, 1).c_str(), row.level);
+        open();
+        pages()->selectPage(0, true);
+        tapLevel(1);
+        ASSERT_EQ(page(0)->getSelected(), 1);
+        EXPECT_EQ(pages()->getText("info_title")->getText(), Engine::cWString(L"Machinegun twin"));
+        EXPECT_EQ(pages()->getText("info_description")->getText(), Engine::cWString(row.description));
+        EXPECT_EQ(pages()->getText("info_endless_description")->getText().empty(), !row.endless);
+        EXPECT_EQ(pages()->getText("info_unavailable")->m_visible, row.unavailable);
+        EXPECT_FALSE(pages()->getText("info_supplies_title")->m_visible);
+        EXPECT_EQ(pages()->getBuyButton()->isEnabled(), row.buyEnabled);
+        EXPECT_EQ(pages()->getStars()->getFirst(), row.first);
+        EXPECT_EQ(pages()->getStars()->getLast(), row.last);
+        EXPECT_FALSE(pages()->getBuySecondButton()->m_visible);
+        shop->release();
+    }
+}
+
+TEST(TowerStars, AlignmentTable)
+{
+    struct Row {
+        unsigned align;
+        int first;
+        int last;
+        std::vector<std::pair<int, float>> expected;  // rank, x
+    };
+    // Position x 100, delta 10, offset x 5.
+    const Row rows[] = {
+        {0, 1, 3, {{1, 95.0f}, {2, 105.0f}}},
+        {1, 0, 3, {{0, 105.0f}, {1, 115.0f}, {2, 125.0f}}},
+        {2, 0, 3, {{0, 135.0f}, {1, 125.0f}, {2, 115.0f}}},
+        {0, 3, 3, {}},
+    };
+    const std::string text = "<p><info_stars position=\"100,40\" delta=\"10\" align=\"0\"/></p>";
+    Engine::cXML xml(text.c_str(), static_cast<int>(text.size()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.align);
+        cTowerStars stars(1, &xml, "info_stars");
+        stars.m_align = row.align;
+        stars.setOffset(Engine::cVector2(5, 2));
+        stars.setRange(row.first, row.last);
+        const auto layout = stars.layout();
+        ASSERT_EQ(layout.size(), row.expected.size());
+        for (size_t i = 0; i < layout.size(); ++i) {
+            EXPECT_EQ(layout[i].first, row.expected[i].first);
+            EXPECT_FLOAT_EQ(layout[i].second.x, row.expected[i].second);
+            EXPECT_FLOAT_EQ(layout[i].second.y, 42.0f);
+        }
+    }
+}
+
+TEST(SuppliesText, FormattingTable)
+{
+    struct Row {
+        const char* format;
+        std::vector<long> values;
+        const char* expected;
+        bool warned;
+    };
+    const std::string wide(300, 'x');
+    const Row rows[] = {
+        {"Available after mission %d", {12}, "Available after mission 12", false},
+        {"Unlock now for %d stars: +%d", {250, 3}, "Unlock now for 250 stars: +3", false},
+        {"%05d%%", {42}, "00042%", false},
+        {"%-4d|", {7}, "7   |", false},
+        {"%s after mission", {3}, "%s after mission", true},
+        {"%d and %d", {1}, "%d and %d", true},
+        {"no numbers", {1}, "no numbers", true},
+        {"%d", {}, "%d", true},
+        {"%f", {2}, "%f", true},
+        {"%*d", {2, 3}, "%*d", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.format);
+        LogCapture log;
+        EXPECT_EQ(formatSuppliesText(row.format, row.values), row.expected);
+        EXPECT_EQ(log.contains("(WW)"), row.warned);
+    }
+    // Longer than the format plus 64: sized to fit.
+    const std::string longer = formatSuppliesText("%0200d", {1});
+    EXPECT_EQ(longer.size(), 200u);
+    EXPECT_EQ(longer.back(), '1');
+    EXPECT_EQ(formatSuppliesText(wide + "%d", {9}), wide + "9");
+}
+
+} // namespace
