@@ -108,8 +108,14 @@ void cShop::build()
     if (m_buyStarsButton && m_buyStarsButton->getCaption(0))
         m_buyStarsCaption = m_buyStarsButton->getCaption(0)->getText();
     button(ID_FREE_STARS, "btn_free_stars");
-    if (m_buyStarsButton)
-        m_buyStarsButton->setState(anyBannerActionActive() ? 1 : 0);
+    if (m_buyStarsButton) {
+        const bool active = anyBannerActionActive();
+        m_buyStarsButton->setState(active ? 1 : 0);
+        // The sale caption shows only with an action, also when the banner
+        // below is not refreshed (not every action registered).
+        if (guiText* sale = m_buyStarsButton->getCaption(1))
+            sale->m_visible = active;
+    }
     m_widgets->setOffset(m_position);
     if (const int pending = cPaymentGroupDialog::pendingGroupType())
         m_offerDialog = std::make_unique<cPaymentGroupDialog>(pending);

@@ -131,8 +131,11 @@ cPageTowerSub::cPageTowerSub(const Engine::iXML* page, int kind, const Engine::c
     m_widgets->setOffset(offset);
     m_widgets->onHide();
     m_widgets->processInput(1000.0f);
-    for (cTowerLevelButton* button : m_buttons)
+    for (cTowerLevelButton* button : m_buttons) {
         button->m_enabled = false;
+        if (button->isRoot())
+            button->m_visible = false;
+    }
 }
 
 cPageTowerSub::~cPageTowerSub() = default;
@@ -186,6 +189,10 @@ void cPageTowerSub::setActive(bool active, bool immediately)
     }
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         m_buttons[i]->m_enabled = active;
+        // Roots never fade: the root of a page that is not shown is hidden,
+        // so the pages' roots at the same place do not cover each other.
+        if (m_buttons[i]->isRoot())
+            m_buttons[i]->m_visible = active;
         m_buttons[i]->setSelected(active && i == 0);
     }
     if (immediately)

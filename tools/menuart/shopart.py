@@ -1,4 +1,5 @@
-"""The shop's sheet atlases/shop.png: the panel, the title bar, page tabs,
+"""The shop's sheet atlases/shop.png: the panel (its middle, "shop/fill",
+stretched as the shop's background), the title bar, page tabs,
 the wide buttons, one level button per tower kind with its grayed face, the
 arrow, the selection ring and the endless-level badge."""
 
@@ -24,6 +25,7 @@ SELECTION = (255, 230, 60)
 
 REGIONS = {
     "shop/panel": (0, 0, 48, 48),
+    "shop/fill": (16, 16, 16, 16),
     "shop/title": (48, 0, 256, 48),
     "shop/tab_out": (304, 0, 96, 40),
     "shop/tab_pressed": (400, 0, 96, 40),

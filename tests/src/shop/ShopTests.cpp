@@ -232,3 +232,52 @@ TEST_F(ShopWithoutLayout, LogsAndWorksAsAnEmptyScreen)
 }
 
 } // namespace
+
+#include "cSelectionManager.h"
+
+namespace {
+
+// The shell around the real shop: opened by a level's second result
+// (continue shown), closed by back or by continue.
+TEST_F(Shop, InTheShellBackFromTheContinueCaseGoesToTheMissionSelectionAndContinueToTheLevel)
+{
+    struct Row {
+        float x;
+        int mode;
+    };
+    const Row rows[] = {{16.0f, cApp::MODE_SELECTION}, {848.0f, cApp::MODE_LEVEL}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        auto selection = std::make_unique<cSelectionManager>();
+        selection->m_requestedView = 1;
+        cApp::m_selection = selection.get();
+        shop = std::make_unique<cShop>();
+        cApp::m_shop = shop.get();
+        cApp::m_mode = cApp::MODE_LEVEL;
+        cApp::m_state = cApp::STATE_RUNNING;
+        shop->m_returnMode = cApp::MODE_LEVEL;
+        shop->m_showContinue = true;
+        shop->m_resumeLevel = false;
+        cApp::setMode(cApp::MODE_SHOP, 0);
+        for (int i = 0; i < 100 && cApp::m_state != cApp::STATE_RUNNING; ++i)
+            cApp::loadingStep();
+        ASSERT_EQ(cApp::m_mode, cApp::MODE_SHOP);
+        ASSERT_TRUE(shop->isShown());
+        touch->press({kX + row.x + 48.0f, kY + 36.0f});
+        touch->frame();
+        cApp::onUpdate(kDt);
+        touch->release();
+        touch->frame();
+        cApp::onUpdate(kDt);
+        EXPECT_EQ(cApp::m_mode, row.mode);
+        EXPECT_EQ(selection->m_requestedView, row.mode == cApp::MODE_SELECTION ? 2 : 1);
+        EXPECT_FALSE(shop->isShown());
+        cApp::m_shop = nullptr;
+        cApp::m_selection = nullptr;
+        cApp::m_state = cApp::STATE_NOT_STARTED;
+        cApp::m_mode = -1;
+        shop.reset();
+    }
+}
+
+} // namespace

@@ -328,3 +328,43 @@ TEST(SuppliesText, FormattingTable)
 }
 
 } // namespace
+
+class TowerPagesRender : public TowerPages {
+protected:
+    // Pixels near a colour in the square of that half size about a point.
+    int countNear(const Engine::cVector2& at, int half, const sRGBA& colour)
+    {
+        int n = 0;
+        for (int y = static_cast<int>(at.y) - half; y < static_cast<int>(at.y) + half; ++y)
+            for (int x = static_cast<int>(at.x) - half; x < static_cast<int>(at.x) + half; ++x)
+                if (nearColor(pixel(x, y), colour, 24))
+                    ++n;
+        return n;
+    }
+};
+
+TEST_F(TowerPagesRender, PageAShowsTheRootsRankStarsAndItsChildrenGrayed)
+{
+    const sRGBA gold{240, 200, 64, 255};
+    const sRGBA green{90, 200, 90, 255};
+    const sRGBA gray{110, 110, 110, 255};
+    open();
+    ASSERT_EQ(pages()->getCurrentPage(), 0u);
+    drawFrame([&] { shop->draw(); });
+    savePng("_rank1");
+    cTowerLevelButton* root = button(0, 0);
+    EXPECT_GT(countNear(root->getRankStarPosition(0), 10, gold), 4);
+    EXPECT_EQ(countNear(root->getRankStarPosition(1), 10, gold), 0);
+    EXPECT_TRUE(nearColor(pixel(static_cast<int>(kX + 290 + 20), static_cast<int>(kY + 240)), green, 24));
+    for (float x : {170.0f, 410.0f})
+        EXPECT_TRUE(nearColor(pixel(static_cast<int>(kX + x + 20), static_cast<int>(kY + 420)), gray, 24)) << x;
+
+    tapBuy();
+    EXPECT_EQ(cApp::m_gameState->getStars(), 37);
+    EXPECT_EQ(cGameState::getInt("tower_0_level_0_max_sublevel", -1), 2);
+    drawFrame([&] { shop->draw(); });
+    for (int i = 0; i < 2; ++i)
+        EXPECT_GT(countNear(root->getRankStarPosition(i), 10, gold), 4) << i;
+    EXPECT_EQ(countNear(root->getRankStarPosition(2), 10, gold), 0);
+    EXPECT_GE(params->count("tap_shop_upgrades_page", "tower", "A"), 1);
+}
