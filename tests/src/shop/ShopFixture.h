@@ -87,7 +87,8 @@ protected:
               "atlases/hud_level.png", "atlases/hud_level_map.xml", "game/towers_hierarchy.xml",
               "game/towers_improvement.xml", "common/perks.xml", "game/towers/towers.png",
               "common/notifications.xml", "common/tooltip.xml", "common/tooltip.png", "particles/particles.xml",
-              "particles/particles.atlas", "particles/shop_stars.spark", "particles/shop_icons.spark"})
+              "particles/particles.atlas", "particles/shop_stars.spark", "particles/shop_icons.spark",
+              "common/suppliescontrol.xml"})
             m_files[name] = packFile(name);
         if (m_withLayout)
             m_files["shop/shop.xml"] = packFile("shop/shop.xml");

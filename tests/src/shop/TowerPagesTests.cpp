@@ -368,3 +368,66 @@ TEST_F(TowerPagesRender, PageAShowsTheRootsRankStarsAndItsChildrenGrayed)
     EXPECT_EQ(countNear(root->getRankStarPosition(2), 10, gold), 0);
     EXPECT_GE(params->count("tap_shop_upgrades_page", "tower", "A"), 1);
 }
+
+#include "cSuppliesControl.h"
+#include "cToolTip.h"
+#include "game/cTutorialManager.h"
+#include "system/cGlow.h"
+
+TEST_F(TowerPages, BuyTipAboveTheStarThresholdOfThePage)
+{
+    struct Row {
+        int stars;
+        unsigned page;
+        bool tip;
+    };
+    // The shop opens with 0 stars; the balance then changes on that page.
+    const Row rows[] = {{45, 0, false}, {46, 0, true}, {46, 2, true}, {100, 4, false}, {101, 4, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.stars) + " on page " + std::to_string(row.page));
+        profile_test::clearProfileMaps();
+        cApp::getTutorialManager()->reload();
+        cApp::m_toolTip = new cToolTip();
+        cApp::m_gameState->setStars(0);
+        open();
+        pages()->selectPage(row.page, true);
+        EXPECT_TRUE(cApp::m_toolTip->queue().empty());
+        cApp::m_gameState->setStars(row.stars);
+        pages()->update(kDt);
+        EXPECT_EQ(cApp::getTutorialManager()->isShown(cPageTower::kBuyTutorial), row.tip);
+        EXPECT_EQ(cApp::m_toolTip->queue().size(), row.tip ? 1u : 0u);
+        if (row.tip) {
+            EXPECT_EQ(cApp::m_toolTip->queue().front().tip, 2);
+            EXPECT_TRUE(pages()->getBuyButton()->m_glow->isEnabled());
+        }
+        // Started once: not again.
+        pages()->update(kDt);
+        EXPECT_EQ(cApp::m_toolTip->queue().size(), row.tip ? 1u : 0u);
+        shop->release();
+        delete cApp::m_toolTip;
+        cApp::m_toolTip = nullptr;
+    }
+}
+
+TEST_F(TowerPages, LockedSupplyPanelPrintsItsSettings)
+{
+    cApp::m_suppliesControl = new cSuppliesControl();
+    cGameState::setInt("shop_last_opened_page", 4);
+    open();
+    ASSERT_TRUE(pages()->onSuppliesPage());
+    EXPECT_FALSE(pages()->getText("info_title")->m_visible);
+    EXPECT_TRUE(pages()->getText("info_supplies_unavailable")->m_visible);
+    EXPECT_TRUE(pages()->getText("info_unlock_supplies")->m_visible);
+    const cSuppliesControl::sSettings settings = cApp::m_suppliesControl->getSettings(0);
+    EXPECT_EQ(pages()->getText("info_pack")->getText(),
+              Engine::cWString(("+" + std::to_string(settings.startingValue)).c_str()));
+    EXPECT_EQ(pages()->getText("info_supplies_unavailable")->getText(),
+              Engine::cWString(("Available after mission " + std::to_string(settings.availableAfterMission)).c_str()));
+    EXPECT_EQ(pages()->getText("info_unlock_supplies")->getText(),
+              Engine::cWString(("Unlock now for " + std::to_string(settings.priceUnlockNow) + " stars: +" +
+                                std::to_string(settings.startingValue))
+                                   .c_str()));
+    EXPECT_EQ(pages()->getStars()->getLast(), 0);
+    delete cApp::m_suppliesControl;
+    cApp::m_suppliesControl = nullptr;
+}
