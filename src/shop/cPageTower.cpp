@@ -241,7 +241,7 @@ void cPageTower::refreshTowerPanel()
     setTextValue("info_endless_description", level < 3 ? Engine::cWString() : selected->getEndlessDescription());
     if (m_buyButton) {
         m_buyButton->setPrice(cPageTowerSub::priceFor(selected->getNode(), level, page->getKind()));
-        m_buyButton->m_enabled = level >= 0;
+        m_buyButton->m_enabled = level >= 0 && level < cPageTowerSub::kMaxLevel;
         m_buyButton->updateVisual();
     }
     if (m_infoMoney && cApp::m_gameState)

@@ -87,7 +87,10 @@ const char* cPageTowerSub::kindLetter(int kind)
 int32_t cPageTowerSub::storedLevel(int kind, int index)
 {
     const int32_t value = cGameState::getInt(levelKey(kind, index).c_str(), -1);
-    return value < 0 && index == 0 ? 1 : value;
+    if (value < 0)
+        return index == 0 ? 1 : -1;
+    // The profile is outside input: a level past the last one is that one.
+    return std::min(value, kMaxLevel);
 }
 
 void cPageTowerSub::storeLevel(int kind, int index, int32_t level)
@@ -258,6 +261,8 @@ int cPageTowerSub::buySelected()
     if (!button || !state)
         return 0;
     const int level = button->getLevel();
+    if (level >= kMaxLevel)
+        return 0;
     const int32_t price = priceFor(button->getNode(), level, m_kind);
     if (state->getStars() < price)
         return 0;

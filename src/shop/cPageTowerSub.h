@@ -20,6 +20,8 @@ namespace Engine { class iXML; }
 class cPageTowerSub {
 public:
     static constexpr int kFirstButtonId = 3;
+    // The highest level a node can reach in the shop.
+    static constexpr int32_t kMaxLevel = 9999;
 
     // A child of "pages"; kind is the tower kind and the child's index.
     cPageTowerSub(const Engine::iXML* page, int kind, const Engine::cVector2& offset);
@@ -55,7 +57,8 @@ public:
     // The node's shop price of that level, less the running "research"
     // action's percent when its items hold the kind's index (0 below 1).
     static int32_t priceFor(const cNode* node, int level, int kind);
-    // The stored level of button index of kind (root 1 when absent).
+    // The stored level of button index of kind: root 1 and others -1 when
+    // absent or negative, at most kMaxLevel.
     static int32_t storedLevel(int kind, int index);
     static void storeLevel(int kind, int index, int32_t level);
     // "A" to "D" for kinds 0 to 3.

@@ -431,3 +431,35 @@ TEST_F(TowerPages, LockedSupplyPanelPrintsItsSettings)
     delete cApp::m_suppliesControl;
     cApp::m_suppliesControl = nullptr;
 }
+
+TEST_F(TowerPages, StoredLevelsFromTheProfileAreKeptInRange)
+{
+    struct Row {
+        int index;
+        int stored;
+        int level;
+        bool buyEnabled;
+    };
+    const Row rows[] = {
+        {0, -5, 1, true},
+        {1, -5, -1, false},
+        {1, 7, 7, true},
+        {1, 2147483647, cPageTowerSub::kMaxLevel, false},
+        {0, cPageTowerSub::kMaxLevel, cPageTowerSub::kMaxLevel, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        profile_test::clearProfileMaps();
+        cGameState::setInt(levelKey(0, row.index).c_str(), row.stored);
+        cApp::m_gameState->setStars(100000);
+        open();
+        pages()->selectPage(0, true);
+        tapLevel(row.index);
+        EXPECT_EQ(button(0, row.index)->getLevel(), row.level);
+        EXPECT_EQ(pages()->getBuyButton()->isEnabled(), row.buyEnabled);
+        tapBuy();
+        EXPECT_EQ(button(0, row.index)->getLevel(), row.buyEnabled ? row.level + 1 : row.level);
+        EXPECT_FALSE(cApp::m_buyStars->isShown());
+        shop->release();
+    }
+}
