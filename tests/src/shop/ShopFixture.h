@@ -88,7 +88,8 @@ protected:
               "game/towers_improvement.xml", "common/perks.xml", "game/towers/towers.png",
               "common/notifications.xml", "common/tooltip.xml", "common/tooltip.png", "particles/particles.xml",
               "particles/particles.atlas", "particles/shop_stars.spark", "particles/shop_icons.spark",
-              "common/suppliescontrol.xml"})
+              "common/suppliescontrol.xml", "game/soundmanager.xml", "sounds/shop/stars.wav",
+              "sounds/shop/unlock.wav"})
             m_files[name] = packFile(name);
         if (m_withLayout)
             m_files["shop/shop.xml"] = packFile("shop/shop.xml");

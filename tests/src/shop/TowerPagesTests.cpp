@@ -5,6 +5,7 @@
 #include "ShopFixture.h"
 
 #include "cNotification.h"
+#include "cProfileProperties.h"
 #include "cShop.h"
 #include "game/hud/cUpgradeButton.h"
 #include "game/towers/cNode.h"
@@ -14,6 +15,7 @@
 #include "shop/cTowerStars.h"
 #include "store/cConfigureAction.h"
 #include "system/cExplodingManager.h"
+#include "system/cGameSoundManager.h"
 #include "system/guiText.h"
 
 #include "cXML.h"
@@ -124,9 +126,10 @@ TEST_F(TowerPages, BuyingARankTable)
     }
 }
 
-TEST_F(TowerPages, RankThreeUnlocksBothChildrenWithTheirEffect)
+TEST_F(TowerPages, RankThreeUnlocksBothChildrenWithEffectAndSound)
 {
     cApp::m_particles = new cExplodingManager();
+    cApp::m_gameSounds = new cGameSoundManager();
     cGameState::setInt(levelKey(0, 0).c_str(), 2);
     open();
     pages()->selectPage(0, true);
@@ -137,9 +140,15 @@ TEST_F(TowerPages, RankThreeUnlocksBothChildrenWithTheirEffect)
         EXPECT_EQ(cGameState::getInt(levelKey(0, i).c_str(), -7), 0) << i;
     }
     EXPECT_GT(cApp::m_particles->getEmitterCount() + cApp::m_particles->getFreeEmitterCount(), before);
+    // A sound with a timeout that played is cooling down.
+    ASSERT_NE(cApp::m_gameSounds->find("shop_icons"), nullptr);
+    EXPECT_GT(cApp::m_gameSounds->find("shop_icons")->getCooldown(), 0.0f);
+    EXPECT_GT(cApp::m_gameSounds->find("shop_stars")->getCooldown(), 0.0f);
     // The children of another kind stay locked.
     EXPECT_EQ(button(1, 1)->getLevel(), -1);
     shop.reset();
+    delete cApp::m_gameSounds;
+    cApp::m_gameSounds = nullptr;
     delete cApp::m_particles;
     cApp::m_particles = nullptr;
 }
@@ -462,4 +471,25 @@ TEST_F(TowerPages, StoredLevelsFromTheProfileAreKeptInRange)
         EXPECT_FALSE(cApp::m_buyStars->isShown());
         shop->release();
     }
+}
+
+TEST_F(TowerPages, AnEndlessLevelIsPricedByItsIndexAndReportedAsSpent)
+{
+    // Machine gun root at level 5: 20 + 10 x (5 - 2) stars.
+    cGameState::setInt(levelKey(0, 0).c_str(), 5);
+    cGameState::setString(profilePropertyName(PP_LAST_PAYMENTS), "pack_a");
+    cApp::m_gameState->setStars(120);
+    open();
+    pages()->selectPage(0, true);
+    EXPECT_EQ(pages()->getBuyButton()->getPrice(), 50);
+    tapBuy();
+    EXPECT_EQ(button(0, 0)->getLevel(), 6);
+    EXPECT_EQ(cApp::m_gameState->getStars(), 70);
+    EXPECT_EQ(params->count("spent_pack_a", "where", "cSurvivalOver"), 1);
+    EXPECT_EQ(params->count("spent_pack_a", "what", "machinegun"), 1);
+    EXPECT_EQ(params->count("spent_pack_a", "sum", "50"), 1);
+    // The next level costs one step more.
+    EXPECT_EQ(pages()->getBuyButton()->getPrice(), 60);
+    EXPECT_EQ(pages()->getText("info_endless_description")->getText(),
+              Engine::cWString(L"Every further level makes it stronger"));
 }
