@@ -37,7 +37,12 @@ public:
     cPageTower(const Engine::iXML* pageTowers, const Engine::cVector2& offset);
     ~cPageTower() override;
 
-    void setActive(bool active, bool immediately) override { (void)active, (void)immediately; }
+    // The container is always active.
+    void setActive(bool active, bool immediately) override
+    {
+        (void)active;
+        (void)immediately;
+    }
     void draw() override;
     int update(float frameTime) override;
 
