@@ -95,6 +95,7 @@ cGetMoneyLives::cGetMoneyLives(const Engine::iXML* element) : cDialog(element)
     if (childOf(element, "btn_free_stars"))
         m_widgets->addObject(new guiButtonEx(ID_FREE_STARS, element, "btn_free_stars"));
     m_widgets->setOffset(m_position);
+    refreshBuyStars();
 
     const auto first = m_rates.find(ID_MONEY_0);
     if (first != m_rates.end()) {
@@ -107,6 +108,16 @@ cGetMoneyLives::cGetMoneyLives(const Engine::iXML* element) : cDialog(element)
 }
 
 cGetMoneyLives::~cGetMoneyLives() { endVideoRequest(); }
+
+void cGetMoneyLives::refreshBuyStars()
+{
+    if (!m_buyStarsButton)
+        return;
+    const bool banner = anyBannerActionActive() || cApp::hasPromoCode();
+    m_buyStarsButton->setState(banner ? 1 : 0);
+    if (guiText* caption = m_buyStarsButton->getCaption(1))
+        caption->m_visible = banner;
+}
 
 void cGetMoneyLives::refreshCounters(bool immediately)
 {
@@ -236,12 +247,7 @@ bool cGetMoneyLives::processInput(float frameTime)
         if (rate != m_rates.end())
             exchange(id, rate->second.first, rate->second.second);
     }
-    if (m_buyStarsButton) {
-        const bool banner = anyBannerActionActive() || cApp::hasPromoCode();
-        m_buyStarsButton->setState(banner ? 1 : 0);
-        if (guiText* caption = m_buyStarsButton->getCaption(1))
-            caption->m_visible = banner;
-    }
+    refreshBuyStars();
     if (id == ID_CLOSE) {
         cApp::hideBanner();
         return true;

@@ -71,6 +71,8 @@ private:
     void endVideoRequest();
     void onAdState(int state, void* user);
     void exchange(int id, int from, int to);
+    // Group 1 and the sale caption while a bonus action runs or a promo code is held.
+    void refreshBuyStars();
 
     cAnimatedText* m_livesText = nullptr;
     cAnimatedText* m_moneyText = nullptr;

@@ -9,6 +9,7 @@
 #include "game/dialogs/cGetMoneyLives.h"
 #include "system/cXmlHolder.h"
 #include "system/guiButton.h"
+#include "system/guiText.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,62 @@ TEST_F(GetMoneyLives, TheShippedLayoutPricesAStarAtAHundred)
     EXPECT_EQ(dialog->getRates().size(), 6u);
     EXPECT_EQ(dialog->getMoneyVideoAmount(), 2);
     EXPECT_EQ(dialog->getLivesVideoAmount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GetMoneyLives, TheDialogDrawsItsButtonsAndCounters)
+{
+    const sRGBA blue{60, 130, 200, 255};
+    build();
+    drawFrame([&] { dialog->draw(); });
+    savePng("_shown");
+    // Every exchange and video button, away from its captions.
+    for (bool money : {false, true})
+        for (int row = 0; row < 4; ++row) {
+            const float x = kDx + (money ? 300.0f : 40.0f) + 6.0f;
+            const float y = kDy + 120.0f + static_cast<float>(row) * 54.0f + 6.0f;
+            EXPECT_TRUE(nearColor(pixel(static_cast<int>(x), static_cast<int>(y)), blue, 40)) << money << row;
+        }
+    // Hidden: nothing of it is drawn.
+    dialog->show(false);
+    drawFrame([&] { dialog->draw(); });
+    EXPECT_FALSE(nearColor(pixel(static_cast<int>(kDx + 46.0f), static_cast<int>(kDy + 126.0f)), blue, 40));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GetMoneyLives, BuyStarsShowsTheSaleWithAnActionOrAPromoCode)
+{
+    struct Row {
+        const char* label;
+        bool action;
+        const char* promo;
+        bool sale;
+    };
+    const Row rows[] = {
+        {"nothing", false, "", false},
+        {"olympics", true, "", true},
+        {"promo code", false, "SPRING", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        bonusActions->clear();
+        addAction(new shoptest::TestAction("olympics", 20, row.action, 600));
+        cGameState::setString("promocode", row.promo);
+        build();
+        auto* button = dynamic_cast<guiButton*>(dialog->getObject(cGetMoneyLives::ID_BUY_STARS));
+        ASSERT_NE(button, nullptr);
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_EQ(button->getState(), row.sale ? 1u : 0u);
+            EXPECT_EQ(button->getCaption(1)->m_visible, row.sale);
+            dialog->processInput(kDt);
+        }
+    }
 }
 
 } // namespace
