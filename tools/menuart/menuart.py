@@ -7,8 +7,9 @@ Writes DATA_DIR/pack/atlases/notify.png with its _map.xml: the banner's left,
 middle and right pieces, one badge per notification item in its own colour,
 the achievements list row, four supply icons and the Olympic bubble; and
 atlases/daily.png with the daily reward's pack cards, tick and bonus mark;
-and DATA_DIR/pack/atlases/level_dialogs.png with its _map.xml: the level
-dialogs' three medals, a star and the post, tweet and video buttons. With
+DATA_DIR/pack/atlases/level_dialogs.png with its _map.xml: the level
+dialogs' three medals, a star and the post, tweet and video buttons; and
+DATA_DIR/pack/atlases/shop.png with its map (tools/menuart/shopart.py). With
 --check nothing is written: the exit status is 1 when a file differs from
 what the script draws. Standard library only; the same run always writes the
 same bytes.
@@ -20,6 +21,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
 from pixelart import Canvas, folder_tool, mix, write_atlas  # noqa: E402
 import dailyart  # noqa: E402
+import shopart  # noqa: E402
 
 WIDTH, HEIGHT = 256, 256
 BADGE = 24
@@ -183,10 +185,11 @@ def write_all(data):
     write_atlas(atlases, "notify", draw_all(), REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "daily", dailyart.draw_daily(), dailyart.REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "level_dialogs", draw_dialogs(), DIALOG_REGIONS, "tools/menuart/menuart.py")
+    write_atlas(atlases, "shop", shopart.draw_all(), shopart.REGIONS, "tools/menuart/menuart.py")
 
 
 OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/daily.png", "atlases/daily_map.xml",
-           "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml"]
+           "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml", "atlases/shop.png", "atlases/shop_map.xml"]
 
 
 def main():

@@ -295,6 +295,25 @@ Sound buildTower()
     return s;
 }
 
+// The shop's rank star: three rising bell notes.
+Sound shopStars()
+{
+    Sound s = silence(22050, 1, 0.45);
+    const double notes[] = {1047, 1319, 1568};
+    for (int i = 0; i < 3; ++i)
+        addNote(s, i * 0.07, 0.45 - i * 0.07, notes[i], 0.35, 0.5, 7);
+    return s;
+}
+
+// A shop button unlocking: a soft swell up a fifth.
+Sound shopUnlock()
+{
+    Sound s = silence(22050, 1, 0.4);
+    addNote(s, 0.0, 0.2, 392, 0.35, 0.5, 10);
+    addNote(s, 0.1, 0.3, 587, 0.4, 0.5, 6);
+    return s;
+}
+
 // Four bars of one second: a chord and an arpeggio over it; every note ends
 // inside the loop, so the end joins the start without a click.
 Sound menuMusic()
@@ -477,6 +496,8 @@ int main(int argc, char** argv)
     const fs::path dialogs = data / "pack/sounds/dialogs";
     ok = ok && writeWav(dialogs / "count.wav", countTick(), 16);
     ok = ok && writeWav(dialogs / "final.wav", finalChord(), 16);
+    ok = ok && writeWav(data / "pack/sounds/shop/stars.wav", shopStars(), 16);
+    ok = ok && writeWav(data / "pack/sounds/shop/unlock.wav", shopUnlock(), 16);
     const fs::path towers = data / "pack/sounds/towers";
     ok = ok && writeWav(towers / "ready.wav", readyToUpgrade(), 16);
     ok = ok && writeWav(towers / "repair.wav", repair(), 16);
