@@ -98,6 +98,7 @@ void cGame::offerBuyForStars(int money, int stars, int missing)
     m_buyForStars.money = money;
     m_buyForStars.stars = stars;
     m_buyForStars.missing = missing;
+    Platform::log("(II) cGame: buy-for-stars offer: money %d, stars %d, %d stars missing", money, stars, missing);
 }
 
 void cGame::setLives(int lives)
