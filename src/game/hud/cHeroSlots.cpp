@@ -39,19 +39,14 @@ bool readValue(Engine::iFile* file, T& out)
     return file->read(&out, sizeof out) == sizeof out;
 }
 
-int64_t bytesLeft(Engine::iFile* file)
-{
-    const int64_t at = file->seek(0, 1);
-    return at < 0 ? 0 : static_cast<int64_t>(file->getSize()) - at;
-}
-
-// Leaves the file at its end with a read that comes up short, so that the
-// resume reader sees the damage.
+// Reads the file to its end, so that the resume reader, which watches for a
+// read that comes up short, sees the damage. (The file layer's positions and
+// sizes do not agree for scrambled files: nothing here computes with them.)
 void markDamaged(Engine::iFile* file)
 {
-    file->seek(static_cast<int64_t>(file->getSize()), 0);
-    char byte = 0;
-    file->read(&byte, 1);
+    char chunk[4096];
+    while (file->read(chunk, sizeof chunk) == sizeof chunk) {
+    }
 }
 
 } // namespace
@@ -265,16 +260,14 @@ bool cHeroSlots::loadBlock(Engine::iFile* file)
     if (!file || !state)
         return true;
     int32_t count = 0;
-    if (!readValue(file, count) || count < 0 || count > kMaxBlockSlots ||
-        static_cast<int64_t>(count) * 4 > bytesLeft(file)) {
+    if (!readValue(file, count) || count < 0 || count > kMaxBlockSlots) {
         Platform::log("(EE) Hero slots block: bad slot count %d", count);
         markDamaged(file);
         return false;
     }
     for (int32_t i = 1; i <= count; ++i) {
         int32_t length = 0;
-        if (!readValue(file, length) || length < -1 || length > cHeroTowerProperties::kMaxTextLength ||
-            length > bytesLeft(file)) {
+        if (!readValue(file, length) || length < -1 || length > cHeroTowerProperties::kMaxTextLength) {
             Platform::log("(EE) Hero slots block: bad record %d", i);
             markDamaged(file);
             rebuild();
@@ -284,7 +277,7 @@ bool cHeroSlots::loadBlock(Engine::iFile* file)
         if (length > 0) {
             std::string text(static_cast<size_t>(length), '\0');
             if (file->read(&text[0], text.size()) != text.size()) {
-                markDamaged(file);
+                Platform::log("(EE) Hero slots block: record %d ends early", i);
                 rebuild();
                 return false;
             }

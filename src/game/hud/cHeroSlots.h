@@ -69,7 +69,8 @@ public:
 
     void save(Engine::iFile* file) override;
     void load(Engine::iFile* file) override { loadBlock(file); }
-    // False on a damaged block: a count or length beyond its cap or the bytes left.
+    // False on a damaged block: a count or length beyond its cap, or a
+    // block that ends early; the file is then read to its end.
     bool loadBlock(Engine::iFile* file);
 
     int getSlotsTotal() const { return m_slotsTotal; }

@@ -11,7 +11,13 @@
 #include "game/towers/cTowersManager.h"
 #include "system/guiManager.h"
 
+#include "cResumeGame.h"
+#include "iFile.h"
+#include "iFileManager.h"
 #include "cXML.h"
+#include "game/towers/cFloatedTower.h"
+#include "game/world/cPanZoom.h"
+#include "game/world/cWorld.h"
 
 #include "support/BufferFile.h"
 
@@ -313,6 +319,82 @@ TEST_F(HeroSlots, ACarriedTowerDroppedOnASlotIsStoredAndTheSlotsTowerTakesItsPla
     EXPECT_EQ(towers.getTowers().front()->getKind(), 3);
     EXPECT_EQ(s.getSlot(1)->getCurrentButton()->getHeroKind(), 1);
     m_game->getTowersBar()->setHeroPlacement(false);
+}
+
+} // namespace
+
+namespace {
+
+using namespace bar_test;
+
+class HeroSlotsInLevel : public BarScreen {};
+
+TEST_F(HeroSlotsInLevel, WhileCollectingATowerPickedUpAndLetGoOverASlotGoesIntoIt)
+{
+    m_game = std::make_unique<cGame>();
+    ASSERT_TRUE(m_game->loadLevel());
+    cTowersManager& towers = *m_game->getTowersManager();
+    cHeroSlots& slots = *m_game->getTowersBar()->getHeroSlots();
+    state().setHeroTowerProperties(1, cHeroTowerProperties(3, 40, 0, 1));
+    m_game->getTowersBar()->setHeroPlacement(true);
+
+    cVector2 pad(160, 160);
+    ASSERT_TRUE(m_game->getWorld()->isTowerPlace(pad));
+    m_game->getWorld()->snapToPlace(pad);
+    cTowerBase* tower = towers.addTower(towers.createTower(1, m_tree->getNode(1), nullptr));
+    tower->setPosition(pad);
+    cVector2 screen = pad;
+    m_game->m_camera->mapToScreen(screen);
+
+    auto frame = [&] {
+        TouchScript::frame();
+        towers.update(1.0f / 60);
+    };
+    touch->press(screen);
+    frame();
+    ASSERT_NE(towers.getHand()->get(), nullptr) << "the tower was not picked up";
+    touch->move(heroCentre(1));
+    frame();
+    EXPECT_EQ(slots.getSlot(1)->getHighlightButton(), slots.getSlot(1)->getPublicButton(1));
+    touch->release();
+    frame();
+    EXPECT_EQ(towers.getHand()->get(), nullptr);
+    EXPECT_TRUE(slots.isPlaced());
+    EXPECT_EQ(state().getHeroTowerProperties(1).m_kind, 1);
+    // The slot's rocket launcher stands where the tower was picked up.
+    ASSERT_EQ(towers.getTowers().size(), 1u);
+    EXPECT_EQ(towers.getTowers().front()->getKind(), 3);
+    EXPECT_FLOAT_EQ(towers.getTowers().front()->getPosition().x, pad.x);
+    EXPECT_FLOAT_EQ(towers.getTowers().front()->getPosition().y, pad.y);
+    m_game->getTowersBar()->setHeroPlacement(false);
+}
+
+TEST_F(HeroSlotsInLevel, TheResumeFileCarriesTheHeroSlotsBlock)
+{
+    m_game = std::make_unique<cGame>();
+    ASSERT_TRUE(m_game->loadLevel());
+    ASSERT_EQ(m_game->m_towersBar, m_game->getTowersBar());
+    cHeroTowerProperties hero(2, 80, 1, 1);
+    hero.m_path = "0";
+    state().setHeroTowerProperties(1, hero);
+    ASSERT_TRUE(saveResumeGame());
+    state().m_heroTowers.clear();
+    ASSERT_TRUE(loadResumeGame());
+    EXPECT_TRUE(state().getHeroTowerProperties(1) == hero);
+    EXPECT_EQ(state().getHeroTowerProperties(2).m_kind, -1);
+    ASSERT_NE(m_game->getTowersBar()->getHeroSlots()->getSlot(1), nullptr);
+    EXPECT_NE(m_game->getTowersBar()->getHeroSlots()->getSlot(1)->getCurrentButton(), nullptr);
+
+    // A hero slots' block with a count past its cap: the file is damaged and goes.
+    {
+        std::unique_ptr<Engine::iFile> file(Engine::iFileManager::m_this->create(getResumeGamePath(), true));
+        ASSERT_NE(file, nullptr);
+        const int32_t header[4] = {static_cast<int32_t>(kResumeFileVersion), 100, 0, 5000};
+        file->write(header, sizeof header);
+    }
+    ASSERT_TRUE(hasResumeGame());
+    EXPECT_FALSE(loadResumeGame());
+    EXPECT_FALSE(hasResumeGame());
 }
 
 } // namespace
