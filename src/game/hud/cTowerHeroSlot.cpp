@@ -7,6 +7,7 @@
 #include "system/gfxSprite.h"
 
 #include "cApp.h"
+#include "cGameState.h"
 #include "cHeroTowerProperties.h"
 #include "iXML.h"
 
@@ -42,6 +43,9 @@ cTowerHeroSlotPublic* cTowerHeroSlot::getPublicButton(int kind) const
 void cTowerHeroSlot::setProperties(cHeroTowerProperties* properties)
 {
     m_properties = properties;
+    cGameState* state = cApp::m_gameState;
+    m_stateEntry = properties && state && state->heroTowers().count(m_id) &&
+                   &state->getHeroTowerProperties(m_id) == properties;
     m_rankIcon = nullptr;
     m_heroIcon = nullptr;
     m_current = nullptr;
@@ -70,6 +74,13 @@ void cTowerHeroSlot::setProperties(cHeroTowerProperties* properties)
     if (m_frameElement)
         m_iconFrame = std::make_unique<gfxAnimation2>(m_frameElement);
     m_current = getPublicButton(kind);
+}
+
+cHeroTowerProperties* cTowerHeroSlot::getProperties() const
+{
+    if (m_stateEntry && cApp::m_gameState)
+        return &cApp::m_gameState->getHeroTowerProperties(m_id);
+    return m_properties;
 }
 
 void cTowerHeroSlot::setSlotAnchor(unsigned int anchor)
@@ -111,6 +122,7 @@ Engine::cVector2 cTowerHeroSlot::getIconPoint()
 void cTowerHeroSlot::draw()
 {
     const Engine::cVector2 p = drawPoint();
+    const cHeroTowerProperties* properties = getProperties();
     if (m_highlight) {
         m_highlight->setAnchor(m_anchor);
         m_highlight->setPosition(p);
@@ -124,7 +136,7 @@ void cTowerHeroSlot::draw()
             sprite->setColor(color);
         return;
     }
-    if ((!m_properties || m_properties->m_kind == -1) && m_slotSprite)
+    if ((!properties || properties->m_kind == -1) && m_slotSprite)
         m_slotSprite->draw(p.x, p.y);
     if (!m_current)
         return;
@@ -136,13 +148,13 @@ void cTowerHeroSlot::draw()
         if (m_slotSprite)
             m_slotSprite->applyAnchor(q);
         const unsigned int anchor = m_rankIcon->getAnchor();
-        m_rankIcon->setFrame(m_properties ? m_properties->m_level : 0);
+        m_rankIcon->setFrame(properties ? properties->m_level : 0);
         m_rankIcon->setColor(0xFFFFFFFFu);
         m_rankIcon->setAnchor(0);
         m_rankIcon->draw(q.x, q.y);
         m_rankIcon->setAnchor(anchor);
     }
-    if (m_properties && m_properties->m_treeLevel > 0 && m_heroIcon) {
+    if (properties && properties->m_treeLevel > 0 && m_heroIcon) {
         Engine::cVector2 r(p.x + m_rankIconDelta.x, p.y + m_rankIconDelta.y);
         if (m_slotSprite)
             m_slotSprite->applyAnchor(r);

@@ -57,7 +57,9 @@ public:
     virtual void setHighlight(int kind);
     // The game state's entry of the slot (not owned); null or kind -1: empty.
     virtual void setProperties(cHeroTowerProperties* properties);
-    virtual cHeroTowerProperties* getProperties() const { return m_properties; }
+    // The game state's entry is looked up again each time: a profile load
+    // refills the state's map and would leave a kept pointer dangling.
+    virtual cHeroTowerProperties* getProperties() const;
 
     cTowerHeroSlotPublic* getCurrentButton() const { return m_current; }
     cTowerHeroSlotPublic* getHighlightButton() const { return m_highlight; }
@@ -81,4 +83,6 @@ private:
     Engine::cVector2 m_position;
     std::array<std::unique_ptr<cTowerHeroSlotPublic>, 4> m_publics;
     cHeroTowerProperties* m_properties = nullptr;
+    // m_properties was the game state's entry of slot m_id.
+    bool m_stateEntry = false;
 };

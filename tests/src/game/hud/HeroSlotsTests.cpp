@@ -212,6 +212,24 @@ TEST_F(HeroSlots, ASlotWalksItsPathToTheDeepestNodeThereIsAndAKindOutsideTheTree
     }
 }
 
+TEST_F(HeroSlots, ASlotReadsTheGameStatesEntryAgainAfterTheMapIsRefilled)
+{
+    state().setHeroTowerProperties(1, cHeroTowerProperties(2, 0, 0, 1));
+    cHeroSlots& s = make("<bar>" + slotsXml(4) + heroXml(4, 1) + "</bar>");
+    ASSERT_NE(s.getSlot(1)->getProperties(), nullptr);
+    // A profile load empties the map and fills it anew.
+    state().m_heroTowers.clear();
+    state().setHeroTowerProperties(1, cHeroTowerProperties(-1, 0, 0, 0));
+    ASSERT_NE(s.getSlot(1)->getProperties(), nullptr);
+    EXPECT_EQ(s.getSlot(1)->getProperties(), &state().getHeroTowerProperties(1));
+    EXPECT_EQ(s.getSlot(1)->getProperties()->m_kind, -1);
+    drawFrame([&s] { s.draw(); });
+    // A record of the slot's own, outside the state, is kept as given.
+    cHeroTowerProperties own(0, 0, 0, 0);
+    s.getSlot(1)->setProperties(&own);
+    EXPECT_EQ(s.getSlot(1)->getProperties(), &own);
+}
+
 // The slots' block: N, then N length-prefixed records.
 std::string block(const std::vector<std::string>& records, int32_t count = -2)
 {

@@ -136,13 +136,20 @@ protected:
 
     void drawBar()
     {
+        drawFrame([this] { bar->draw(); });
+    }
+
+    // A frame in screen units of what draw draws.
+    template <typename Draw>
+    void drawFrame(Draw draw)
+    {
         gfxRenderer* renderer = gfxRenderer::getInstance();
         EXPECT_TRUE(renderer->beginScene());
         renderer->clear(0, 0, 0, 1);
         renderer->setCameraZoom(1.0f);
         renderer->setCameraPosition(0, 0);
         renderer->applyCamera();
-        bar->draw();
+        draw();
         renderer->endScene();
     }
 
