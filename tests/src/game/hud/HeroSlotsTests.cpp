@@ -109,6 +109,27 @@ TEST_F(HeroSlots, TheRebuildPlacesFilledSlotsAndWhileCollectingEverySlotAndTheEx
     state().m_collectingHeroes = false;
 }
 
+TEST_F(HeroSlots, WhileCollectingAFilledSlotShowsItsKindAnEmptyOneItsFrameAndTheExtraButtonItsPlus)
+{
+    state().setHeroTowerProperties(1, cHeroTowerProperties(2, 0, 0, 0));
+    state().setHeroTowerProperties(2, cHeroTowerProperties(-1, 0, 0, 0));
+    state().m_collectingHeroes = true;
+    cHeroSlots& s = make("<bar>" + slotsXml(4) + heroXml(4, 2) + "</bar>");
+    drawFrame([&s] { s.draw(); });
+    EXPECT_GT(countNear(248, 8, 296, 40, 220, 140, 30), 200) << "slot 1's flamethrower";
+    EXPECT_GT(countNear(248, 56, 296, 72, 55, 37, 18), 100) << "slot 1's price plate";
+    EXPECT_GT(countNear(304, 8, 352, 56, 250, 220, 120), 25) << "slot 2's dashed frame";
+    EXPECT_EQ(countNear(304, 8, 352, 56, 220, 140, 30), 0);
+    EXPECT_GT(countNear(360, 8, 408, 56, 255, 255, 255), 100) << "the extra slot's plus";
+    // Outside the collection the empty slot and the extra button are gone.
+    state().m_collectingHeroes = false;
+    s.rebuild();
+    drawFrame([&s] { s.draw(); });
+    EXPECT_GT(countNear(248, 8, 296, 40, 220, 140, 30), 200);
+    EXPECT_EQ(countNear(304, 8, 352, 56, 250, 220, 120), 0);
+    EXPECT_EQ(countNear(360, 8, 408, 56, 255, 255, 255), 0);
+}
+
 TEST_F(HeroSlots, ABoughtSlotRaisesTheProfileCountAtOnceAndTooFewStarsOpenTheStarShop)
 {
     withShell();

@@ -32,9 +32,11 @@ inline std::string slotXml(const std::string& tag, int kind, int x)
            "<pressed texture=\"bar/slot_" + k + "_pressed\" rect=\"" + rx + ",48,48,48\" position=\"" + px + ",8\"/>"
            "<disabled texture=\"bar/slot_" + k + "_disabled\" rect=\"" + rx + ",96,48,48\" position=\"" + px + ",8\"/>"
            "</button>"
-           "<price texture=\"fonts/sans16.png\" font=\"fonts/sans16.fnt\" localized=\"0\" position=\"0,48\" "
+           "<price texture=\"fonts/sans16.png\" font=\"fonts/sans16.fnt\" localized=\"0\" align=\"1\" size=\"48,16\" "
+           "position=\"0,48\" "
            "string_before=\"$\" string_after=\"!\"/>"
-           "<price_disabled texture=\"fonts/sans16.png\" font=\"fonts/sans16.fnt\" localized=\"0\" position=\"0,48\"/>"
+           "<price_disabled texture=\"fonts/sans16.png\" font=\"fonts/sans16.fnt\" localized=\"0\" align=\"1\" "
+           "size=\"48,16\" position=\"0,48\"/>"
            "<price_sprite texture=\"bar/price_plate\" rect=\"192,96,48,16\" position=\"0,48\"/>"
            "<price_sprite_disabled texture=\"bar/price_plate_disabled\" rect=\"192,112,48,16\" position=\"0,48\"/>"
            "</" + tag + ">";
