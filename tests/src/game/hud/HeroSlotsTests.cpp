@@ -333,23 +333,25 @@ TEST_F(HeroSlots, ACarriedTowerDroppedOnASlotIsStoredAndTheSlotsTowerTakesItsPla
     state().setHeroTowerProperties(1, cHeroTowerProperties(3, 40, 0, 1));
     m_game->getTowersBar()->setHeroPlacement(true);
     ASSERT_EQ(s.getSlotsInUse(), 1);
+    // The middle of slot 1 wherever the pack's layout puts it.
+    const cVector2 slotOne(s.getSlot(1)->getIconPoint().x + 24, s.getSlot(1)->getIconPoint().y + 24);
 
     cTowerBase* tower = towers.addTower(towers.createTower(1, m_tree->getNode(1), nullptr));
     ASSERT_NE(tower, nullptr);
     tower->getProperties().m_experience = 25;
     // Outside the collection, or away from every slot, nothing is stored.
     state().m_collectingHeroes = false;
-    EXPECT_FALSE(s.placeTower(tower, heroCentre(1)));
+    EXPECT_FALSE(s.placeTower(tower, slotOne));
     state().m_collectingHeroes = true;
     EXPECT_FALSE(s.placeTower(tower, cVector2(600, 400)));
-    EXPECT_FALSE(s.placeTower(nullptr, heroCentre(1)));
+    EXPECT_FALSE(s.placeTower(nullptr, slotOne));
     EXPECT_FALSE(s.isPlaced());
-    EXPECT_TRUE(s.highlightSlot(tower, heroCentre(1)));
+    EXPECT_TRUE(s.highlightSlot(tower, slotOne));
     EXPECT_EQ(s.getSlot(1)->getHighlightButton(), s.getSlot(1)->getPublicButton(1));
     EXPECT_FALSE(s.highlightSlot(tower, cVector2(600, 400)));
     EXPECT_EQ(s.getSlot(1)->getHighlightButton(), nullptr);
 
-    EXPECT_TRUE(s.placeTower(tower, heroCentre(1)));
+    EXPECT_TRUE(s.placeTower(tower, slotOne));
     EXPECT_TRUE(s.isPlaced());
     EXPECT_EQ(state().getHeroTowerProperties(1).m_kind, 1);
     EXPECT_FLOAT_EQ(state().getHeroTowerProperties(1).m_experience, 25.0f);
@@ -376,6 +378,7 @@ TEST_F(HeroSlotsInLevel, WhileCollectingATowerPickedUpAndLetGoOverASlotGoesIntoI
     cHeroSlots& slots = *m_game->getTowersBar()->getHeroSlots();
     state().setHeroTowerProperties(1, cHeroTowerProperties(3, 40, 0, 1));
     m_game->getTowersBar()->setHeroPlacement(true);
+    const cVector2 slotOne(slots.getSlot(1)->getIconPoint().x + 24, slots.getSlot(1)->getIconPoint().y + 24);
 
     cVector2 pad(160, 160);
     ASSERT_TRUE(m_game->getWorld()->isTowerPlace(pad));
@@ -392,7 +395,7 @@ TEST_F(HeroSlotsInLevel, WhileCollectingATowerPickedUpAndLetGoOverASlotGoesIntoI
     touch->press(screen);
     frame();
     ASSERT_NE(towers.getHand()->get(), nullptr) << "the tower was not picked up";
-    touch->move(heroCentre(1));
+    touch->move(slotOne);
     frame();
     EXPECT_EQ(slots.getSlot(1)->getHighlightButton(), slots.getSlot(1)->getPublicButton(1));
     touch->release();
