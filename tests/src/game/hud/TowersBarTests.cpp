@@ -83,6 +83,18 @@ TEST_F(TowersBar, ADragBeyondTheDragLengthReturnsTheKindAndSlidesTheBarOut)
     }
 }
 
+TEST_F(TowersBar, AFingerLiftedFarAwayWithinOneFrameTakesNoTower)
+{
+    cTowersBar& b = makeBar();
+    touch->press(slotCentre(0));
+    EXPECT_EQ(frame(), -1);
+    touch->move(cVector2(400, 400));
+    touch->release();
+    EXPECT_EQ(frame(), -1);
+    EXPECT_FALSE(b.isTracking());
+    EXPECT_FALSE(b.getTip()->isVisible());
+}
+
 TEST_F(TowersBar, AHeroSlotDragReturnsItsKindWithTheOutFlagSet)
 {
     state().setHeroTowerProperties(1, cHeroTowerProperties(2, 0, 0, 0));
