@@ -628,6 +628,9 @@ bool cApp::applyMissionRequest()
     m_gameState->m_lastWorld = index;
     m_gameState->m_lastMission = mission;
     m_gameState->m_gameMode = 0;
+    // The selection screen is skipped: its tower tree is made here.
+    delete m_towersHierarchy;
+    m_towersHierarchy = new cTowersHierarchy(m_gameState->isTournament());
     if (m_mode == MODE_LEVEL) {
         // A level again: the running one goes first.
         purgeMode(MODE_LEVEL);

@@ -1,6 +1,7 @@
 #include "game/cGame.h"
 
 #include "game/hud/cEntryPointMarkers.h"
+#include "game/hud/cTowersBar.h"
 #include "game/towers/cBulletsManager.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
@@ -85,6 +86,8 @@ bool cGame::loadLevel()
     m_bulletsManager = std::make_unique<cBulletsManager>();
     m_dissolving = std::make_unique<cDissolvingManager>();
     m_nextAttack = std::make_unique<cNextAttack>(m_world.get());
+    m_bar = std::make_unique<cTowersBar>();
+    m_towersBar = m_bar.get();
     startWave(0);
     return true;
 }
@@ -95,6 +98,7 @@ void cGame::offerBuyForStars(int money, int stars, int missing)
     m_buyForStars.money = money;
     m_buyForStars.stars = stars;
     m_buyForStars.missing = missing;
+    Platform::log("(II) cGame: buy-for-stars offer: money %d, stars %d, %d stars missing", money, stars, missing);
 }
 
 void cGame::setLives(int lives)
@@ -152,6 +156,9 @@ void cGame::releaseLevel()
     m_floatingTexts.reset();
     m_dissolving.reset();
     m_bulletsManager.reset();
+    if (m_towersBar == m_bar.get())
+        m_towersBar = nullptr;
+    m_bar.reset();
     m_towersManager.reset();
     if (m_camera == m_ownCamera.get())
         m_camera = nullptr;
@@ -171,7 +178,18 @@ int cGame::update(float dt)
         m_shopRequested = false;
         return 1;
     }
-    m_ownCamera->processInput(true);
+    // A drag from the bar puts the kind in hand: placement 2 from a hero slot, else 1.
+    if (m_bar) {
+        bool fromHero = false;
+        const int kind = m_bar->update(dt, &fromHero);
+        if (kind >= 0 && m_towersManager) {
+            Engine::cVector2 at(0, 0);
+            cApp::isTouchDown(0, &at);
+            m_ownCamera->screenToMap(at);
+            m_towersManager->addTower(kind, fromHero ? 2 : 1, at);
+        }
+    }
+    m_ownCamera->processInput(!m_bar || m_bar->isIdle());
     m_ownCamera->update(dt);
     if (cApp::m_particles)
         cApp::m_particles->update(dt);
@@ -235,4 +253,6 @@ void cGame::draw()
         m_nextAttack->draw();
     if (m_towersManager)
         m_towersManager->drawPanel();
+    if (m_bar)
+        m_bar->draw();
 }

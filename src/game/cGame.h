@@ -20,6 +20,7 @@ class cNextAttack;
 class cFloatingText;
 class cGameSoundManager;
 class cPanZoom;
+class cTowersBar;
 class cTowersManager;
 class cWorld;
 
@@ -76,6 +77,7 @@ public:
     cWorld* getWorld() const { return m_world.get(); }
     cEnemyManager* getEnemyManager() const { return m_enemyManager.get(); }
     cTowersManager* getTowersManager() const { return m_towersManager.get(); }
+    cTowersBar* getTowersBar() const { return m_bar.get(); }
     cBulletsManager* getBulletsManager() const { return m_bulletsManager.get(); }
     cDissolvingManager* getDissolvingManager() const { return m_dissolving.get(); }
     cFloatingText* getFloatingTexts() const { return m_floatingTexts.get(); }
@@ -122,6 +124,13 @@ public:
     virtual void offerBuyForStars(int money, int stars, int missing);
     // The buy-stars dialog.
     virtual void openBuyStars() { ++m_buyStarsRequests; }
+    // The dialog that buys one more hero slot for that many stars; its
+    // buttons call the tower bar's cHeroSlots::buySlot and closeDialog.
+    virtual void openBuyHeroSlot(int stars)
+    {
+        ++m_buyHeroSlotRequests;
+        m_buyHeroSlotPrice = stars;
+    }
     virtual void onResurrectionUsed() { ++m_resurrectionsUsed; }
     // The resurrection button lets go unless the touch is on it.
     virtual void releaseResurrectionButton(const Engine::cVector2& touch) { (void)touch; }
@@ -139,6 +148,8 @@ public:
     int m_offeredStars = 0;
     sStarOffer m_buyForStars;
     int m_buyStarsRequests = 0;
+    int m_buyHeroSlotRequests = 0;
+    int m_buyHeroSlotPrice = 0;
     int m_resurrectionsUsed = 0;
     int m_repairMoney = 0;
     bool m_shopRequested = false;
@@ -166,6 +177,8 @@ private:
     std::unique_ptr<cEnemyManager> m_enemyManager;
     std::unique_ptr<cEntryPointMarkers> m_entryMarkers;
     std::unique_ptr<cNextAttack> m_nextAttack;
+    // The tower bar; m_towersBar names it for the resume file.
+    std::unique_ptr<cTowersBar> m_bar;
     // m_sounds was taken from the shell by loadLevel.
     bool m_shellSounds = false;
 };

@@ -13,7 +13,10 @@ plus and lock icons and a caption ribbon. And DATA_DIR/pack/atlases/
 hud_level.png with hud_level_map.xml: the entry marker (arrow, shadow,
 exclamation), the health and experience bars, the upgrade icon, the
 icons of the three unit classes, and the tower info panel's range circle,
-buttons and the tower wreck.
+buttons and the tower wreck. And DATA_DIR/pack/atlases/hud_bar.png with
+hud_bar_map.xml: the tower bar's slot buttons per kind (out, pressed,
+disabled), the price plates, the empty hero slot, the extra-slot and done
+buttons, the perk icon frame and the banner backs of the hero-tower collection.
 Only the standard library is used and the same run always writes the same bytes.
 """
 
@@ -389,6 +392,120 @@ def level_atlas():
     return c
 
 
+BAR_W, BAR_H = 256, 256
+SLOT = 48
+
+BAR_REGIONS = {}
+for _k in range(4):
+    BAR_REGIONS["bar/slot_%d" % _k] = (_k * SLOT, 0, SLOT, SLOT)
+    BAR_REGIONS["bar/slot_%d_pressed" % _k] = (_k * SLOT, SLOT, SLOT, SLOT)
+    BAR_REGIONS["bar/slot_%d_disabled" % _k] = (_k * SLOT, 2 * SLOT, SLOT, SLOT)
+BAR_REGIONS.update({
+    "bar/hero_empty": (192, 0, SLOT, SLOT),
+    "bar/hero_add": (192, 48, SLOT, SLOT),
+    "bar/icon_frame": (240, 0, 16, 16),
+    "bar/price_plate": (192, 96, 48, 16),
+    "bar/price_plate_disabled": (192, 112, 48, 16),
+    "bar/btn_done": (0, 144, 96, 40),
+    "bar/btn_done_pressed": (96, 144, 96, 40),
+    "bar/banner_gold": (0, 184, 256, 32),
+    "bar/banner_red": (0, 216, 256, 32),
+})
+
+# Faces of the four tower kinds.
+KIND_FACES = [(70, 170, 70), (60, 110, 200), (220, 140, 30), (150, 80, 180)]
+
+
+def draw_slot(c, x0, y0, size, face, pressed=False, disabled=False):
+    if disabled:
+        face = (120, 120, 120)
+    elif pressed:
+        face = mix(face, (0, 0, 0), 1, 3)
+    rim = (30, 30, 30) if disabled else (240, 230, 200)
+    for y in range(size):
+        for x in range(size):
+            if rounded_depth(x, y, size, size, 8) == 0:
+                continue
+            edge = min(x, y, size - 1 - x, size - 1 - y) < 2
+            c.put(x0 + x, y0 + y, rim if edge else mix(face, (0, 0, 0), y, size * 2))
+    # a small tower: base, body and barrel
+    ink = (200, 200, 200) if disabled else (250, 250, 240)
+    c.rect(x0 + 14, y0 + 32, 20, 6, ink)
+    c.rect(x0 + 18, y0 + 18, 12, 14, ink)
+    c.rect(x0 + 22, y0 + 8, 4, 10, ink)
+
+
+def draw_hero_empty(c, x0, y0, size):
+    for y in range(size):
+        for x in range(size):
+            if rounded_depth(x, y, size, size, 8) == 0:
+                continue
+            edge = min(x, y, size - 1 - x, size - 1 - y) < 2
+            dashed = edge and ((x + y) // 4) % 2 == 0
+            if dashed:
+                c.put(x0 + x, y0 + y, (250, 220, 120))
+            elif not edge:
+                c.put(x0 + x, y0 + y, (40, 30, 20), 140)
+
+
+def draw_hero_add(c, x0, y0, size):
+    draw_slot(c, x0, y0, size, (200, 150, 30))
+    c.rect(x0 + 22, y0 + 12, 4, 24, (255, 255, 255))
+    c.rect(x0 + 12, y0 + 22, 24, 4, (255, 255, 255))
+
+
+def draw_price_plate(c, x0, y0, w, h, face):
+    for y in range(h):
+        for x in range(w):
+            if rounded_depth(x, y, w, h, 6) == 0:
+                continue
+            c.put(x0 + x, y0 + y, mix(face, (0, 0, 0), y, h * 2), 230)
+
+
+def draw_done(c, x0, y0, w, h, pressed):
+    face = (40, 150, 60) if not pressed else (20, 100, 40)
+    for y in range(h):
+        for x in range(w):
+            if rounded_depth(x, y, w, h, 10) == 0:
+                continue
+            edge = min(x, y, w - 1 - x, h - 1 - y) < 2
+            c.put(x0 + x, y0 + y, (240, 240, 220) if edge else mix(face, (0, 0, 0), y, h * 2))
+    # a check mark
+    for i in range(8):
+        c.rect(x0 + 34 + i, y0 + 18 + i, 3, 3, (255, 255, 255))
+    for i in range(14):
+        c.rect(x0 + 42 + i, y0 + 25 - i, 3, 3, (255, 255, 255))
+
+
+def draw_banner_back(c, x0, y0, w, h, face, edge_rgb):
+    for y in range(h):
+        for x in range(w):
+            edge = y < 2 or y >= h - 2
+            c.put(x0 + x, y0 + y, edge_rgb if edge else mix(face, (0, 0, 0), abs(y - h // 2), h), 235)
+
+
+def bar_atlas():
+    c = Canvas(BAR_W, BAR_H)
+    for k in range(4):
+        draw_slot(c, *BAR_REGIONS["bar/slot_%d" % k][:2], SLOT, KIND_FACES[k])
+        draw_slot(c, *BAR_REGIONS["bar/slot_%d_pressed" % k][:2], SLOT, KIND_FACES[k], pressed=True)
+        draw_slot(c, *BAR_REGIONS["bar/slot_%d_disabled" % k][:2], SLOT, KIND_FACES[k], disabled=True)
+    draw_hero_empty(c, *BAR_REGIONS["bar/hero_empty"][:2], SLOT)
+    draw_hero_add(c, *BAR_REGIONS["bar/hero_add"][:2], SLOT)
+    x, y, w, h = BAR_REGIONS["bar/icon_frame"]
+    for yy in range(h):
+        for xx in range(w):
+            if min(xx, yy, w - 1 - xx, h - 1 - yy) < 2:
+                c.put(x + xx, y + yy, (250, 220, 120))
+    draw_price_plate(c, *BAR_REGIONS["bar/price_plate"], (60, 40, 20))
+    draw_price_plate(c, *BAR_REGIONS["bar/price_plate_disabled"], (150, 40, 40))
+    draw_done(c, *BAR_REGIONS["bar/btn_done"], False)
+    draw_done(c, *BAR_REGIONS["bar/btn_done_pressed"], True)
+    draw_banner_back(c, *BAR_REGIONS["bar/banner_gold"], (200, 150, 30), (255, 240, 160))
+    draw_banner_back(c, *BAR_REGIONS["bar/banner_red"], (170, 30, 40), (250, 210, 80))
+    return c
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     args = sys.argv[1:]
@@ -450,6 +567,7 @@ def write_all(out):
 
     write_atlas(out, "hud", c, REGIONS, "tools/hudart/hudart.py")
     write_atlas(out, "hud_level", level_atlas(), LEVEL_REGIONS, "tools/hudart/hudart.py")
+    write_atlas(out, "hud_bar", bar_atlas(), BAR_REGIONS, "tools/hudart/hudart.py")
 
 
 if __name__ == "__main__":

@@ -2,22 +2,6 @@
 
 #include "system/gfxAnimation2.h"
 
-
-void cPriceButton::setPrice(int price)
-{
-    m_price = price;
-    setCaptionText(Engine::cWString(price), 0);
-}
-
-void cPriceButton::draw()
-{
-    if (!m_priceShown)
-        setCaptionText(Engine::cWString(), 0);
-    guiButton::draw();
-    if (!m_priceShown)
-        setPrice(m_price);
-}
-
 void cUpgradeButton::draw()
 {
     if (m_icon && m_visible) {

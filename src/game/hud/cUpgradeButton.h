@@ -1,25 +1,10 @@
 #pragma once
-// Buttons of the tower info panel: a button with a price caption, and the
-// upgrade button that also carries the perk icon of the node it leads to.
+// The upgrade button of the tower info panel: a price button that also
+// carries the perk icon of the node it leads to.
 
-#include "system/guiButton.h"
+#include "game/hud/cPriceButton.h"
 
 class gfxAnimation2;
-
-class cPriceButton : public guiButton {
-public:
-    cPriceButton(int id, const Engine::iXML* parent, const char* tag) : guiButton(id, parent, tag) {}
-    // The price in the first caption.
-    void setPrice(int price);
-    void setPriceShown(bool shown) { m_priceShown = shown; }
-    int getPrice() const { return m_price; }
-    bool isPriceShown() const { return m_priceShown; }
-    void draw() override;
-
-private:
-    int m_price = 0;
-    bool m_priceShown = true;
-};
 
 class cUpgradeButton : public cPriceButton {
 public:

@@ -3,6 +3,8 @@
 #include "game/cGame.h"
 #include "game/cooperation/cTowerCommands.h"
 #include "game/hud/cHealthBar.h"
+#include "game/hud/cHeroSlots.h"
+#include "game/hud/cTowersBar.h"
 #include "game/hud/cTowerInfo.h"
 #include "game/towers/TowerEffects.h"
 #include "game/towers/cFloatedTower.h"
@@ -51,6 +53,14 @@ void setOwnMoney(int32_t value)
 }
 
 bool collecting() { return state() && state()->m_collectingHeroes; }
+
+// The tower bar's hero slots of the running level; null without them.
+cHeroSlots* heroSlots()
+{
+    const cGame* game = cGame::get();
+    const cTowersBar* bar = game ? game->getTowersBar() : nullptr;
+    return bar ? bar->getHeroSlots() : nullptr;
+}
 
 Engine::cVector2 readDelta(const Engine::iXML* root, const char* name)
 {
@@ -709,6 +719,13 @@ void cTowersManager::handMove(bool down, const Engine::cVector2& point, float dt
     const float zoom = m_camera && m_camera->getZoom() > 0 ? m_camera->getZoom() : 1.0f;
     tower->setPosition(Engine::cVector2(point.x + m_hand->m_delta.x / zoom, point.y + m_hand->m_delta.y / zoom));
     tower->update(dt, false);
+    // While collecting, the hero slot under the finger shows the tower faintly.
+    if (cHeroSlots* slots = collecting() ? heroSlots() : nullptr) {
+        Engine::cVector2 screen = point;
+        if (m_camera)
+            m_camera->mapToScreen(screen);
+        slots->highlightSlot(tower, screen);
+    }
 }
 
 void cTowersManager::handDrop(bool down, const Engine::cVector2& point, float dt)
@@ -721,6 +738,17 @@ void cTowersManager::handDrop(bool down, const Engine::cVector2& point, float dt
     m_hand->m_shown = true;
     if (m_world)
         m_world->m_showPlaces = false;
+    // While collecting, a tower let go over a hero slot is stored there.
+    if (cHeroSlots* slots = collecting() ? heroSlots() : nullptr) {
+        Engine::cVector2 screen = m_hand->m_finger;
+        if (m_camera)
+            m_camera->mapToScreen(screen);
+        slots->highlightSlot(nullptr, screen);
+        if (slots->placeTower(m_hand->get(), screen)) {
+            state()->save();
+            return;
+        }
+    }
     const int32_t money = ownMoney();
     const int placement = m_hand->m_placement;
     const Engine::cVector2 origin = m_hand->m_origin;
