@@ -5,6 +5,11 @@
 
 #include "system/cDialog.h"
 
+#include "cString.h"
+
+#include <string>
+#include <vector>
+
 // The star-buying dialog.
 class cBuyStars : public cDialog {};
 // The queued offer-message overlay: show(true) takes the next queued message
@@ -16,6 +21,16 @@ public:
         if (!visible)
             cDialog::show(false);
     }
+    // Queues an action's offer (kept by name until the offer pages exist).
+    void queueOffer(const std::string& action, const Engine::cWString& text)
+    {
+        (void)text;
+        m_queued.push_back(action);
+    }
+    const std::vector<std::string>& queued() const { return m_queued; }
+
+private:
+    std::vector<std::string> m_queued;
 };
 // The stars-added notice.
 class cAddStarsDialog : public cDialog {};
