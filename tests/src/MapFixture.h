@@ -3,7 +3,7 @@
 // worlds and mission files in a 1024 x 768 GL frame, with the menus' game
 // state, network switch and recorded events.
 
-#include "src/MenuFixture.h"
+#include "MenuFixture.h"
 
 #include "cGameConfig.h"
 #include "cGameState.h"
@@ -11,6 +11,17 @@
 #include "system/cExplodingManager.h"
 
 #include <string>
+
+namespace maptest {
+
+// Also keeps the names of the events logged in the parameter form.
+class Reports : public menutest::RecordingReports {
+public:
+    void logEventWithParameters(const char* name, ...) override { events.push_back(name); }
+    void logTimedEventWithParameters(const char* name, ...) override { events.push_back(name); }
+};
+
+} // namespace maptest
 
 class MapFixture : public MenuFixture {
 protected:
@@ -24,8 +35,11 @@ protected:
               "game/missions/world_500.xml", "game/missions/world_700.xml", "atlases/notify.png",
               "atlases/notify_map.xml", "atlases/hud_level.png", "atlases/hud_level_map.xml",
               "particles/particles.xml", "particles/particles.atlas", "particles/sparkle.spark"})
-            m_files[name] = packFile(name);
+            m_files.emplace(name, packFile(name));
         MenuFixture::SetUp();
+        // The new recorder replaces (and deletes) the menus' one.
+        reports = new maptest::Reports();
+        g_report_system = reports;
         cApp::m_particles = new cExplodingManager();
         useEdition(-1);
     }

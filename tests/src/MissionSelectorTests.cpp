@@ -2,7 +2,7 @@
 // profile, the next-mission marker, taps with and without a saved game, the
 // missions beyond the edition and the world purchase.
 
-#include "src/map/MapFixture.h"
+#include "MapFixture.h"
 
 #include "cInAppPurchase.h"
 #include "cMissionSelector.h"
