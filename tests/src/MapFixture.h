@@ -34,7 +34,8 @@ protected:
               "game/game_configs.xml", "game/missions/world_100.xml", "game/missions/world_200.xml",
               "game/missions/world_500.xml", "game/missions/world_700.xml", "atlases/notify.png",
               "atlases/notify_map.xml", "atlases/hud_level.png", "atlases/hud_level_map.xml",
-              "particles/particles.xml", "particles/particles.atlas", "particles/sparkle.spark"})
+              "particles/particles.xml", "particles/particles.atlas", "particles/sparkle.spark",
+              "particles/map_glow.spark", "particles/mission_marker.spark"})
             m_files.emplace(name, packFile(name));
         MenuFixture::SetUp();
         // The new recorder replaces (and deletes) the menus' one.

@@ -85,24 +85,19 @@ TEST_F(MapProgramTest, FromTheMainMenuOverTheMapIntoTheLevel)
     EXPECT_TRUE(nearRgb(pixelAt(worlds, 1024, 192, 384), 0x46aa46, 6));
     EXPECT_GT(countNear(worlds, 1024, 140, 440, 245, 480, 0xffe08a, 30), 30);
 
-    // The grid of scheme 4,3 and padding 200,170 centred in 1024 x 768,
-    // each button sampled off its number.
+    // The grid of scheme 4,3 and padding 200,170 centred in 1024 x 768:
+    // each button mostly in its state colour (its 80 x 80 face less the
+    // number and, on the fourth, the marker's glints).
     const int colours[] = {kGold, kSilver, kBronze, kOpen, kLocked};
     for (int m = 0; m < 5; ++m) {
-        const int c = m % 4, r = m / 4;
-        const int x = 212 + 200 * c - 30, y = 214 + 170 * r - 30;
-        EXPECT_TRUE(nearRgb(pixelAt(missions, 1024, x, y), colours[m], 6)) << m;
+        const int x = 212 + 200 * (m % 4), y = 214 + 170 * (m / 4);
+        EXPECT_GT(countNear(missions, 1024, x - 40, y - 40, x + 40, y + 40, colours[m], 6), 3000) << m;
     }
-    // The marker's glints on the fourth button: pixels that are neither its
-    // blue nor the white of its number.
-    int glints = 0;
-    for (int y = 170; y < 258; ++y)
-        for (int x = 768; x < 856; ++x) {
-            const int p = pixelAt(missions, 1024, x, y);
-            if (!nearRgb(p, kOpen, 40) && !nearRgb(p, 0xffffff, 40) && !nearRgb(p, 0x141414, 40))
-                ++glints;
-        }
-    EXPECT_GT(glints, 3);
+    // The marker's orange glints on the fourth button, on no other.
+    auto orange = [&](int x, int y) { return countNear(missions, 1024, x - 48, y - 48, x + 48, y + 48, 0xff8c00, 40); };
+    EXPECT_GT(orange(812, 214), 3);
+    EXPECT_EQ(orange(212, 214), 0);
+    EXPECT_EQ(orange(612, 214), 0);
     // The level shows its map, no longer the mission grid.
     EXPECT_LT(countNear(level, 1024, 164, 166, 260, 262, kGold, 6), 100);
 }
