@@ -310,3 +310,21 @@ TEST_F(MissionsBeyondTheEdition, OneProductEntryPerWorldIndex)
         EXPECT_TRUE(cMissionSelector::isPurchaseAllowed()) << index;
     }
 }
+
+TEST_F(MissionSelector, ZeroSchemeEntriesLayOutOneButtonAPage)
+{
+    const std::string text = "<l><mission_selector icons_scheme=\"0,0\" icons_padding=\"200,170\">"
+                              "<icons texture=\"map/mission_frames\" rect=\"0,400,96,96\" hotspot=\"48,48\" "
+                              "frames=\"5\" fps=\"0\"/></mission_selector></l>";
+    Engine::cXML zero(text.c_str(), static_cast<int>(text.size()));
+    cMissionSelector view(&zero);
+    view.show(worldIndex(100));
+    EXPECT_EQ(view.m_columns, 1);
+    EXPECT_EQ(view.m_rows, 1);
+    EXPECT_EQ(view.m_pages, 14);
+    ASSERT_EQ(view.buttons()->getObjects().size(), 14u);
+    // Each alone in the middle of its page.
+    const Engine::cVector2 last = buttonOf(view, 13)->getPosition();
+    EXPECT_EQ(last.x, 512 + 13 * 1024);
+    EXPECT_EQ(last.y, 384);
+}

@@ -185,3 +185,17 @@ TEST_F(WorldSelectorGap, EachIconKeepsItsWorldIndex)
     EXPECT_EQ(tapAt(192, 384), 1);
     EXPECT_EQ(cApp::m_gameState->m_lastWorld, 0);
 }
+
+TEST_F(WorldSelector, ZeroIconsPerPageCountsOneAndANegativeStoredPageIsTheFirst)
+{
+    const std::string text = "<l><world_selector icons_per_page=\"0\" icons_delta=\"300\"/></l>";
+    Engine::cXML zero(text.c_str(), static_cast<int>(text.size()));
+    cGameState::setInt("last_selected_page", -3);
+    cWorldSelector row(&zero);
+    row.show();
+    EXPECT_EQ(row.m_iconsPerPage, 1);
+    EXPECT_EQ(row.m_slide->m_pageCount, 6);
+    EXPECT_EQ(row.m_slide->m_pageWidth, 300);
+    EXPECT_EQ(row.m_slide->m_currentPage, 0);
+    EXPECT_EQ(row.m_page, 0);
+}
