@@ -156,6 +156,10 @@ void cSelectionManager::build()
     }
     m_currentView = kNone;
     m_widgets = std::make_unique<guiManager>();
+    // The selectors of the previous load go before their layout.
+    m_worldSelector.reset();
+    m_missionSelector.reset();
+    m_survivalSelector.reset();
     m_layout = openDocument(kFileName);
     if (!m_layout)
         return;
@@ -246,12 +250,10 @@ void cSelectionManager::release()
     m_configButton = nullptr;
     m_actionButton = nullptr;
     m_coopButton = nullptr;
-    m_worldSelector.reset();
-    m_missionSelector.reset();
-    m_survivalSelector.reset();
+    // The selectors stay (hidden) with their layout until the next load: the
+    // level buys the next world through the mission selector.
     m_packDialog.reset();
     m_noInternet.reset();
-    m_layout.reset();
     if (cApp::m_particles)
         cApp::m_particles->clear();
     if (cApp::m_gameState)

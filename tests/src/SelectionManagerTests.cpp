@@ -4,6 +4,7 @@
 
 #include "MapFixture.h"
 
+#include "cInAppPurchase.h"
 #include "cMissionSelector.h"
 #include "cResumeGame.h"
 #include "cSelectionManager.h"
@@ -286,4 +287,36 @@ TEST_F(SelectionManager, ACancelledSearchKeepsTheSavedLevel)
     EXPECT_EQ(cApp::m_gameState->m_coopSide, 2);
     EXPECT_TRUE(hasResumeGame());
     EXPECT_NE(cApp::m_mode, 3);
+}
+
+namespace {
+
+class BuyingStore : public Engine::cInAppPurchase {
+public:
+    void requestProducts() override {}
+    void restorePurchases() override {}
+    bool buyFeature(const Engine::cString& name) override
+    {
+        bought.push_back(name);
+        return true;
+    }
+    bool canMakePayments() override { return true; }
+    std::vector<std::string> bought;
+};
+
+} // namespace
+
+TEST_F(SelectionManager, TheLevelStillBuysTheNextWorldAfterTheMapIsReleased)
+{
+    cSelectionManager& map = load(cSelectionManager::kWorlds);
+    map.release();
+    auto* store = new BuyingStore();
+    g_in_app_purchase = store;
+    cMissionSelector::setPurchaseAllowed(true);
+    ASSERT_NE(cMissionSelector::purchaseHandler(), nullptr);
+    cMissionSelector::purchaseWorld(worldIndex(700));
+    ASSERT_EQ(store->bought.size(), 1u);
+    EXPECT_EQ(store->bought[0], "world_2");
+    g_in_app_purchase = nullptr;
+    cMissionSelector::setPurchaseAllowed(true);
 }
