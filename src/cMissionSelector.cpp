@@ -355,10 +355,11 @@ void cMissionSelector::show(int worldIndex)
 
 void cMissionSelector::hide()
 {
-    m_defaultIcon.reset();
-    m_texts.reset();
+    // The buttons point at the default icon: they go first.
     m_buttons.reset();
+    m_texts.reset();
     m_marker.reset();
+    m_defaultIcon.reset();
     m_pageMarker.reset();
     m_slide.reset();
     m_shown = false;

@@ -199,3 +199,22 @@ TEST_F(WorldSelector, ZeroIconsPerPageCountsOneAndANegativeStoredPageIsTheFirst)
     EXPECT_EQ(row.m_slide->m_currentPage, 0);
     EXPECT_EQ(row.m_page, 0);
 }
+
+TEST(LayoutIntegerFormat, OnlyPercentDTakesValues)
+{
+    struct sCase {
+        const wchar_t* format;
+        std::vector<int> values;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"%d/%d", {12, 2650}, L"12/2650"},
+        {L"Score %d", {-5}, L"Score -5"},
+        {L"%d%% more", {20}, L"20% more"},
+        // No argument is read for other conversions, nor past the values.
+        {L"%s %n %d %d", {1}, L"%s %n 1 0"},
+        {L"plain", {}, L"plain"},
+        {L"trailing %", {3}, L"trailing %"},
+    };
+    for (const sCase& c : cases)
+        EXPECT_EQ(formatIntegers(Engine::cWString(c.format), c.values), Engine::cWString(c.expected));
+}
