@@ -250,6 +250,8 @@ protected:
 TEST_F(SelectionCoopSearch, ANoSecondSearchBecomesABotGameOnTheNextFrame)
 {
     cSelectionManager& map = load(cSelectionManager::kMissions);
+    // The shell is on the map (past the splash and its second stage).
+    cApp::m_mode = 2;
     writeResume();
     map.startCoopSearch();
     ASSERT_NE(map.partnerSearch(), nullptr);
