@@ -27,6 +27,8 @@ public:
 
     int tournamentWorldNumber() const { return m_worldNumber; }
     float idCountdown() const { return m_idCountdown; }
+    // 0 asks for the tournament id at the next update.
+    void setIdCountdown(float seconds) { m_idCountdown = seconds; }
     int bestScore() const { return m_bestScore; }
 
 private:

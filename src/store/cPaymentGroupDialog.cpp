@@ -1,5 +1,7 @@
 #include "store/cPaymentGroupDialog.h"
 
+#include "cApp.h"
+
 #include "store/cBonusActions.h"
 #include "store/cConfigureAction.h"
 
@@ -10,7 +12,11 @@ int cPaymentGroupDialog::s_pendingGroupType = 0;
 bool cPaymentGroupDialog::processInput(float frameTime)
 {
     const bool clicked = cDialog::processInput(frameTime);
-    return m_closeRequested || clicked;
+    // Pointer 0 lifted in this frame and not taken by a layer above.
+    const bool tapped = cApp::isTouchChanged(0) && !cApp::pollTouch(0) && !cApp::isTouchConsumed(0);
+    if (tapped)
+        cApp::consumeTouch(0);
+    return m_closeRequested || clicked || tapped;
 }
 
 int cPaymentGroupDialog::pendingGroupType() { return s_pendingGroupType; }

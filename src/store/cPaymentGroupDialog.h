@@ -1,7 +1,8 @@
 #pragma once
 // The offer dialog of a payment group and the pack actions behind it. The
 // offer's pages come with the store; for now the dialog has no layout, takes
-// the input while it is open and closes when asked to.
+// the input while it is open and closes when asked to or on a tap, so an
+// offer with nothing to show never holds the screen under it.
 
 #include "system/cDialog.h"
 
@@ -19,7 +20,7 @@ public:
     explicit cPaymentGroupDialog(int groupType) : m_groupType(groupType) {}
 
     int getGroupType() const { return m_groupType; }
-    // True once it closes.
+    // True once it closes: asked to, a button, or a tap (taken).
     bool processInput(float frameTime) override;
     void close() { m_closeRequested = true; }
 

@@ -7,6 +7,11 @@
 #include "game/dialogs/cAddStarsDialog.h"
 #include "system/cDialog.h"
 
+#include "cString.h"
+
+#include <string>
+#include <vector>
+
 // The star-buying dialog.
 class cBuyStars : public cDialog {};
 // The queued offer-message overlay: show(true) takes the next queued message
@@ -18,6 +23,16 @@ public:
         if (!visible)
             cDialog::show(false);
     }
+    // Queues an action's offer (kept by name until the offer pages exist).
+    void queueOffer(const std::string& action, const Engine::cWString& text)
+    {
+        (void)text;
+        m_queued.push_back(action);
+    }
+    const std::vector<std::string>& queued() const { return m_queued; }
+
+private:
+    std::vector<std::string> m_queued;
 };
 // The seasonal greeting overlay.
 class cChristmasActionGreetingView : public cDialog {

@@ -72,8 +72,9 @@ protected:
               "atlases/sprites_map.xml", "atlases/hud.png", "atlases/hud_map.xml", "fonts/sans16.fnt",
               "fonts/sans16.png", "fonts/sans32.fnt", "fonts/sans32.png"})
             m_files[name] = packFile(name);
-        m_files["game/game_configs.xml"] = state_test::kGameConfigs;
-        m_files["game/worlds.xml"] = state_test::kWorlds;
+        // A derived fixture may bring its own world list.
+        m_files.emplace("game/game_configs.xml", state_test::kGameConfigs);
+        m_files.emplace("game/worlds.xml", state_test::kWorlds);
         SpriteFixture::SetUp();
         screenWidth = m_width;
         screenHeight = m_height;

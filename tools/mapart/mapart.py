@@ -6,7 +6,8 @@
 With --check nothing is written: the run fails when a file in the pack
 differs from what it would write (the art is stale).
 
-For every mission of DATA_DIR/pack/game/missions/*.xml it reads the
+For every mission of DATA_DIR/pack/game/missions/*.xml (the first one
+naming a picture, when missions share a map) it reads the
 background element (texture, mask, size, paths, extra places) and writes:
 the background picture (grass or snow, a road along each sampled path, a
 stone pad on every tower place, trees and rocks away from both) and the mask
@@ -386,10 +387,15 @@ def main():
         args = args[1:]
     data = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data")
     pack = os.path.join(data, "pack")
+    # Missions may share a map: the first mission naming a picture draws it.
+    drawn = set()
     for name in sorted(glob.glob(os.path.join(pack, "game", "missions", "world_*.xml"))):
         world = int(os.path.basename(name)[len("world_"):-len(".xml")])
         for index, element in enumerate(ET.parse(name).getroot()):
             m = Mission(world, index, element)
+            if m.texture in drawn:
+                continue
+            drawn.add(m.texture)
             canvas, pads = draw_background(m)
             write(os.path.join(pack, m.texture), canvas.png())
             mask = bytearray(m.columns * m.rows)

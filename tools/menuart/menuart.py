@@ -9,7 +9,10 @@ the achievements list row, four supply icons and the Olympic bubble; and
 atlases/daily.png with the daily reward's pack cards, tick and bonus mark;
 DATA_DIR/pack/atlases/level_dialogs.png with its _map.xml: the level
 dialogs' three medals, a star and the post, tweet and video buttons; and
-DATA_DIR/pack/atlases/shop.png with its map (tools/menuart/shopart.py). With
+DATA_DIR/pack/atlases/shop.png with its map (tools/menuart/shopart.py); and
+DATA_DIR/pack/atlases/map.png with its _map.xml: the map screen's
+background, world icons, state markers, page dots, the five mission frames
+(locked, open, bronze, silver, gold) and three comics frames. With
 --check nothing is written: the exit status is 1 when a file differs from
 what the script draws. Standard library only; the same run always writes the
 same bytes.
@@ -180,16 +183,71 @@ def draw_dialogs():
     return c
 
 
+# ---- the map screen: atlases/map.png -------------------------------------------
+
+MAP_WIDTH, MAP_HEIGHT = 512, 512
+MAP_BACKGROUND = (46, 84, 62)
+MAP_BACKGROUND_LINE = (58, 100, 74)
+# One colour per world icon, in the order of the world list.
+WORLD_COLOURS = [(70, 170, 70), (170, 210, 240), (150, 110, 70), (150, 80, 200), (200, 60, 60), (240, 150, 40)]
+# The five mission frames: locked grey, open blue, bronze, silver, gold.
+MISSION_COLOURS = [(128, 128, 128), (40, 110, 230), (176, 110, 50), (200, 200, 210), (240, 200, 30)]
+COMICS_COLOURS = [(220, 40, 140), (40, 200, 200), (250, 240, 60)]
+MISSION = 96
+
+MAP_REGIONS = {
+    "map/background": (0, 0, 128, 96),
+    "map/lock": (128, 0, 48, 48),
+    "map/coming_soon": (176, 0, 48, 48),
+    "map/not_all_levels": (224, 0, 48, 48),
+    "map/page_dots": (272, 0, 32, 16),
+    "map/mission_frames": (0, 400, MISSION * 5, MISSION),
+}
+for i in range(len(WORLD_COLOURS)):
+    MAP_REGIONS["map/world_%d" % i] = ((i % 4) * 128, 96 + (i // 4) * 128, 128, 128)
+for i in range(len(COMICS_COLOURS)):
+    MAP_REGIONS["map/comics_%d" % i] = (256 + i * 32, 352, 32, 24)
+
+
+def draw_map():
+    c = Canvas(MAP_WIDTH, MAP_HEIGHT)
+    x0, y0, w, h = MAP_REGIONS["map/background"]
+    for y in range(h):
+        for x in range(w):
+            line = (x + y) % 16 == 0
+            c.put(x0 + x, y0 + y, MAP_BACKGROUND_LINE if line else MAP_BACKGROUND)
+    for i, colour in enumerate(WORLD_COLOURS):
+        x0, y0, w, h = MAP_REGIONS["map/world_%d" % i]
+        draw_disc(c, x0, y0, w, colour, (30, 30, 30))
+    for name, colour in (("map/lock", (90, 90, 100)), ("map/coming_soon", (240, 120, 30)),
+                         ("map/not_all_levels", (230, 220, 60))):
+        x0, y0, w, _ = MAP_REGIONS[name]
+        draw_disc(c, x0, y0, w, colour, (20, 20, 20))
+    x0, y0, _, _ = MAP_REGIONS["map/page_dots"]
+    draw_disc(c, x0, y0, 16, (250, 250, 250), (40, 40, 40))
+    draw_disc(c, x0 + 16, y0, 16, (120, 120, 120), (40, 40, 40))
+    x0, y0, _, _ = MAP_REGIONS["map/mission_frames"]
+    for i, colour in enumerate(MISSION_COLOURS):
+        c.rect(x0 + i * MISSION + 4, y0 + 4, MISSION - 8, MISSION - 8, (20, 20, 20))
+        c.rect(x0 + i * MISSION + 8, y0 + 8, MISSION - 16, MISSION - 16, colour)
+    for i, colour in enumerate(COMICS_COLOURS):
+        x0, y0, w, h = MAP_REGIONS["map/comics_%d" % i]
+        c.rect(x0, y0, w, h, colour)
+    return c
+
+
 def write_all(data):
     atlases = os.path.join(data, "pack", "atlases")
     write_atlas(atlases, "notify", draw_all(), REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "daily", dailyart.draw_daily(), dailyart.REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "level_dialogs", draw_dialogs(), DIALOG_REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "shop", shopart.draw_all(), shopart.REGIONS, "tools/menuart/menuart.py")
+    write_atlas(atlases, "map", draw_map(), MAP_REGIONS, "tools/menuart/menuart.py")
 
 
 OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/daily.png", "atlases/daily_map.xml",
-           "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml", "atlases/shop.png", "atlases/shop_map.xml"]
+           "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml", "atlases/shop.png", "atlases/shop_map.xml",
+           "atlases/map.png", "atlases/map_map.xml"]
 
 
 def main():

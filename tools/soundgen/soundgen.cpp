@@ -5,6 +5,7 @@
 //   pack/sounds/coin.ogg         Ogg Vorbis mono, 44100 Hz
 //   pack/sounds/build_tower.ogg  Ogg Vorbis stereo, 44100 Hz
 //   bundle/menu.m4a              AAC stereo in MP4, 44100 Hz, a 4-second loop
+//   bundle/comics.m4a            AAC stereo in MP4, 44100 Hz, the comics' 2-second loop
 //   pack/sounds/units/*.wav      16-bit mono PCM, 22050 Hz: engine and step
 //                                loops, blasts, hits, a lost life, a bonus
 //   pack/sounds/towers/*.wav     16-bit mono PCM, 22050 Hz: the guns' shots,
@@ -330,6 +331,20 @@ Sound menuMusic()
     return s;
 }
 
+// The promo comics: a brisk major arpeggio over a bass, two bars of one
+// second, looped like the menu music.
+Sound comicsMusic()
+{
+    Sound s = silence(44100, 2, 2.0);
+    const double chords[2][3] = {{261.6, 329.6, 392.0}, {293.7, 370.0, 440.0}};
+    for (int bar = 0; bar < 2; ++bar) {
+        addNote(s, bar, 0.98, chords[bar][0] / 2, 0.14, 0.5, 2);
+        for (int step = 0; step < 8; ++step)
+            addNote(s, bar + step * 0.125, 0.12, chords[bar][step % 3] * 2, 0.09, step % 2 ? 0.65 : 0.35, 9);
+    }
+    return s;
+}
+
 // Low noise for blasts and hits; a fixed seed per sound.
 Sound noiseBurst(double seconds, double decay, double tone, uint32_t seed)
 {
@@ -483,6 +498,7 @@ int main(int argc, char** argv)
     ok = ok && writeOgg(data / "pack/sounds/coin.ogg", coin(), 0.0f);
     ok = ok && writeOgg(data / "pack/sounds/build_tower.ogg", buildTower(), 0.0f);
     ok = ok && writeM4a(data / "bundle/menu.m4a", menuMusic());
+    ok = ok && writeM4a(data / "bundle/comics.m4a", comicsMusic());
     const fs::path units = data / "pack/sounds/units";
     ok = ok && writeWav(units / "engine_light.wav", engineLoop(70, 6), 16);
     ok = ok && writeWav(units / "engine_heavy.wav", engineLoop(45, 3), 16);

@@ -1,0 +1,43 @@
+#include "game/cooperation/cSessionState.h"
+
+#include "cApp.h"
+#include "cGameState.h"
+
+namespace Cooperation {
+
+cSessionState* cSessionState::m_this = nullptr;
+
+cSessionState::cSessionState()
+{
+    delete m_this;
+    m_this = this;
+}
+
+cSessionState::~cSessionState()
+{
+    if (m_this == this)
+        m_this = nullptr;
+}
+
+void cSessionState::connect()
+{
+    if (cGameState* state = cApp::m_gameState) {
+        state->m_gameMode = 2;
+        state->m_coopSide = 2;
+    }
+    m_connected = true;
+    m_playMode = 2;
+}
+
+void cSessionState::disconnect(int playMode)
+{
+    if (cGameState* state = cApp::m_gameState) {
+        state->m_gameMode = playMode;
+        if (playMode == 0)
+            state->m_coopSide = 2;
+    }
+    m_connected = false;
+    m_playMode = playMode;
+}
+
+} // namespace Cooperation
