@@ -22,8 +22,9 @@ const int kComics[] = {0xdc288c, 0x28c8c8, 0xfaf03c};
 class MapProgramTest : public ProgramTest {
 protected:
     // A first short run makes the profile; the test then writes its
-    // properties through the profile store as the game would.
-    void writeProfile(const std::map<std::string, int>& values)
+    // properties through the profile store as the game would (the day's
+    // pack collected, so the main menu opens without the daily reward).
+    void writeProfile(std::map<std::string, int32_t> values)
     {
         auto args = baseArgs();
         args.insert(args.end(), {"--headless", "--device", "ipad", "--frames", "20"});
@@ -32,18 +33,8 @@ protected:
             ASSERT_TRUE(first.started());
             ASSERT_EQ(first.wait(), 0) << first.log();
         }
-        Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
-        Platform::setDocumentsPath(m_folders.documents());
-        profile_test::clearProfileMaps();
-        {
-            Engine::cFileManager files("", "pack");
-            Engine::cConstants constants("sys/constants.xml");
-            Engine::cProfile profile("user");
-            for (const auto& entry : values)
-                Engine::cProfile::sProps<int>::m_props[Engine::cString(entry.first.c_str())] = entry.second;
-            profile.save();
-        }
-        profile_test::clearProfileMaps();
+        values.insert(dailyPackToday());
+        program_test::writeProfile(m_folders.documents(), values);
     }
 
     static void readShot(const std::string& name, std::vector<uint8_t>& rgba)
@@ -115,6 +106,7 @@ TEST_F(MapProgramTest, FromTheMainMenuOverTheMapIntoTheLevel)
 
 TEST_F(MapProgramTest, TheComicsWorldPlaysTheComicsAndOpensThePage)
 {
+    dailyPackCollected();
     Program program(scriptedRunArgs("map_comics.script"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(), 0) << program.log();

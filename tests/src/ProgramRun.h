@@ -9,6 +9,7 @@
 #include "cXML.h"
 #include "file/cFileManager.h"
 #include "logic/cConstants.h"
+#include "support/ProfileMaps.h"
 #include "support/TempFolders.h"
 
 #include <gtest/gtest.h>
@@ -188,18 +189,23 @@ inline std::map<std::string, std::string> storedProfile(const std::string& docum
 }
 
 // Whole-number properties written through the profile store into a documents
-// folder, where the program (over the built bundle) reads them at start.
-inline void writeProfile(const std::string& documents, const std::vector<std::pair<std::string, int32_t>>& ints)
+// folder, where the program (over the built bundle) reads them at start; a
+// profile already there keeps its other properties.
+inline void writeProfile(const std::string& documents, const std::map<std::string, int32_t>& ints)
 {
     Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
     Platform::setDocumentsPath(documents);
-    Engine::cFileManager files("", "pack");
-    Engine::cConstants constants("sys/constants.xml");
-    Engine::cProfile profile("user");
-    for (const auto& [key, value] : ints)
-        Engine::cProfile::sProps<int>::m_props[Engine::cString(key)] = value;
-    profile.save();
-    profile.setSaveSuppressed(true);
+    profile_test::clearProfileMaps();
+    {
+        Engine::cFileManager files("", "pack");
+        Engine::cConstants constants("sys/constants.xml");
+        Engine::cProfile profile("user");
+        for (const auto& [key, value] : ints)
+            Engine::cProfile::sProps<int>::m_props[Engine::cString(key)] = value;
+        profile.save();
+        profile.setSaveSuppressed(true);
+    }
+    profile_test::clearProfileMaps();
 }
 
 class ProgramTest : public ::testing::Test {
@@ -210,9 +216,10 @@ protected:
 
     // The documents hold a profile whose daily pack was collected today, so
     // the main menu opens without the daily reward dialog.
-    void dailyPackCollected() const
+    void dailyPackCollected() const { writeProfile(m_folders.documents(), {dailyPackToday()}); }
+    static std::pair<const std::string, int32_t> dailyPackToday()
     {
-        writeProfile(m_folders.documents(), {{"daily_last_date", static_cast<int32_t>(Engine::getPackedLocalTime())}});
+        return {"daily_last_date", static_cast<int32_t>(Engine::getPackedLocalTime())};
     }
 
     // A script of tests/scripts/ with its "build/test-output/" files in the

@@ -139,17 +139,27 @@ TEST_F(Shop, BannerNeedsAllFiveActionsRegistered)
 
 TEST_F(Shop, OfferDialogTakesAllInputUntilItCloses)
 {
+    // Closed when asked to: nothing under it moved meanwhile.
     cPaymentGroupDialog::setPendingGroupType(2);
     open();
     ASSERT_NE(shop->getOfferDialog(), nullptr);
     EXPECT_EQ(shop->getOfferDialog()->getGroupType(), 2);
-    const auto at = tab(5);
-    tapShop(at.first, at.second);
-    EXPECT_EQ(shop->getPages()->getCurrentPage(), 0u);
-    EXPECT_EQ(cGameState::getInt(kPageKey, -1), 0);
     shop->getOfferDialog()->close();
     run();
     EXPECT_EQ(shop->getOfferDialog(), nullptr);
+    EXPECT_EQ(shop->getPages()->getCurrentPage(), 0u);
+
+    // A tap while it is open is its own: it closes the offer, the page tab
+    // under it stays unpressed; the next tap reaches the tab.
+    shop->release();
+    open();
+    ASSERT_NE(shop->getOfferDialog(), nullptr);
+    const auto at = tab(5);
+    tapShop(at.first, at.second);
+    run();
+    EXPECT_EQ(shop->getOfferDialog(), nullptr);
+    EXPECT_EQ(shop->getPages()->getCurrentPage(), 0u);
+    EXPECT_EQ(cGameState::getInt(kPageKey, -1), 0);
     tapShop(at.first, at.second);
     EXPECT_EQ(shop->getPages()->getCurrentPage(), 2u);
 }
