@@ -662,6 +662,7 @@ bool cGame::startWave(int n)
     m_repairMoney = 0;
     m_world->startWave(n);
     state->m_waves = n;
+    Platform::log("(II) cGame: wave %d of %d", n + 1, m_world->getWaveCount());
     if (m_statisticPanel)
         m_statisticPanel->readLivesStart();
     if (m_nextAttack)

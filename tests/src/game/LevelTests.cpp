@@ -11,7 +11,12 @@
 #include "cResumeGame.h"
 #include "game/cGame.h"
 #include "game/hud/cStatistic.h"
+#include "game/towers/cNode.h"
+#include "game/towers/cPerks.h"
+#include "game/towers/cTowerBase.h"
+#include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
+#include "game/world/cPath.h"
 #include "game/units/cEnemyManager.h"
 #include "game/units/cEnemyBase.h"
 #include "game/world/cWorld.h"
@@ -22,6 +27,8 @@
 
 #include "support/LogCapture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -640,6 +647,86 @@ TEST_F(Level, ThePauseControlLetsTheMissionRun)
     EXPECT_FALSE(game.isPaused());
     EXPECT_FALSE(state->m_paused);
     EXPECT_EQ(game.m_camera->m_tapCount, 0) << "the press is no tap of the map";
+}
+
+} // namespace
+
+namespace {
+
+// The first mission played through: four machine guns by the road, bought
+// before the start, keep every life and win gold.
+class LevelPlayed : public Level {
+protected:
+    void SetUp() override
+    {
+        Level::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_tree = std::make_unique<cTowersHierarchy>(false);
+        cApp::m_towersHierarchy = m_tree.get();
+        m_perks = std::make_unique<cPerks>();
+        cApp::m_perks = m_perks.get();
+    }
+
+    void TearDown() override
+    {
+        m_game.reset();
+        cApp::m_perks = nullptr;
+        m_perks.reset();
+        cApp::m_towersHierarchy = nullptr;
+        m_tree.reset();
+        Level::TearDown();
+    }
+
+    std::unique_ptr<cTowersHierarchy> m_tree;
+    std::unique_ptr<cPerks> m_perks;
+};
+
+TEST_F(LevelPlayed, FourMachineGunsWinTheFirstMissionWithEveryLife)
+{
+    cGame& game = start();
+    const cWorld& world = *game.getWorld();
+    const cPath* path = world.getPath(0);
+    ASSERT_NE(path, nullptr);
+    // The free places nearest the road.
+    std::vector<cVector2> places;
+    for (float y = 0; y < 768; y += 16) {
+        for (float x = 0; x < 1024; x += 16) {
+            cVector2 p(x, y);
+            world.snapToPlace(p);
+            const bool known = std::any_of(places.begin(), places.end(), [&](const cVector2& q) {
+                return std::fabs(q.x - p.x) < 1 && std::fabs(q.y - p.y) < 1;
+            });
+            if (!known && world.isTowerPlace(p))
+                places.push_back(p);
+        }
+    }
+    const auto roadDistance = [path](const cVector2& p) {
+        float best = 1e9f;
+        for (const cVector2& s : path->getSamples())
+            best = std::min(best, std::hypot(s.x - p.x, s.y - p.y));
+        return best;
+    };
+    std::sort(places.begin(), places.end(),
+              [&](const cVector2& a, const cVector2& b) { return roadDistance(a) < roadDistance(b); });
+    ASSERT_GE(places.size(), 4u);
+    const int32_t price = m_tree->getNode(0)->getPrice(0);
+    for (int i = 0; i < 4; ++i) {
+        game.getTowersManager()->addTower(game.getTowersManager()->createTower(0, m_tree->getNode(0), &places[static_cast<size_t>(i)]));
+        state->setMoney(state->getMoney(false) - price, false);
+    }
+    ASSERT_GE(state->getMoney(false), 0) << "four of them fit the starting money";
+    game.setPaused(false);
+    int frames = 0;
+    while ((game.getState() == cGame::STATE_PLAY || game.getState() == cGame::STATE_WAVE_END) && frames < 60 * 600) {
+        game.update(1.0f / 60);
+        ++frames;
+    }
+    EXPECT_EQ(game.getState(), cGame::STATE_COLLECT_AFTER_WIN) << "after " << frames << " frames, wave "
+                                                                << world.getCurrentWave();
+    EXPECT_GT(state->m_enemiesDestroyed, 0);
+    EXPECT_EQ(state->getLives(), 20);
+    EXPECT_EQ(cGameState::getInt("world_100_mission_0_state", 0), 4);
+    EXPECT_EQ(cGameState::getInt("world_100_mission_0_stars", 0), 150);
 }
 
 } // namespace
