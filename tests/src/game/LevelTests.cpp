@@ -22,7 +22,11 @@
 #include "game/world/cWorld.h"
 #include "system/cAnimatedText.h"
 #include "system/cDialog.h"
+#include "system/gfxRenderer.h"
+#include "system/gfxSprite.h"
+#include "system/guiButton.h"
 #include "system/guiManager.h"
+#include "cTexture.h"
 #include "iFileManager.h"
 
 #include "support/LogCapture.h"
@@ -727,6 +731,66 @@ TEST_F(LevelPlayed, FourMachineGunsWinTheFirstMissionWithEveryLife)
     EXPECT_EQ(state->getLives(), 20);
     EXPECT_EQ(cGameState::getInt("world_100_mission_0_state", 0), 4);
     EXPECT_EQ(cGameState::getInt("world_100_mission_0_stars", 0), 150);
+}
+
+} // namespace
+
+namespace {
+
+// The order of the frame's draw calls by their textures: the map first, the
+// units on it, then the display in screen space, a confirmation last.
+TEST_F(Level, TheFrameDrawsTheMapThenTheUnitsThenTheDisplayThenTheConfirmation)
+{
+    cGame& game = start();
+    game.setPaused(false);
+    ASSERT_NE(game.getEnemyManager()->spawn(0, 0xFFFFFFFFu, 0, 40), nullptr);
+    game.update(1.0f / 60);
+    game.openConfirmation(cGame::CONFIRM_EXIT);
+    ASSERT_NE(game.getConfirmation(), nullptr);
+
+    const auto glName = [](const gfxSprite* sprite) {
+        return sprite && sprite->getTexture() ? sprite->getTexture()->getGLName() : 0u;
+    };
+    const uint32_t map = glName(game.getWorld()->getBackground());
+    auto* pause = dynamic_cast<guiButton*>(game.getHud()->getObject(cGame::HUD_PAUSE));
+    ASSERT_NE(pause, nullptr);
+    const uint32_t hud = glName(pause->getOutSprite());
+    Engine::cTexture* unitsTexture = resources->getTexture(Engine::cString("game/units/units.png"));
+    const uint32_t units = unitsTexture ? unitsTexture->getGLName() : 0u;
+    if (unitsTexture)
+        unitsTexture->release();   // the units keep theirs
+    ASSERT_NE(map, 0u);
+    ASSERT_NE(hud, 0u);
+    ASSERT_NE(units, 0u);
+
+    std::vector<uint32_t> calls;
+    gfxRenderer* renderer = gfxRenderer::getInstance();
+    renderer->setDrawListener([&calls](const gfxRenderer::sDrawCall& call) { calls.push_back(call.texture); });
+    ASSERT_TRUE(renderer->beginScene());
+    renderer->clear(0, 0, 0, 1);
+    game.draw();
+    renderer->endScene();
+    renderer->setDrawListener(nullptr);
+
+    const auto first = [&calls](uint32_t texture) {
+        return std::find(calls.begin(), calls.end(), texture) - calls.begin();
+    };
+    const auto last = [&calls](uint32_t texture) {
+        return calls.rend() - std::find(calls.rbegin(), calls.rend(), texture) - 1;
+    };
+    const long count = static_cast<long>(calls.size());
+    ASSERT_LT(first(map), count);
+    ASSERT_LT(first(units), count);
+    ASSERT_LT(first(hud), count);
+    EXPECT_LT(first(map), first(units));
+    EXPECT_LT(last(map), first(hud)) << "the display lies over the whole map";
+    EXPECT_LT(last(units), first(hud));
+    // The confirmation's panel and buttons come after every display control.
+    auto* left = dynamic_cast<guiButton*>(game.getConfirmation()->getObject(1));
+    ASSERT_NE(left, nullptr);
+    const uint32_t dialog = glName(left->getOutSprite());
+    ASSERT_LT(first(dialog), count);
+    EXPECT_LT(last(hud), first(dialog));
 }
 
 } // namespace
