@@ -394,6 +394,32 @@ bool cGame::isModalActive() const
            m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open;
 }
 
+void cGame::updateCountdowns(float dt)
+{
+    // The least rule: a running countdown ends once it passes 0 and
+    // switches its ability off.
+    if (m_autoRepairLeft >= 0.0f) {
+        m_autoRepairLeft -= dt;
+        if (m_autoRepairLeft < 0.0f) {
+            m_autoRepairLeft = -1.0f;
+            if (m_towersManager)
+                m_towersManager->setAutoRepair(false, true);
+            if (m_hud)
+                m_hud->setEnabled(HUD_REPAIR, true);
+        }
+    }
+    if (m_godHandLeft >= 0.0f) {
+        m_godHandLeft -= dt;
+        if (m_godHandLeft < 0.0f) {
+            m_godHandLeft = -1.0f;
+            if (m_camera)
+                m_camera->m_doubleTapZoom = true;
+            if (m_hud)
+                m_hud->setEnabled(HUD_GOD_HAND, true);
+        }
+    }
+}
+
 // ---- the resume block ----------------------------------------------------------------
 
 void cGame::save(Engine::iFile* file)
@@ -435,9 +461,14 @@ void cGame::load(Engine::iFile* file)
     }
     m_state = head[0];
     state->m_resumeFlag = true;
-    if (!startWave(head[1]))
-        Platform::log("(WW) Level block: wave %d cannot be started.", head[1]);
+    const bool started = startWave(head[1]);
     state->m_resumeFlag = false;
+    if (!started) {
+        // A level without a running wave cannot be played on.
+        Platform::log("(WW) Level block: wave %d cannot be started; the mission starts afresh.", head[1]);
+        markResumeBlockFailed();
+        return;
+    }
     if (m_towersManager && !m_towersManager->loadBlock(file)) {
         markResumeBlockFailed();
         return;
@@ -1274,14 +1305,14 @@ void cGame::stepCollectAfterLoss(float dt)
         finishCollection();
 }
 
-void cGame::stepState(float dt)
+bool cGame::stepState(float dt)
 {
     switch (m_state) {
     case STATE_PLAY: stepPlay(dt); break;
     case STATE_IN_GAME_MENU:
         if (processInGameMenu(dt) != 0) {
             cApp::hideBanner();
-            return;
+            return true;
         }
         if (isCoop())
             stepPlay(dt);
@@ -1292,14 +1323,15 @@ void cGame::stepState(float dt)
             startWave(m_world->getCurrentWave() + 1);
         m_state = STATE_PLAY;
         break;
-    case STATE_MISSION_WON: processMissionWon(dt); break;
+    case STATE_MISSION_WON: return processMissionWon(dt) != 0;
     case STATE_COLLECT_AFTER_WIN: stepCollectAfterWin(dt); break;
     case STATE_COLLECT_AFTER_LOSS: stepCollectAfterLoss(dt); break;
-    case STATE_MISSION_LOST: processMissionLost(dt); break;
+    case STATE_MISSION_LOST: return processMissionLost(dt) != 0;
     case STATE_SURVIVAL_OVER: processSurvivalOver(dt); break;
     case STATE_NEW_YEAR_RESCUE_VIEW: break;
     default: break;
     }
+    return false;
 }
 
 int cGame::update(float dt)
@@ -1355,10 +1387,8 @@ int cGame::update(float dt)
             return 1;
         }
     }
-    const int before = m_state;
-    stepState(dt);
-    // The dialog-closing paths hand the result over once.
-    if (before == STATE_IN_GAME_MENU || before == STATE_MISSION_WON || before == STATE_MISSION_LOST) {
+    // A dialog that closed hands its result over once.
+    if (stepState(dt)) {
         const int result = m_pendingResult;
         m_pendingResult = 0;
         return result;

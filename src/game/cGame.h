@@ -220,7 +220,9 @@ public:
     virtual void updateCollectionPanel(float dt) { (void)dt; }
     // Abilities: the running strike, the countdowns, a HUD press of 7 to 10.
     virtual void advanceStrike(float dt) { (void)dt; }
-    virtual void updateCountdowns(float dt) { (void)dt; }
+    // The auto-repair and god-hand countdowns (the least rule: each ends once
+    // it passes 0 and switches its ability off).
+    virtual void updateCountdowns(float dt);
     virtual void onAbilityButton(int id) { (void)id; }
     // Tutorials 2 end / start.
     virtual void onTutorial(int tutorial, bool start) { (void)tutorial; (void)start; }
@@ -329,7 +331,8 @@ private:
     // The back control or the back key.
     void openInGameMenu();
     void reactToHud(int id);
-    void stepState(float dt);
+    // True when a dialog reported a press.
+    bool stepState(float dt);
     void stepPlay(float dt);
     void stepCollectAfterWin(float dt);
     void stepCollectAfterLoss(float dt);

@@ -435,7 +435,7 @@ def game_atlas():
     c = Canvas(GAME_W, GAME_H)
     tiles = {"back": ((120, 90, 60), (70, 50, 30)), "pause": ((70, 130, 230), (30, 70, 170)),
              "pause_on": ((240, 170, 40), (190, 110, 10)), "speedup": ((70, 130, 230), (30, 70, 170)),
-             "speedup_on": ((90, 210, 90), (30, 140, 50)), "bank": ((200, 160, 40), (140, 100, 10))}
+             "speedup_on": ((90, 210, 90), (30, 140, 50)), "bank": ((70, 130, 230), (30, 70, 170))}
     for name, (top, bottom) in tiles.items():
         x, y, w, _ = GAME_REGIONS["hud_game/" + name]
         draw_tile(c, x, y, w, top, bottom, (15, 15, 30))
@@ -454,13 +454,13 @@ def game_atlas():
         draw_triangle(c, x + 32, y + 18, 20, 28, white)
     x, y, _, _ = GAME_REGIONS["hud_game/bank"]
     draw_coin(c, x + 10, y + 14, 24, (255, 230, 80), (170, 110, 0))
-    draw_heart(c, x + 30, y + 26, 24, (230, 40, 50))
+    draw_heart(c, x + 30, y + 26, 24, (235, 70, 130))
     x, y, w, h = GAME_REGIONS["hud_game/money_plate"]
     draw_long_plate(c, x, y, w, h, (60, 50, 30), (200, 160, 60))
     draw_coin(c, x + 6, y + 4, 24, (255, 220, 40), (200, 140, 0))
     x, y, w, h = GAME_REGIONS["hud_game/lives_plate"]
-    draw_long_plate(c, x, y, w, h, (60, 30, 30), (200, 80, 80))
-    draw_heart(c, x + 6, y + 5, 22, (230, 40, 50))
+    draw_long_plate(c, x, y, w, h, (60, 30, 45), (200, 100, 150))
+    draw_heart(c, x + 6, y + 5, 22, (235, 70, 130))
     return c
 
 

@@ -302,6 +302,14 @@ TEST_F(Level, DamagedFilesAndFilesOfAnotherMissionStartTheMissionAfresh)
              return b;
          }()},
         {"a tower count beyond reason", bytesOf({11200, 100, 0, 0, 2, 0, 0x7FFFFFFF, 0})},
+        {"a stored wave of -1", [&] {
+             std::vector<uint8_t> b = bytesOf({11200, 100, 0});
+             const std::vector<uint8_t> minusOne = levelBlock(0, -1, -1.0f, 1.0f, -1.0f, 1.0f, 0);
+             b.insert(b.end(), minusOne.begin(), minusOne.end());
+             const std::vector<uint8_t> s = bytesOf({1, 2, 3, 4});
+             b.insert(b.end(), s.begin(), s.end());
+             return b;
+         }()},
         {"another mission", [&] {
              std::vector<uint8_t> b = bytesOf({11200, 100, 3});
              b.insert(b.end(), level.begin(), level.end());
@@ -328,6 +336,8 @@ TEST_F(Level, DamagedFilesAndFilesOfAnotherMissionStartTheMissionAfresh)
 TEST_F(Level, AWaveStartWritesTheFileThatResumesTheMission)
 {
     cGame& game = start();
+    game.update(1.0f / 60);
+    EXPECT_FLOAT_EQ(game.m_autoRepairLeft, -1.0f) << "the countdown of 0 ended: off";
     state->m_resumeFlag = false;
     state->setMoney(500, false);
     ASSERT_TRUE(game.startWave(1));
@@ -564,21 +574,42 @@ TEST_F(Level, PartialRestoreCountsOnlyTheDismissalOfItsOwnVideo)
 
 // ---- frame, result and modal table -------------------------------------------------
 
+// A level whose dialogs report a press when asked to.
+class cPressingGame : public cGame {
+public:
+    int processMissionWon(float) override { return press; }
+    int processMissionLost(float) override { return press; }
+    int processInGameMenu(float) override { return press; }
+    int press = 0;
+};
+
 TEST_F(Level, PendingResultIsResetOnlyOnTheDialogClosingPaths)
 {
-    cGame& game = start();
+    auto owned = std::make_unique<cPressingGame>();
+    cPressingGame& game = *owned;
+    m_game = std::move(owned);
+    ASSERT_TRUE(game.loadLevel());
     struct sCase {
         int state;
+        int press;
         bool reset;
-    } cases[] = {{cGame::STATE_PLAY, false},           {cGame::STATE_START_WAVE, false},
-                 {cGame::STATE_COLLECT_AFTER_LOSS, false}, {cGame::STATE_SURVIVAL_OVER, false},
-                 {cGame::STATE_NEW_YEAR_RESCUE_VIEW, false}, {cGame::STATE_IN_GAME_MENU, true},
-                 {cGame::STATE_MISSION_WON, true},     {cGame::STATE_MISSION_LOST, true}};
+    } cases[] = {{cGame::STATE_PLAY, 1, false},
+                 {cGame::STATE_START_WAVE, 1, false},
+                 {cGame::STATE_COLLECT_AFTER_LOSS, 1, false},
+                 {cGame::STATE_SURVIVAL_OVER, 1, false},
+                 {cGame::STATE_NEW_YEAR_RESCUE_VIEW, 1, false},
+                 {cGame::STATE_IN_GAME_MENU, 0, false},
+                 {cGame::STATE_MISSION_WON, 0, false},
+                 {cGame::STATE_MISSION_LOST, 0, false},
+                 {cGame::STATE_IN_GAME_MENU, 1, true},
+                 {cGame::STATE_MISSION_WON, 102, true},
+                 {cGame::STATE_MISSION_LOST, 2, true}};
     for (const sCase& c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " press " << c.press);
+        game.press = c.press;
         game.setState(c.state);
         game.setPendingResult(6);
-        EXPECT_EQ(game.update(1.0f / 60), 6);
+        EXPECT_EQ(game.update(1.0f / 60), 6) << "returned on the frame at the latest";
         EXPECT_EQ(game.getPendingResult(), c.reset ? 0 : 6);
         game.setState(cGame::STATE_PLAY);
         game.setPendingResult(0);
@@ -673,6 +704,7 @@ protected:
 
     void TearDown() override
     {
+        Platform::setRunSeed(false, 0);
         m_game.reset();
         cApp::m_perks = nullptr;
         m_perks.reset();
@@ -687,6 +719,7 @@ protected:
 
 TEST_F(LevelPlayed, FourMachineGunsWinTheFirstMissionWithEveryLife)
 {
+    Platform::setRunSeed(true, 7);
     cGame& game = start();
     const cWorld& world = *game.getWorld();
     const cPath* path = world.getPath(0);
