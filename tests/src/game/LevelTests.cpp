@@ -827,3 +827,34 @@ TEST_F(Level, TheFrameDrawsTheMapThenTheUnitsThenTheDisplayThenTheConfirmation)
 }
 
 } // namespace
+
+namespace {
+
+// A tap on the money counter opens the exchange; while the exchange is shown
+// the counters take no taps.
+TEST_F(Level, TappingTheCountersOpensTheExchangeOnce)
+{
+    cGame& game = start();
+    cStatistic& panel = *game.getStatistic();
+    panel.setExchangeDialog(std::make_unique<cDialog>("game/confirmation_exit.xml"));
+    TouchScript touch;
+    const auto tap = [&](const cVector2& at) {
+        touch.press(at);
+        touch.frame();
+        game.update(1.0f / 60);
+        touch.release();
+        touch.frame();
+        game.update(1.0f / 60);
+    };
+    tap({764, 36});
+    EXPECT_EQ(panel.getExchangeRequests(), 1);
+    EXPECT_EQ(game.m_moneyLivesRequests, 1);
+    EXPECT_TRUE(panel.isDialogOpen());
+    tap({920, 36});   // the lives counter, under the shown exchange
+    EXPECT_EQ(panel.getExchangeRequests(), 1);
+    panel.getExchangeDialog()->show(false);
+    tap({920, 36});
+    EXPECT_EQ(panel.getExchangeRequests(), 2);
+}
+
+} // namespace
