@@ -15,6 +15,23 @@
 uint32_t g_resumeFileVersion = 0;
 
 namespace {
+bool g_blockFailed = false;
+}
+
+void markResumeBlockFailed()
+{
+    g_blockFailed = true;
+}
+
+bool readResumeBytes(Engine::iFile* file, void* buffer, size_t count)
+{
+    if (file && file->read(buffer, count) == count)
+        return true;
+    g_blockFailed = true;
+    return false;
+}
+
+namespace {
 
 // Hands every call to the file and remembers whether a read or a write came
 // up short, so that the block readers and writers need no checks of their own.
@@ -190,6 +207,7 @@ bool loadResumeGame()
     int32_t worldNumber = 0;
     int32_t mission = 0;
     bool whole = readHeader(file, version, worldNumber, mission);
+    g_blockFailed = false;
     if (whole) {
         g_resumeFileVersion = version;
         game->load(&file);
@@ -197,12 +215,13 @@ bool loadResumeGame()
             game->m_statistic->load(&file);
         if (game->m_towersBar)
             game->m_towersBar->load(&file);
-        whole = !file.isShort();
+        whole = !file.isShort() && !g_blockFailed;
     }
+    g_blockFailed = false;
     file.close();
     raw.reset();
     if (!whole) {
-        Platform::log("(EE) Resume file '%s' ends early; it is damaged and has been deleted.", path.c_str());
+        Platform::log("(EE) Resume file '%s' ends early or holds a damaged block; it has been deleted.", path.c_str());
         if (Engine::iFileManager* files = Engine::iFileManager::m_this)
             removeQuietly(*files, path);
         return false;

@@ -7,7 +7,10 @@
 // or less are of the old format without a version.
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+
+namespace Engine { class iFile; }
 
 constexpr uint32_t kResumeFileVersion = 11200;
 constexpr uint32_t kResumeOldFormatLimit = 9999;
@@ -29,3 +32,8 @@ bool hasResumeGame();
 bool isResumeGameFor(const int32_t& worldNumber, const int32_t& mission);
 // Removes the file and clears the application's prize-box flag.
 void deleteResumeGame();
+// A block reader that found its block damaged says so; loadResumeGame then
+// treats the file as damaged (deleted, false answered).
+void markResumeBlockFailed();
+// Reads exactly that many bytes or marks the file as failed.
+bool readResumeBytes(Engine::iFile* file, void* buffer, size_t count);

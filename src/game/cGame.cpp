@@ -1,8 +1,11 @@
 #include "game/cGame.h"
 
 #include "game/hud/cEntryPointMarkers.h"
+#include "game/hud/cCollectHeroTowers.h"
 #include "game/hud/cTowersBar.h"
+#include "game/hud/cStatistic.h"
 #include "game/towers/cBulletsManager.h"
+#include "game/towers/cFloatedTower.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
 #include "game/units/cEnemyManager.h"
@@ -10,17 +13,110 @@
 #include "game/world/cPanZoom.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
+#include "system/cDialog.h"
 #include "system/cDissolvingManager.h"
+#include "system/cEmitter.h"
 #include "system/cExplodingManager.h"
 #include "system/cFloatingText.h"
+#include "system/cGameSoundManager.h"
+#include "system/cGlowCheckBox.h"
+#include "system/cWaveInfoEffect.h"
 #include "system/cXmlHolder.h"
 #include "system/gfxRenderer.h"
+#include "system/gfxSprite.h"
+#include "system/guiButtonEx.h"
+#include "system/guiManager.h"
+#include "system/guiTextUrgent.h"
 
 #include "Conversions.h"
+#include "GameHelpers.h"
 #include "Platform.h"
 #include "cApp.h"
 #include "cGameState.h"
+#include "cLeaderboardsSystem.h"
+#include "cMainMenu.h"
+#include "cNotification.h"
+#include "cResumeGame.h"
+#include "cToolTip.h"
+#include "iFile.h"
 #include "iXML.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+const char* const cGame::kPrecacheFiles[cGame::kPrecacheCount] = {
+    "game/bullets.xml",      "game/collect_hero_towers.xml", "game/confirmation_hero.xml",
+    "game/confirmation_sell.xml", "game/dissolvings.xml",    "game/entrypointmarkers.xml",
+    "game/game.xml",         "game/game_over.xml",           "game/healthbar.xml",
+    "game/in_game_menu.xml", "game/next_attack.xml",         "game/next_mission.xml",
+    "game/soundmanager.xml", "game/statistic.xml",           "game/towerinfo.xml",
+    "game/towers.xml",       "game/towers_bar.xml",
+};
+
+namespace {
+
+constexpr float kSubStep = 0.016666668f;
+constexpr float kSilverShare = 0.45f;
+constexpr int32_t kFullRestoreLives = 100;
+constexpr int32_t kPartialRestoreLives = 5;
+
+cGameState* gameState()
+{
+    return cApp::m_gameState;
+}
+
+bool isCoop()
+{
+    const cGameState* state = gameState();
+    return state && state->m_gameMode == 2;
+}
+
+// "world_%d_mission_%d_<suffix>" of the world number and mission.
+std::string missionKey(int32_t worldNumber, int32_t mission, const char* suffix)
+{
+    char key[64];
+    std::snprintf(key, sizeof key, "world_%d_mission_%d_%s", worldNumber, mission, suffix);
+    return key;
+}
+
+std::string worldKey(int32_t worldNumber, const char* suffix)
+{
+    char key[48];
+    std::snprintf(key, sizeof key, "world_%d_%s", worldNumber, suffix);
+    return key;
+}
+
+void showNotification(int kind)
+{
+    if (cNotification* notifications = cApp::getNotification())
+        notifications->show(kind);
+}
+
+void clearToolTips()
+{
+    if (cToolTip* tips = cApp::m_toolTip) {
+        tips->clear();
+        if (cToolTipBack* balloon = tips->balloon())
+            balloon->m_visible = false;
+    }
+}
+
+// Opens a mission whose state is 0 (locked).
+void openMission(int32_t worldNumber, int32_t mission)
+{
+    const std::string key = missionKey(worldNumber, mission, "state");
+    if (cGameState::getInt(key.c_str(), 0) == 0)
+        cGameState::setInt(key.c_str(), 1);
+}
+
+void raiseUnlockedWorlds(int32_t worldNumber)
+{
+    if (cGameState::getInt("unlocked_worlds", 0) < worldNumber + 1)
+        cGameState::setInt("unlocked_worlds", worldNumber + 1);
+}
+
+} // namespace
 
 cGame::cGame() = default;
 
@@ -34,14 +130,72 @@ cGame* cGame::get()
     return cApp::m_game && cApp::m_game->m_levelLoaded ? cApp::m_game : nullptr;
 }
 
+// ---- building and leaving ------------------------------------------------------------
+
+void cGame::precache()
+{
+    // A capable device loads the whole level at once, without the bar.
+    if (Platform::getDevice().systemVersion > 3.2f && g_performanceClass >= 1)
+        setShowProgress(false);
+    precacheFiles(kPrecacheFiles, kPrecacheCount);
+}
+
+void cGame::buildHud(const Engine::iXML* layout)
+{
+    m_hud = std::make_unique<guiManager>();
+    if (!layout)
+        return;
+    const bool coop = isCoop();
+    m_hud->addObject(new guiButtonEx(HUD_BACK, layout, "btnback"));
+    if (const Engine::iXML* repair = childOf(layout, "btnrepair"))
+        m_autoRepairTime << repair->getAttribute("time");
+    if (const Engine::iXML* godHand = childOf(layout, "btngodhand"))
+        m_godHandTime << godHand->getAttribute("time");
+    if (const Engine::iXML* strike = childOf(layout, "btnsecuritystrike")) {
+        m_strikeRadius << strike->getAttribute("radius");
+        m_strikeSpeed << strike->getAttribute("speed");
+    }
+    if (m_autoRepairTime <= 0.0f)
+        m_autoRepairTime = 1.0f;
+    if (m_godHandTime <= 0.0f)
+        m_godHandTime = 1.0f;
+    // The ability buttons 7 to 11 come with the supplies; their refresh runs here.
+    updateSupplyButtons();
+    auto* title = new guiTextUrgent(HUD_PAUSE_TITLE, layout, "btnpausetitle");
+    title->m_visible = false;
+    m_hud->addObject(title);
+    auto* waiting = new guiTextUrgent(HUD_WAITING, layout, "btnwaiting");
+    waiting->m_visible = false;
+    m_hud->addObject(waiting);
+    auto* pause = new cGlowCheckBox(HUD_PAUSE, layout, "btnpause");
+    pause->m_visible = !coop;
+    m_hud->addObject(pause);
+    if (coop) {
+        if (guiObject* back = m_hud->getObject(HUD_BACK))
+            back->setPosition(pause->getPosition());
+    }
+    auto* speedUp = new cGlowCheckBox(HUD_SPEED_UP, layout, "btnspeedup");
+    speedUp->m_visible = !coop;
+    m_hud->addObject(speedUp);
+    auto* bank = new guiButtonEx(HUD_BANK, layout, "btnbank");
+    bank->m_visible = !coop;
+    m_hud->addObject(bank);
+}
+
 bool cGame::loadLevel()
 {
     releaseLevel();
-    cGameState* state = cApp::m_gameState;
+    cGameState* state = gameState();
     if (!state) {
         Platform::log("(EE) cGame: no game state, no level");
         return false;
     }
+    state->m_collectingHeroes = false;
+    m_state = STATE_PLAY;
+    m_pendingResult = 0;
+    m_autoRepairTime = m_godHandTime = 1.0f;
+    m_strikeRadius = m_strikeSpeed = 0.0f;
+    m_fullRestoreCost = 0;
     auto world = std::make_unique<cWorld>();
     if (!world->setWorld(state->m_lastWorld, true)) {
         Platform::log("(EE) cGame: world %d mission %d cannot be loaded", state->m_lastWorld, state->m_lastMission);
@@ -50,13 +204,31 @@ bool cGame::loadLevel()
     float maxZoom = 1.0f, initialZoom = 1.0f;
     {
         const cXmlHolder layout{Engine::cString(kLayoutFile)};
+        if (!layout)
+            Platform::log("(EE) cGame: '%s' not found; the level has no controls.", kLayoutFile);
+        buildHud(layout.get());
         if (const Engine::iXML* zoom = childOf(layout.get(), "zoom")) {
             maxZoom << zoom->getAttribute("zoom_in_factor");
             initialZoom << zoom->getAttribute("zoom_initial");
         }
+        if (maxZoom <= 0.0f)
+            maxZoom = 1.0f;
+        if (initialZoom <= 0.0f)
+            initialZoom = 1.0f;
+        if (const Engine::iXML* overlay = childOf(layout.get(), "overlay"))
+            m_overlay = std::make_unique<gfxSprite>(overlay);
         if (const Engine::iXML* floating = childOf(layout.get(), "floating"))
             m_floatingTexts = std::make_unique<cFloatingText>(floating);
+        if (const Engine::iXML* restore = childOf(childOf(layout.get(), "game_over_data"), "full_restore")) {
+            int cost = 0;
+            cost << restore->getAttribute("cost");
+            m_fullRestoreCost = static_cast<uint16_t>(std::clamp(cost, 0, 65535));
+        }
     }
+    if (cApp::m_particles)
+        cApp::m_particles->clear();
+    if (cNotification* notifications = cApp::getNotification())
+        notifications->clear();
     m_world = std::move(world);
     m_ownCamera = std::make_unique<cPanZoom>(m_world.get(), maxZoom, initialZoom);
     m_camera = m_ownCamera.get();
@@ -64,6 +236,12 @@ bool cGame::loadLevel()
         m_sounds = cApp::m_gameSounds;
         m_shellSounds = true;
     }
+    m_dissolving = std::make_unique<cDissolvingManager>();
+    m_bulletsManager = std::make_unique<cBulletsManager>();
+    m_statisticPanel = std::make_unique<cStatistic>();
+    m_statisticPanel->m_onOpenExchange = [this] { openGetMoneyLives(); };
+    m_statistic = m_statisticPanel.get();
+    m_nextAttack = std::make_unique<cNextAttack>(m_world.get());
     // Waves name their units through the enemy side and reach the markers
     // through the level: both exist before the mission is read.
     m_levelLoaded = true;
@@ -71,24 +249,19 @@ bool cGame::loadLevel()
         cApp::m_game = this;
         m_published = true;
     }
-    startEnemies();
     m_entryMarkers = std::make_unique<cEntryPointMarkers>(m_world.get(), m_camera);
-    if (!m_world->loadMission(state->m_lastMission)) {
-        Platform::log("(EE) cGame: world %d mission %d cannot be loaded", state->m_lastWorld, state->m_lastMission);
-        releaseLevel();
-        return false;
-    }
-    m_ownCamera->reset();
     // The shop may have opened tower levels since the last level.
     if (cApp::m_towersHierarchy)
         cApp::m_towersHierarchy->loadShopLevels();
     m_towersManager = std::make_unique<cTowersManager>(m_world.get(), m_camera);
-    m_bulletsManager = std::make_unique<cBulletsManager>();
-    m_dissolving = std::make_unique<cDissolvingManager>();
-    m_nextAttack = std::make_unique<cNextAttack>(m_world.get());
     m_bar = std::make_unique<cTowersBar>();
     m_towersBar = m_bar.get();
-    startWave(0);
+    m_collectPanel = std::make_unique<cCollectHeroTowers>();
+    if (!startWorldMission(state->m_lastWorld, state->m_lastMission)) {
+        Platform::log("(EE) cGame: world %d mission %d cannot be loaded", state->m_lastWorld, state->m_lastMission);
+        releaseLevel();
+        return false;
+    }
     return true;
 }
 
@@ -107,22 +280,10 @@ void cGame::setLives(int lives)
         m_world->setLives(lives);
 }
 
-bool cGame::startWave(int n)
-{
-    if (!m_world)
-        return false;
-    const cGameState* state = cApp::m_gameState;
-    const bool tournament = state && state->isTournament();
-    if (n < 0 || (!tournament && n >= m_world->getWaveCount()))
-        return false;
-    m_world->startWave(n);
-    if (m_nextAttack)
-        m_nextAttack->setWave(static_cast<unsigned>(n) + 1, static_cast<unsigned>(m_world->getWaveCount()));
-    return true;
-}
-
 int cGame::loadStep()
 {
+    if (!gameState())
+        return 0;
     if (cResourceLoader::loadStep() == 0)
         return 0;
     // A level that cannot be loaded has logged why; the screen then stays empty.
@@ -133,8 +294,11 @@ int cGame::loadStep()
 
 void cGame::release()
 {
+    m_awaitingVideo = false;
     releaseLevel();
     cResourceLoader::release();
+    if (cGameState* state = gameState())
+        state->save();
 }
 
 void cGame::startEnemies()
@@ -148,18 +312,29 @@ void cGame::releaseLevel()
 {
     // Units reach the level while they go: the manager goes first.
     m_enemyManager.reset();
+    m_floatingTexts.reset();
+    m_dissolving.reset();
+    m_bulletsManager.reset();
+    m_waveInfo.reset();
+    if (m_statistic == m_statisticPanel.get())
+        m_statistic = nullptr;
+    m_statisticPanel.reset();
     m_nextAttack.reset();
     m_entryMarkers.reset();
     if (m_shellSounds)
         m_sounds = nullptr;
     m_shellSounds = false;
-    m_floatingTexts.reset();
-    m_dissolving.reset();
-    m_bulletsManager.reset();
     if (m_towersBar == m_bar.get())
         m_towersBar = nullptr;
     m_bar.reset();
+    m_collectPanel.reset();
     m_towersManager.reset();
+    m_hud.reset();
+    m_confirmation.reset();
+    m_confirmKind = CONFIRM_NONE;
+    m_overlay.reset();
+    delete m_worldEffect;
+    m_worldEffect = nullptr;
     if (m_camera == m_ownCamera.get())
         m_camera = nullptr;
     m_ownCamera.reset();
@@ -170,45 +345,1126 @@ void cGame::releaseLevel()
     m_published = false;
 }
 
-int cGame::update(float dt)
+// ---- HUD helpers ---------------------------------------------------------------------
+
+void cGame::checkControl(int id, bool checked)
 {
-    if (!m_world || !m_ownCamera)
-        return 0;
-    if (m_shopRequested) {
-        m_shopRequested = false;
-        return 1;
+    if (!m_hud)
+        return;
+    if (auto* box = dynamic_cast<guiCheckBox*>(m_hud->getObject(id)))
+        box->setState(checked ? 1u : 0u);
+}
+
+bool cGame::isControlChecked(int id)
+{
+    if (!m_hud)
+        return false;
+    auto* box = dynamic_cast<guiCheckBox*>(m_hud->getObject(id));
+    return box && box->isChecked();
+}
+
+void cGame::setPaused(bool paused)
+{
+    m_paused = paused;
+    checkControl(HUD_PAUSE, paused);
+    if (m_hud)
+        m_hud->setVisible(HUD_PAUSE_TITLE, paused);
+    if (cGameState* state = gameState()) {
+        state->m_paused = paused;
+        if (paused)
+            state->m_speedUp = false;
     }
-    // A drag from the bar puts the kind in hand: placement 2 from a hero slot, else 1.
-    if (m_bar) {
-        bool fromHero = false;
-        const int kind = m_bar->update(dt, &fromHero);
-        if (kind >= 0 && m_towersManager) {
-            Engine::cVector2 at(0, 0);
-            cApp::isTouchDown(0, &at);
-            m_ownCamera->screenToMap(at);
-            m_towersManager->addTower(kind, fromHero ? 2 : 1, at);
+    if (paused)
+        checkControl(HUD_SPEED_UP, false);
+}
+
+void cGame::setHeroPlacement(bool on)
+{
+    if (cGameState* state = gameState())
+        state->m_collectingHeroes = on;
+    if (m_bar)
+        m_bar->setHeroPlacement(on);
+}
+
+// ---- tower bar and the hero-tower collection panel ---------------------------------
+
+bool cGame::isTowersBarIdle() const { return !m_bar || m_bar->isIdle(); }
+
+int cGame::updateTowersBar(float dt)
+{
+    m_dragFromHero = false;
+    return m_bar ? m_bar->update(dt, &m_dragFromHero) : -1;
+}
+
+void cGame::readHeroSlots()
+{
+    if (m_bar)
+        m_bar->readHeroSlots();
+}
+
+void cGame::writeHeroSlots(bool rebuild)
+{
+    if (m_bar)
+        m_bar->writeHeroSlots(rebuild);
+}
+
+void cGame::drawTowersBar()
+{
+    if (m_bar)
+        m_bar->draw();
+    if (m_collectPanel)
+        m_collectPanel->draw();
+}
+
+void cGame::startCollectionPanel(bool afterDefeat)
+{
+    if (m_collectPanel)
+        m_collectPanel->start(afterDefeat);
+}
+
+void cGame::stopCollectionPanel()
+{
+    if (m_collectPanel)
+        m_collectPanel->stop();
+}
+
+bool cGame::isCollectionPanelIdle() const { return !m_collectPanel || m_collectPanel->isIdle(); }
+
+void cGame::updateCollectionPanel(float dt)
+{
+    if (m_collectPanel)
+        m_collectPanel->update(dt);
+}
+
+Engine::cVector2 cGame::touchOnMap() const
+{
+    Engine::cVector2 at(0, 0);
+    cApp::isTouchDown(0, &at);
+    if (m_ownCamera)
+        m_ownCamera->screenToMap(at);
+    return at;
+}
+
+void cGame::playSound(const char* name)
+{
+    if (m_sounds)
+        m_sounds->play(Engine::cString(name));
+}
+
+bool cGame::anyEffectRunning() const
+{
+    // Only the effects the level spawned count; weather, backgrounds and
+    // guns run free and never hold a wave.
+    return cApp::m_particles && cApp::m_particles->getEmitterCount() > 0;
+}
+
+bool cGame::isModalActive() const
+{
+    return m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_confirmation != nullptr ||
+           (m_statisticPanel && m_statisticPanel->isDialogOpen()) || !isTowersBarIdle() || m_sellConfirmOpen ||
+           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open;
+}
+
+void cGame::updateCountdowns(float dt)
+{
+    // The least rule: a running countdown ends once it passes 0 and
+    // switches its ability off.
+    if (m_autoRepairLeft >= 0.0f) {
+        m_autoRepairLeft -= dt;
+        if (m_autoRepairLeft < 0.0f) {
+            m_autoRepairLeft = -1.0f;
+            if (m_towersManager)
+                m_towersManager->setAutoRepair(false, true);
+            if (m_hud)
+                m_hud->setEnabled(HUD_REPAIR, true);
         }
     }
-    m_ownCamera->processInput(!m_bar || m_bar->isIdle());
+    if (m_godHandLeft >= 0.0f) {
+        m_godHandLeft -= dt;
+        if (m_godHandLeft < 0.0f) {
+            m_godHandLeft = -1.0f;
+            if (m_camera)
+                m_camera->m_doubleTapZoom = true;
+            if (m_hud)
+                m_hud->setEnabled(HUD_GOD_HAND, true);
+        }
+    }
+}
+
+// ---- the resume block ----------------------------------------------------------------
+
+void cGame::save(Engine::iFile* file)
+{
+    const cGameState* state = gameState();
+    if (!file || !state)
+        return;
+    const int32_t levelState = m_state;
+    int32_t wave = state->m_waves;
+    // A wave before the current one while a prize box is pending; never
+    // below wave 0, which the wave start would refuse.
+    if (cApp::m_prizeBoxFlag)
+        wave = std::max(wave - 1, 0);
+    const int32_t worldBlock = 0;
+    file->write(&levelState, sizeof levelState);
+    file->write(&wave, sizeof wave);
+    file->write(&worldBlock, sizeof worldBlock);
+    if (m_towersManager) {
+        m_towersManager->save(file);
+    } else {
+        const int32_t none[2] = {0, 0};
+        file->write(none, sizeof none);
+    }
+    const float timers[4] = {m_autoRepairLeft, m_autoRepairTime, m_godHandLeft, m_godHandTime};
+    file->write(timers, sizeof timers);
+    const uint8_t halloween = m_halloweenActive ? 1 : 0;
+    file->write(&halloween, sizeof halloween);
+}
+
+void cGame::load(Engine::iFile* file)
+{
+    cGameState* state = gameState();
+    if (!file || !state)
+        return;
+    int32_t head[3] = {0, 0, 0};   // state, wave, world block
+    if (!readResumeBytes(file, head, sizeof head)) {
+        Platform::log("(WW) Level block: damaged; the mission starts afresh.");
+        return;
+    }
+    m_state = head[0];
+    state->m_resumeFlag = true;
+    const bool started = startWave(head[1]);
+    state->m_resumeFlag = false;
+    if (!started) {
+        // A level without a running wave cannot be played on.
+        Platform::log("(WW) Level block: wave %d cannot be started; the mission starts afresh.", head[1]);
+        markResumeBlockFailed();
+        return;
+    }
+    if (m_towersManager && !m_towersManager->loadBlock(file)) {
+        markResumeBlockFailed();
+        return;
+    }
+    float timers[4] = {-1.0f, 1.0f, -1.0f, 1.0f};
+    if (!readResumeBytes(file, timers, sizeof timers)) {
+        Platform::log("(WW) Level block: damaged countdowns.");
+        return;
+    }
+    m_autoRepairLeft = timers[0];
+    m_autoRepairTime = timers[1] > 0.0f ? timers[1] : 1.0f;
+    m_godHandLeft = timers[2];
+    m_godHandTime = timers[3] > 0.0f ? timers[3] : 1.0f;
+    if (m_towersManager)
+        m_towersManager->setAutoRepair(m_autoRepairLeft >= 0.0f, true);
+    if (m_hud) {
+        m_hud->setEnabled(HUD_REPAIR, m_autoRepairLeft < 0.0f);
+        m_hud->setEnabled(HUD_GOD_HAND, m_godHandLeft < 0.0f);
+    }
+    if (m_camera)
+        m_camera->m_doubleTapZoom = m_godHandLeft < 0.0f;
+    if (g_resumeFileVersion < 10700)
+        return;
+    uint8_t halloween = 0;
+    if (!readResumeBytes(file, &halloween, sizeof halloween)) {
+        Platform::log("(WW) Level block: damaged Halloween mark.");
+        return;
+    }
+    m_halloweenActive = halloween != 0;
+}
+
+// ---- rules ---------------------------------------------------------------------------
+
+int cGame::medalFor(int32_t lives, int32_t livesStart)
+{
+    if (livesStart <= 0)
+        return lives > 0 ? 4 : 2;
+    const float r = static_cast<float>(lives) / static_cast<float>(livesStart);
+    if (r >= 1.0f)
+        return 4;
+    if (r >= kSilverShare)
+        return 3;
+    return 2;
+}
+
+std::vector<float> cGame::subSteps(float t, bool speedUp, int factor)
+{
+    std::vector<float> steps;
+    if (!(t > 0.0f))
+        return steps;
+    const float h = speedUp && factor > 0 ? t / static_cast<float>(factor) : kSubStep;
+    if (!(h > 0.0f))
+        return steps;
+    // Rounding may leave a sliver below a millionth of a step: it is dropped.
+    while (t > h * 1e-4f) {
+        const float s = std::min(t, h);
+        steps.push_back(s);
+        t -= s;
+    }
+    return steps;
+}
+
+bool cGame::startWorldMission(int worldIndex, int mission)
+{
+    cGameState* state = gameState();
+    if (!state || !m_world)
+        return false;
+    if (worldIndex != m_world->getWorldIndexSelected() && !m_world->setWorld(worldIndex, false))
+        return false;
+    state->m_lastWorld = worldIndex;
+    delete m_worldEffect;
+    m_worldEffect = nullptr;
+    const std::string weather = cWorld::getWeatherName(worldIndex);
+    if (!weather.empty() && cApp::m_particles) {
+        m_worldEffect = cApp::m_particles->createEmitter(weather.c_str(), nullptr);
+        if (m_worldEffect)
+            cApp::m_particles->unregisterFreeEmitter(m_worldEffect);
+    }
+    startEnemies();
+    return startMission(mission);
+}
+
+void cGame::resetForMission()
+{
+    cGameState* state = gameState();
+    m_strikeRunning = false;
+    if (m_ownCamera)
+        m_ownCamera->reset();
+    if (m_dissolving)
+        m_dissolving->clear();
+    if (m_towersManager)
+        m_towersManager->clear();
+    if (m_enemyManager)
+        m_enemyManager->clear();
+    if (m_bulletsManager)
+        m_bulletsManager->clear();
+    if (m_statisticPanel)
+        m_statisticPanel->reset();
+    if (state) {
+        state->m_enemiesDestroyed = 0;
+        state->m_moneySpent = 0;
+    }
+}
+
+bool cGame::startMission(int mission)
+{
+    cGameState* state = gameState();
+    if (!state || !m_world)
+        return false;
+    if (cApp::m_particles)
+        cApp::m_particles->clear();
+    if (!m_world->loadMission(mission))
+        return false;
+    if (cGameState::getInt("finish_missions_count", 0) > 0 && !isCoop())
+        cApp::showInterstitial("StartLevel", false);
+    updateSupplyButtons();
+    state->m_lastMission = mission;
+    if (m_autoRepairLeft != 0.0f) {
+        if (m_hud)
+            m_hud->setEnabled(HUD_REPAIR, true);
+        m_autoRepairLeft = 0.0f;
+    }
+    if (m_godHandLeft != 0.0f) {
+        if (m_hud)
+            m_hud->setEnabled(HUD_GOD_HAND, true);
+        m_godHandLeft = 0.0f;
+    }
+    resetForMission();
+    // Every mission starts paused, speed-up off.
+    checkControl(HUD_SPEED_UP, false);
+    state->m_speedUp = false;
+    setPaused(true);
+    readHeroSlots();
+    m_state = STATE_PLAY;
+
+    const int32_t worldNumber = static_cast<int32_t>(cWorld::getWorldNumber(state->m_lastWorld));
+    bool resumed = false;
+    if (!isCoop() && hasResumeGame()) {
+        // Only a file for this very mission resumes it; another one is stale.
+        int32_t number = mission;
+        if (isResumeGameFor(worldNumber, number)) {
+            resumed = loadResumeGame();
+            if (!resumed) {
+                // The damaged file is gone; the mission starts afresh.
+                m_world->loadMission(mission);
+                resetForMission();
+                setPaused(true);
+            }
+        } else {
+            Platform::log("(WW) cGame: the resume file is for another mission; it is deleted.");
+            deleteResumeGame();
+        }
+    }
+    if (!resumed)
+        startWave(0);
+    return true;
+}
+
+void cGame::restartMission()
+{
+    cGameState* state = gameState();
+    if (!state)
+        return;
+    deleteResumeGame();
+    reportEvent("tap_restart_on_endgame");
+    if (state->isTournament() && m_world)
+        m_world->reloadWorld();
+    writeHeroSlots(true);
+    hideMissionWon();
+    hideMissionLost();
+    m_inGameMenuShown = false;
+    m_survivalOverShown = false;
+    if (m_world)
+        m_world->setGameOver(false);
+    startMission(state->m_lastMission);
+}
+
+void cGame::restartWave()
+{
+    cGameState* state = gameState();
+    if (!state || !m_world)
+        return;
+    const int wave = m_world->getCurrentWave();
+    m_world->loadMission(state->m_lastMission);
+    m_world->setGameOver(false);
+    if (m_towersManager)
+        m_towersManager->clear();
+    writeHeroSlots(true);
+    if (m_dissolving)
+        m_dissolving->clear();
+    if (m_enemyManager)
+        m_enemyManager->clear();
+    if (m_bulletsManager)
+        m_bulletsManager->clear();
+    const int32_t worldNumber = static_cast<int32_t>(cWorld::getWorldNumber(state->m_lastWorld));
+    int32_t mission = state->m_lastMission;
+    if (!isCoop() && isResumeGameFor(worldNumber, mission) && loadResumeGame())
+        return;
+    startWave(wave);
+}
+
+bool cGame::startWave(int n)
+{
+    cGameState* state = gameState();
+    if (!state || !m_world)
+        return false;
+    m_state = STATE_PLAY;
+    const bool tournament = state->isTournament();
+    if (!tournament && static_cast<unsigned>(n) >= static_cast<unsigned>(std::max(m_world->getWaveCount(), 0)))
+        return false;
+    if (n < 0)
+        return false;
+    m_halloweenActive = false;
+    if (tournament && n != 0) {
+        char wave[16], money[16];
+        std::snprintf(wave, sizeof wave, "%d", n);
+        std::snprintf(money, sizeof money, "%d", m_repairMoney);
+        (void)wave;
+        (void)money;
+        reportEvent("tournament_repair_money");
+    }
+    m_repairMoney = 0;
+    m_world->startWave(n);
+    state->m_waves = n;
+    Platform::log("(II) cGame: wave %d of %d", n + 1, m_world->getWaveCount());
+    if (m_statisticPanel)
+        m_statisticPanel->readLivesStart();
+    if (m_nextAttack)
+        m_nextAttack->setWave(static_cast<unsigned>(n) + 1, static_cast<unsigned>(m_world->getWaveCount()));
+    if (!m_waveInfo)
+        m_waveInfo = std::make_unique<cWaveInfoEffect>();
+    m_waveInfo->start(n + 1);
+    if (!state->m_resumeFlag && n != 0 && !isCoop())
+        saveResumeGame();
+    state->m_resumeFlag = false;
+    return true;
+}
+
+void cGame::playStep(float t)
+{
+    cGameState* state = gameState();
+    if (!state || !m_world)
+        return;
+    for (const float s : subSteps(t, state->isSpeedUp(), state->getSpeedUpFactor())) {
+        if (state->getLives() < 1) {
+            if (anyEffectRunning() || m_inGameMenuShown)
+                return;
+            playSound(state->isTournament() ? "mission_completed" : "game_over");
+            if (state->isTournament()) {
+                enterCollection(STATE_SURVIVAL_OVER);
+            } else {
+                if (isCoop())
+                    reportEvent("cooperation_end_mission");
+                enterCollection(STATE_MISSION_LOST);
+            }
+            return;
+        }
+        const int kind = updateTowersBar(s);
+        if (kind >= 0 && m_towersManager)
+            m_towersManager->addTower(kind, isDragFromHeroSlot() ? 2 : 1, touchOnMap());
+        if (m_towersManager)
+            m_towersManager->update(s);
+        if (state->m_paused)
+            continue;
+        if (m_dissolving)
+            m_dissolving->update(s);
+        if (m_enemyManager)
+            m_enemyManager->update(s);
+        if (m_bulletsManager)
+            m_bulletsManager->update(s);
+        const bool sentOut = m_world->update(s);
+        if (sentOut && m_enemyManager && m_enemyManager->getUnits().empty() && !anyEffectRunning() &&
+            !m_inGameMenuShown)
+            m_state = STATE_WAVE_END;
+        if (m_state != STATE_PLAY)
+            return;
+    }
+}
+
+void cGame::storeMedal(int medal)
+{
+    const cGameState* state = gameState();
+    if (!state)
+        return;
+    const int32_t worldNumber = static_cast<int32_t>(cWorld::getWorldNumber(state->m_lastWorld));
+    const std::string key = missionKey(worldNumber, state->m_lastMission, "state");
+    const int32_t previous = cGameState::getInt(key.c_str(), -1);
+    if (previous < medal)
+        cGameState::setInt(key.c_str(), medal);
+    if (previous == -1 || previous == 1)
+        cGameState::addInt("finish_missions_count", 1);
+}
+
+void cGame::autoBalance(int medal)
+{
+    cGameState* state = gameState();
+    if (!state)
+        return;
+    if (medal == 4) {
+        state->setHealthFactor(state->m_balanceMax);
+        state->setSpeedFactor(state->m_balanceMax);
+    } else if (state->getHealthFactor() > state->m_balanceMin) {
+        state->setHealthFactor(state->getHealthFactor() - state->m_balanceDecrease);
+        state->setSpeedFactor(state->getSpeedFactor() - state->m_balanceDecrease);
+    }
+}
+
+int32_t cGame::awardStars(int medal)
+{
+    const cGameState* state = gameState();
+    if (!state || !m_world)
+        return 0;
+    const auto& finish = m_world->getFinishMoney();
+    const size_t count = finish.size();
+    if (count == 0)
+        return 0;
+    const int32_t value = finish[static_cast<size_t>(4 - std::clamp(medal, 2, 4)) % count];
+    const int32_t worldNumber = static_cast<int32_t>(cWorld::getWorldNumber(state->m_lastWorld));
+    const std::string key = missionKey(worldNumber, state->m_lastMission, "stars");
+    const int32_t old = cGameState::getInt(key.c_str(), 0);
+    int32_t gain = 0;
+    if (old < value) {
+        cGameState::setInt(key.c_str(), value);
+        cGameState::addInt(worldKey(worldNumber, "stars").c_str(), value - old);
+        gain = value - old;
+    }
+    if (isCoop())
+        gain += static_cast<int32_t>(m_world->getCooperationBonus() * static_cast<float>(finish[0]));
+    return gain;
+}
+
+cGame::sResults cGame::makeResults() const
+{
+    sResults r;
+    const cGameState* state = gameState();
+    if (!state)
+        return r;
+    r.killed = state->m_enemiesDestroyed;
+    r.built = m_towersManager ? m_towersManager->getTowersBuilt() : 0;
+    r.spent = state->m_moneySpent;
+    r.saved = state->getMoney(false);
+    r.missionScore = r.killed + r.built + r.spent + r.saved;
+    r.worldScore = state->getWorldScore(cWorld::getWorldNumber(state->m_lastWorld));
+    r.mission = state->m_lastMission + 1;
+    if (m_world) {
+        const Engine::cWString& title = m_world->getTitle();
+        r.worldName.assign(title.c_str(), title.size());
+    }
+    return r;
+}
+
+int32_t cGame::updateScore(sResults& results)
+{
+    cGameState* state = gameState();
+    if (!state)
+        return 0;
+    const uint32_t worldNumber = cWorld::getWorldNumber(state->m_lastWorld);
+    const std::string key = missionKey(static_cast<int32_t>(worldNumber), state->m_lastMission, "score");
+    const int32_t stored = cGameState::getInt(key.c_str(), 0);
+    if (results.missionScore > stored) {
+        const int32_t worldScore = state->getWorldScore(worldNumber) + results.missionScore - stored;
+        state->setWorldScore(worldNumber, worldScore);
+        if (cWorld::getHolidayWorld(state->m_lastWorld) == 0) {
+            if (Engine::cLeaderboardsSystem* boards = g_leaderboards_system.get()) {
+                char id[32];
+                std::snprintf(id, sizeof id, "World_%u", worldNumber);
+                boards->reportScore(Engine::cString(id), static_cast<uint32_t>(std::max(worldScore, 0)));
+            }
+        }
+        cGameState::setInt(key.c_str(), results.missionScore);
+    }
+    results.worldScore = state->getWorldScore(worldNumber);
+    return results.missionScore;
+}
+
+void cGame::unlockNext()
+{
+    const cGameState* state = gameState();
+    if (!state || !m_world)
+        return;
+    const int32_t worldNumber = static_cast<int32_t>(cWorld::getWorldNumber(state->m_lastWorld));
+    if (m_world->getMissionCount() == state->m_lastMission + 1) {
+        const int next = m_world->getNextWorldNumber();
+        if (next >= 0) {
+            raiseUnlockedWorlds(next);
+            openMission(next, 0);
+        }
+    } else {
+        openMission(worldNumber, state->m_lastMission + 1);
+    }
+}
+
+void cGame::queueWorldNotifications()
+{
+    const cGameState* state = gameState();
+    if (!state || !m_world)
+        return;
+    const int32_t n = static_cast<int32_t>(cWorld::getWorldNumber(state->m_lastWorld));
+    const int h = cWorld::getHolidayWorld(state->m_lastWorld);
+    const int count = m_world->getMissionCount();
+    if (count == state->m_lastMission + 1) {
+        if (h != 0) {
+            if (n != 500)
+                showNotification(std::min(14 + 2 * h, 23));
+        } else if (n >= 0 && n <= 2) {
+            showNotification(n + 1);
+        }
+    }
+    bool allGold = count > 0;
+    for (int m = 0; m < count && allGold; ++m)
+        allGold = cGameState::getInt(missionKey(n, m, "state").c_str(), 0) == 4;
+    if (allGold) {
+        if (h != 0) {
+            if (n != 500)
+                showNotification(std::min(15 + 2 * h, 23));
+        } else if (n >= 0 && n <= 2) {
+            showNotification(n + 4);
+        }
+    }
+    if (n == 100 && state->m_lastMission == 1 && cGameState::getInt(missionKey(n, 1, "state").c_str(), 0) == 4)
+        showNotification(31);
+}
+
+void cGame::finishWave(float dt)
+{
+    cGameState* state = gameState();
+    if (!state || !m_world)
+        return;
+    if (startWave(m_world->getCurrentWave() + 1))
+        return;
+    // Victory.
+    if (m_statisticPanel)
+        m_statisticPanel->update(dt);
+    const int32_t worldNumber = static_cast<int32_t>(cWorld::getWorldNumber(state->m_lastWorld));
+    if (worldNumber == 600) {
+        playSound("world_4_mission_completed");
+        showNotification(20);
+    } else {
+        playSound("mission_completed");
+    }
+    const int medal = medalFor(state->getLives(), cGameState::getInt("mission_lives_start", 0));
+    if (medal == 4)
+        showNotification(0);
+    autoBalance(medal);
+    storeMedal(medal);
+    const int32_t gain = awardStars(medal);
+    sResults results = makeResults();
+    updateScore(results);
+    results.stars = gain;
+    cGameState::setInt("last_played_world", worldNumber);
+    m_shownMedal = medal;
+    m_shownResults = results;
+    state->setStars(state->getStars() + gain);
+    unlockNext();
+    queueWorldNotifications();
+    enterCollection(STATE_MISSION_WON);
+    state->save();
+}
+
+void cGame::enterCollection(int finalState)
+{
+    cGameState* state = gameState();
+    if (!state)
+        return;
+    m_state = finalState == STATE_MISSION_LOST || finalState == STATE_SURVIVAL_OVER ? STATE_COLLECT_AFTER_LOSS
+                                                                                     : STATE_COLLECT_AFTER_WIN;
+    checkControl(HUD_SPEED_UP, false);
+    state->m_speedUp = false;
+    if (m_bulletsManager)
+        m_bulletsManager->clear();
+    if (finalState != STATE_SURVIVAL_OVER && m_enemyManager)
+        m_enemyManager->clear();
+    if (m_towersManager)
+        m_towersManager->dropHand();
+    if (m_state == STATE_COLLECT_AFTER_WIN) {
+        setHeroPlacement(true);
+        if (m_towersManager && m_towersManager->getTowers().empty())
+            m_towersManager->m_collectionChanged = true;
+    }
+    m_collectionFinalState = finalState;
+    startCollectionPanel(m_state == STATE_COLLECT_AFTER_LOSS);
+    if (m_world)
+        m_world->setGameOver(m_state == STATE_COLLECT_AFTER_LOSS);
+}
+
+void cGame::finishCollection()
+{
+    if (!gameState())
+        return;
+    m_state = m_collectionFinalState;
+    stopCollectionPanel();
+    switch (m_state) {
+    case STATE_SURVIVAL_OVER:
+        showSurvivalOver();
+        break;
+    case STATE_MISSION_LOST:
+        showMissionLost();
+        break;
+    case STATE_MISSION_WON:
+        if (isCoop())
+            writeHeroSlots(true);
+        else
+            readHeroSlots();
+        gameState()->save();
+        if (newPackToShow() < 0)
+            showMissionWon(m_shownMedal, m_shownResults);
+        break;
+    default:
+        break;
+    }
+    onTutorial(2, false);
+}
+
+void cGame::fullRestore()
+{
+    cGameState* state = gameState();
+    if (!state)
+        return;
+    if (state->getStars() < m_fullRestoreCost) {
+        showBuyStars();
+        return;
+    }
+    hideMissionLost();
+    state->setStars(state->getStars() - m_fullRestoreCost);
+    reportSpent("FuulRestoreHealth", "GameOver", m_fullRestoreCost, "stars");
+    updateSupplyButtons();
+    restartWave();
+    state->setLives(kFullRestoreLives);
+    setLives(kFullRestoreLives);
+    saveResumeGame();
+}
+
+void cGame::partialRestore()
+{
+    m_videoRewardPending = false;
+    m_awaitingVideo = true;
+    showVideo();
+}
+
+void cGame::onAdState(int state)
+{
+    // Only the dismissal of the video this level asked for counts.
+    if (!m_awaitingVideo || state != 5)
+        return;
+    m_awaitingVideo = false;
+    m_videoRewardPending = true;
+    hideMissionLost();
+    loadNextVideo();
+}
+
+void cGame::completePartialRestore()
+{
+    cGameState* state = gameState();
+    if (!state)
+        return;
+    updateSupplyButtons();
+    restartWave();
+    state->setLives(kPartialRestoreLives);
+    setLives(kPartialRestoreLives);
+    saveResumeGame();
+}
+
+void cGame::nextMission()
+{
+    cGameState* state = gameState();
+    if (!state || !m_world)
+        return;
+    if (isCoop()) {
+        m_pendingResult = 3;
+        return;
+    }
+    const int32_t total = cWorld::getTotalMissionCount();
+    const int32_t finished = cGameState::getInt("finish_missions_count", 0);
+    if (total == finished && finished != cGameState::getInt("all_missions_complite_dlg_showed_mission", 0)) {
+        cGameState::setInt("all_missions_complite_dlg_showed_mission", finished);
+        state->save();
+        showAllMissionsCompleted();
+        return;
+    }
+    hideMissionWon();
+    if (state->m_lastMission + 1 < m_world->getMissionCount() && startMission(state->m_lastMission + 1)) {
+        cGameState::setInt("shop_last_opened_page", 0);
+        m_pendingResult = 2;
+        return;
+    }
+    const int next = m_world->getNextWorldNumber();
+    const int index = next >= 0 ? cWorld::getWorldIndex(static_cast<uint32_t>(next)) : -1;
+    if (index < 0 || index >= state->getWorldCount() || state->isWorldComingSoon(static_cast<uint32_t>(index))) {
+        leaveTo(3, true);
+        return;
+    }
+    raiseUnlockedWorlds(next);
+    openMission(next, 0);
+    if (!startWorldMission(index, 0))
+        leaveTo(3, true);
+}
+
+void cGame::leaveTo(int result, bool stopMusic)
+{
+    m_pendingResult = result;
+    if (stopMusic)
+        cApp::playMusic(nullptr);
+}
+
+void cGame::onMissionWonNext()
+{
+    const cGameState* state = gameState();
+    if (!state || !m_world)
+        return;
+    if (state->m_lastMission + 1 >= m_world->getMissionCount()) {
+        const int32_t worldNumber = static_cast<int32_t>(cWorld::getWorldNumber(state->m_lastWorld));
+        if (cGameState::getInt(worldKey(worldNumber, "missions_count").c_str(), 0) != -1 && state->m_lite) {
+            showBuyNextMissions();
+            return;
+        }
+    }
+    nextMission();
+}
+
+void cGame::onMissionWonMainMenu()
+{
+    writeHeroSlots(false);
+    m_pendingResult = 6;
+}
+
+void cGame::onMissionWonMissions()
+{
+    writeHeroSlots(false);
+    leaveTo(3, true);
+}
+
+void cGame::onMissionLostRestart()
+{
+    hideMissionLost();
+    deleteResumeGame();
+    restartMission();
+}
+
+void cGame::onMissionLostShop()
+{
+    cGameState::setInt("shop_last_opened_page", 0);
+    m_pendingResult = 1;
+}
+
+void cGame::onMissionLostMainMenu()
+{
+    deleteResumeGame();
+    onMissionWonMainMenu();
+}
+
+void cGame::onMissionLostMissions()
+{
+    deleteResumeGame();
+    onMissionWonMissions();
+}
+
+void cGame::onMenuResume()
+{
+    hideInGameMenu();
+    m_state = STATE_PLAY;
+}
+
+void cGame::onMenuShop()
+{
+    cGameState::setInt("shop_last_opened_page", 0);
+    m_pendingResult = 1;
+}
+
+void cGame::openConfirmation(eConfirmation kind)
+{
+    const char* file = nullptr;
+    switch (kind) {
+    case CONFIRM_EXIT:
+    case CONFIRM_MISSIONS: file = "game/confirmation_exit.xml"; break;
+    case CONFIRM_RESTART: file = "game/confirmation_restart.xml"; break;
+    case CONFIRM_HERO: file = "game/confirmation_hero.xml"; break;
+    case CONFIRM_NONE: return;
+    }
+    auto dialog = std::make_unique<cDialog>(file);
+    if (!dialog->getObject(1)) {
+        // Without its layout the question cannot be answered: the hero
+        // placement ends as if confirmed, the others stay unasked.
+        Platform::log("(EE) cGame: '%s' has no left button; the confirmation is not shown.", file);
+        if (kind == CONFIRM_HERO)
+            finishCollection();
+        return;
+    }
+    m_confirmation = std::move(dialog);
+    m_confirmation->show(true);
+    m_confirmKind = kind;
+}
+
+void cGame::confirmationPressed(eConfirmation kind, int result)
+{
+    const cGameState* state = gameState();
+    if (kind == CONFIRM_HERO) {
+        if (result == 1) {
+            finishCollection();
+        } else {
+            stopCollectionPanel();
+            enterCollection(m_collectionFinalState);
+        }
+        return;
+    }
+    if (result != 1) {
+        m_state = STATE_PLAY;
+        return;
+    }
+    hideInGameMenu();
+    switch (kind) {
+    case CONFIRM_EXIT: onMissionWonMainMenu(); break;
+    case CONFIRM_RESTART:
+        m_state = STATE_PLAY;
+        restartMission();
+        break;
+    case CONFIRM_MISSIONS:
+        if (state && state->isTournament()) {
+            writeHeroSlots(false);
+            leaveTo(5, true);
+        } else {
+            onMissionWonMissions();
+        }
+        break;
+    default: break;
+    }
+}
+
+// ---- frame ---------------------------------------------------------------------------
+
+void cGame::openInGameMenu()
+{
+    if (m_confirmation)
+        return;
+    reportEvent("tap_game_menu");
+    clearToolTips();
+    m_state = STATE_IN_GAME_MENU;
+    cApp::showBanner();
+    if (!isCoop() && m_enemyManager)
+        m_enemyManager->stopSounds();
+    showInGameMenu();
+}
+
+void cGame::reactToHud(int id)
+{
+    cGameState* state = gameState();
+    switch (id) {
+    case 0:
+        if (cApp::m_backRequest) {
+            cApp::m_backRequest = false;
+            openInGameMenu();
+        }
+        break;
+    case HUD_BACK: openInGameMenu(); break;
+    case HUD_PAUSE:
+        reportEvent("tap_game_pause");
+        if (m_camera)
+            m_camera->m_tapCount = 0;
+        setPaused(isControlChecked(HUD_PAUSE));
+        break;
+    case HUD_START_WAVE: m_state = STATE_START_WAVE; break;
+    case HUD_SPEED_UP: {
+        reportEvent("tap_game_speedup");
+        if (m_camera)
+            m_camera->m_tapCount = 0;
+        const bool speedUp = isControlChecked(HUD_SPEED_UP);
+        setPaused(false);
+        checkControl(HUD_SPEED_UP, speedUp);
+        if (state)
+            state->m_speedUp = speedUp;
+        break;
+    }
+    case HUD_REPAIR:
+    case HUD_RESURRECTION:
+    case HUD_STRIKE:
+    case HUD_GOD_HAND:
+    case HUD_BONUS: onAbilityButton(id); break;
+    case HUD_BANK:
+        reportEvent("tap_game_bank");
+        if (m_statisticPanel)
+            m_statisticPanel->openMoneyLivesDialog();
+        else
+            openGetMoneyLives();
+        break;
+    default: break;
+    }
+}
+
+void cGame::stepPlay(float dt)
+{
+    cGameState* state = gameState();
+    const bool statisticOpen = m_statisticPanel && m_statisticPanel->isDialogOpen();
+    const bool cameraInput = isTowersBarIdle() && !(m_towersManager && m_towersManager->isInputTaken()) &&
+                             !statisticOpen;
+    if (m_ownCamera)
+        m_ownCamera->processInput(cameraInput);
+    if (m_statisticPanel)
+        m_statisticPanel->update(dt);
+    if (m_statisticPanel && m_statisticPanel->isDialogOpen())
+        return;
+    const float f = state && state->isSpeedUp() ? static_cast<float>(state->getSpeedUpFactor()) : 1.0f;
+    playStep(f * dt);
+}
+
+void cGame::stepCollectAfterWin(float dt)
+{
+    cGameState* state = gameState();
+    if (m_ownCamera)
+        m_ownCamera->processInput(isTowersBarIdle() && !(m_towersManager && m_towersManager->isInputTaken()));
+    updateCollectionPanel(dt);
+    if (isCollectionPanelIdle())
+        onTutorial(2, true);
+    const int kind = updateTowersBar(dt);
+    if (kind >= 0 && m_towersManager && m_towersManager->getHand()->empty())
+        m_towersManager->addTower(kind, 3, touchOnMap());
+    if (m_towersManager)
+        m_towersManager->update(dt);
+    if (!state || state->m_collectingHeroes)
+        return;
+    if ((m_towersManager && m_towersManager->m_collectionChanged) || isCoop())
+        finishCollection();
+    else if (!m_confirmation)
+        openConfirmation(CONFIRM_HERO);
+}
+
+void cGame::stepCollectAfterLoss(float dt)
+{
+    cGameState* state = gameState();
+    if (state && state->getHealthFactor() > state->m_balanceMin) {
+        state->setHealthFactor(state->getHealthFactor() - state->m_balanceDecrease);
+        state->setSpeedFactor(state->getSpeedFactor() - state->m_balanceDecrease);
+    }
+    updateCollectionPanel(dt);
+    if (isCollectionPanelIdle())
+        finishCollection();
+}
+
+bool cGame::stepState(float dt)
+{
+    switch (m_state) {
+    case STATE_PLAY: stepPlay(dt); break;
+    case STATE_IN_GAME_MENU:
+        if (processInGameMenu(dt) != 0) {
+            cApp::hideBanner();
+            return true;
+        }
+        if (isCoop())
+            stepPlay(dt);
+        break;
+    case STATE_WAVE_END: finishWave(dt); break;
+    case STATE_START_WAVE:
+        if (m_world)
+            startWave(m_world->getCurrentWave() + 1);
+        m_state = STATE_PLAY;
+        break;
+    case STATE_MISSION_WON: return processMissionWon(dt) != 0;
+    case STATE_COLLECT_AFTER_WIN: stepCollectAfterWin(dt); break;
+    case STATE_COLLECT_AFTER_LOSS: stepCollectAfterLoss(dt); break;
+    case STATE_MISSION_LOST: return processMissionLost(dt) != 0;
+    case STATE_SURVIVAL_OVER: processSurvivalOver(dt); break;
+    case STATE_NEW_YEAR_RESCUE_VIEW: break;
+    default: break;
+    }
+    return false;
+}
+
+int cGame::update(float dt)
+{
+    cGameState* state = gameState();
+    if (!state) {
+        m_pendingResult = 0;
+        return 3;
+    }
+    if (!m_world || !m_ownCamera)
+        return 0;
+    if (m_videoRewardPending) {
+        m_videoRewardPending = false;
+        completePartialRestore();
+    }
+    if (m_strikeRunning)
+        advanceStrike(dt);
+    if (m_confirmation) {
+        const eConfirmation kind = m_confirmKind;
+        if (m_confirmation->processInput(dt)) {
+            const int result = m_confirmation->getResult();
+            m_confirmation.reset();
+            m_confirmKind = CONFIRM_NONE;
+            confirmationPressed(kind, result);
+        }
+        if (!isCoop())
+            return 0;
+    }
+    // Per-frame effects.
     m_ownCamera->update(dt);
+    const float f = state->isSpeedUp() ? static_cast<float>(state->getSpeedUpFactor()) : 1.0f;
+    if (m_worldEffect)
+        m_worldEffect->update(dt);
     if (cApp::m_particles)
         cApp::m_particles->update(dt);
     if (m_floatingTexts)
-        m_floatingTexts->update(dt);
+        m_floatingTexts->update(f * dt);
+    if (m_waveInfo) {
+        m_waveInfo->update(dt);
+        if (m_waveInfo->getState() == 0)
+            m_waveInfo.reset();
+    }
     if (m_entryMarkers)
         m_entryMarkers->update(dt);
-    if (m_dissolving)
-        m_dissolving->update(dt);
-    if (m_enemyManager)
-        m_enemyManager->update(dt);
-    if (m_towersManager)
-        m_towersManager->update(dt);
-    if (m_bulletsManager)
-        m_bulletsManager->update(dt);
-    const bool sentOut = m_world->update(dt);
-    if (sentOut && m_enemyManager && m_enemyManager->getUnits().empty())
-        startWave(m_world->getCurrentWave() + 1);
-    return 0;
+    updateCountdowns(f * dt);
+
+    const bool dialogShown = m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_survivalOverShown ||
+                             (m_statisticPanel && m_statisticPanel->isDialogOpen());
+    if (!state->m_collectingHeroes && !dialogShown && m_hud) {
+        reactToHud(m_hud->processInput(dt));
+        if (m_shopRequested) {
+            m_shopRequested = false;
+            return 1;
+        }
+    }
+    // A dialog that closed hands its result over once.
+    if (stepState(dt)) {
+        const int result = m_pendingResult;
+        m_pendingResult = 0;
+        return result;
+    }
+    return m_pendingResult;
 }
 
 void cGame::draw()
@@ -218,6 +1474,11 @@ void cGame::draw()
     if (screenChanged)
         m_ownCamera->reset();
     gfxRenderer* renderer = gfxRenderer::getInstance();
+    const auto screenSpace = [renderer] {
+        renderer->setCameraZoom(1.0f);
+        renderer->setCameraPosition(0, 0);
+        renderer->applyCamera();
+    };
     m_ownCamera->apply();
     m_world->drawMap();
     if (m_dissolving)
@@ -229,30 +1490,45 @@ void cGame::draw()
         m_towersManager->draw();
         m_towersManager->drawLayers();
     }
-    if (m_enemyManager)
-        m_enemyManager->drawAir();
     if (m_bulletsManager)
         m_bulletsManager->draw();
-    if (m_enemyManager)
+    if (m_enemyManager) {
+        m_enemyManager->drawAir();
         m_enemyManager->drawHealthBars();
-    if (m_towersManager) {
-        m_towersManager->drawBars();
-        m_towersManager->drawHand();
     }
+    if (m_towersManager)
+        m_towersManager->drawBars();
     if (cApp::m_particles)
         cApp::m_particles->draw();
     if (m_floatingTexts)
         m_floatingTexts->draw();
-    // The markers and the indicator draw in screen units.
-    renderer->setCameraZoom(1.0f);
-    renderer->setCameraPosition(0, 0);
-    renderer->applyCamera();
+    if (m_worldEffect)
+        m_worldEffect->draw(-1);
+    screenSpace();
+    if (m_overlay && m_overlay->hasTexture()) {
+        const int w = std::max(m_overlay->getDrawWidth(), 1);
+        const int h = std::max(m_overlay->getDrawHeight(), 1);
+        m_overlay->draw(0, 0, 0.0f, static_cast<float>(screenWidth) / static_cast<float>(w),
+                        static_cast<float>(screenHeight) / static_cast<float>(h));
+    }
     if (m_entryMarkers)
         m_entryMarkers->draw();
+    if (m_waveInfo)
+        m_waveInfo->draw();
+    m_ownCamera->apply();
+    if (m_towersManager)
+        m_towersManager->drawHand();
+    screenSpace();
     if (m_nextAttack)
         m_nextAttack->draw();
+    const cGameState* state = gameState();
+    if (m_hud && !(state && state->m_collectingHeroes))
+        m_hud->draw();
+    drawTowersBar();
     if (m_towersManager)
         m_towersManager->drawPanel();
-    if (m_bar)
-        m_bar->draw();
+    if (m_statisticPanel)
+        m_statisticPanel->draw();
+    if (m_confirmation)
+        m_confirmation->draw();
 }

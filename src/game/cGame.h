@@ -1,32 +1,93 @@
 #pragma once
-// The level screen: the map of the mission being played with its camera,
-// the enemy side, towers, bullets, wrecks and floating texts, and the blocks
-// it writes into the resume file: its own level block, the statistic
-// panel's (when it has one) and the tower bar's. The level's own block holds
-// nothing yet. As a screen of the shell it precaches nothing yet and stays.
+// The level screen: one mission on the map with its camera, the enemy side,
+// towers, bullets, wrecks, effects, the heads-up display of "game/game.xml"
+// and the money and lives panel; a small state machine runs the waves, the
+// victory or defeat, the hero-tower collection and the closing dialogs, and
+// answers the shell a result code. The dialogs the level shows belong to
+// their own classes: the level asks for them through the virtual show...
+// hooks below (they only record the request here) and is told the buttons
+// pressed through the on... operations.
 
 #include "cResourceLoader.h"
 #include "iSerializable.h"
 
 #include "cVector2.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class cBulletsManager;
+class cDialog;
 class cDissolvingManager;
+class cEmitter;
 class cEnemyManager;
 class cEntryPointMarkers;
-class cNextAttack;
 class cFloatingText;
 class cGameSoundManager;
+class cGameState;
+class cNextAttack;
 class cPanZoom;
+class cCollectHeroTowers;
 class cTowersBar;
+class cStatistic;
 class cTowersManager;
+class cWaveInfoEffect;
 class cWorld;
+class guiManager;
+class gfxSprite;
 
 class cGame : public iSerializable, public cResourceLoader {
 public:
     static constexpr const char* kLayoutFile = "game/game.xml";
+    static constexpr int kPrecacheCount = 17;
+    static const char* const kPrecacheFiles[kPrecacheCount];
+
+    enum eState {
+        STATE_PLAY = 0,
+        STATE_IN_GAME_MENU = 1,
+        STATE_WAVE_END = 2,
+        STATE_START_WAVE = 3,
+        STATE_MISSION_WON = 4,
+        STATE_COLLECT_AFTER_WIN = 5,
+        STATE_COLLECT_AFTER_LOSS = 6,
+        STATE_MISSION_LOST = 7,
+        STATE_SURVIVAL_OVER = 8,
+        STATE_NEW_YEAR_RESCUE_VIEW = 9,
+    };
+
+    // Ids of the heads-up display.
+    enum eHud {
+        HUD_BACK = 1,
+        HUD_PAUSE_TITLE = 2,
+        HUD_PAUSE = 3,
+        HUD_START_WAVE = 4,
+        HUD_SPEED_UP = 5,
+        HUD_REPAIR = 7,
+        HUD_RESURRECTION = 8,
+        HUD_STRIKE = 9,
+        HUD_GOD_HAND = 10,
+        HUD_BONUS = 11,
+        HUD_BANK = 12,
+        HUD_WAITING = 14,
+    };
+
+    // The confirmation the level itself opens.
+    enum eConfirmation { CONFIRM_NONE, CONFIRM_EXIT, CONFIRM_RESTART, CONFIRM_MISSIONS, CONFIRM_HERO };
+
+    // What the mission-won dialog shows.
+    struct sResults {
+        int32_t killed = 0;
+        int32_t built = 0;
+        int32_t spent = 0;
+        int32_t saved = 0;
+        int32_t missionScore = 0;
+        int32_t worldScore = 0;
+        int32_t stars = 0;
+        int32_t mission = 0;
+        std::wstring worldName;
+    };
 
     cGame();
     ~cGame() override;
@@ -36,43 +97,140 @@ public:
     // The running level; null when none runs.
     static cGame* get();
 
-    void save(Engine::iFile* file) override { (void)file; }
-    void load(Engine::iFile* file) override { (void)file; }
+    // The level block of the resume file. A damaged block marks the file as
+    // failed; the mission then starts afresh.
+    void save(Engine::iFile* file) override;
+    void load(Engine::iFile* file) override;
 
-    // The load step: the world of the game state's last world, the camera
-    // from the "zoom" of "game/game.xml" (both zooms 1.0 without it), the
-    // enemy side (whose unit names the waves read), then the last mission,
-    // the floating texts of its "floating", the towers, bullets and wrecks,
-    // the tower tree's shop levels from the profile, the entry markers and
-    // the next-attack indicator; the level is the one cGame::get answers and
-    // wave 0 starts. False without a game state or when the world or mission
-    // cannot be loaded.
+    // ---- screen ----------------------------------------------------------------------
+    // Builds the level over the game state's last world and mission: the HUD
+    // of "game/game.xml", the managers, the statistic panel, world, camera,
+    // markers and towers; then the mission starts (paused). False without a
+    // game state or when the world or the mission cannot be loaded.
     bool loadLevel();
-    // Drops the world and the camera; cGame::get answers null again.
+    // Drops everything the level built; cGame::get answers null again.
     void releaseLevel();
-    // As the shell's level screen: the queued textures, then the level
-    // itself (loadLevel) once they are in; release drops the level first.
+    void precache() override;
     int loadStep() override;
     void release() override;
     bool isLoaded() const { return m_world != nullptr; }
-    // A new enemy side for the loaded world, from the units file of the game
-    // state's world (a mission start or restart).
+    // A new enemy side for the loaded world.
     void startEnemies();
-    // One frame of play (1, the shop, when the towers asked for it): the
-    // camera's input and zoom, effects and markers, the wrecks, the units,
-    // the towers, bullets and the world with its waves; once a wave is
-    // sent out and no unit is left, the next wave starts. Answers the
-    // screen's result code (0: stay).
-    // 0 stay, 1 shop, 2 shop before the next mission, 3 selection, 4
-    // options, 5 selection after survival, 6 main menu.
+    // One frame; the result code for the shell: 0 stay, 1 shop, 2 shop before
+    // the next mission, 3 selection, 4 options, 5 selection after survival,
+    // 6 main menu.
     virtual int update(float dt);
-    // The map under the camera with the units, towers, their bars, the tower
-    // in hand and the effects; then in screen units the entry markers, the
-    // next-attack indicator and the tower info panel's buttons.
     virtual void draw();
     virtual void onAppPause() {}
     virtual void storeHeroSlots() {}
-    virtual void updateSupplyButtons() {}
+    virtual void updateSupplyButtons() { ++m_supplyRefreshes; }
+
+    // ---- rules -------------------------------------------------------------------------
+    bool startWorldMission(int worldIndex, int mission);
+    bool startMission(int mission);
+    void restartMission();
+    void restartWave();
+    void nextMission();
+    // Wave n; false (state 0, nothing started) when the mission has no such
+    // wave: n compares unsigned, so -1 is refused too (not in tournament mode).
+    bool startWave(int n);
+    void playStep(float t);
+    void finishWave(float dt);
+    void enterCollection(int finalState);
+    void finishCollection();
+    void fullRestore();
+    // The partial restore's video request; only the dismissal after it counts.
+    void partialRestore();
+    // The advertisement adapter's state change (5: dismissed).
+    void onAdState(int state);
+
+    // The medal for the lives kept: 4 gold (all), 3 silver (45 % or more), 2 bronze.
+    static int medalFor(int32_t lives, int32_t livesStart);
+    // The sub-step lengths of a play step of t seconds.
+    static std::vector<float> subSteps(float t, bool speedUp, int factor);
+    // Stars earned for the medal: the rise of the mission's best finish
+    // money (stored), plus the co-op bonus; adds the rise to the world's stars.
+    int32_t awardStars(int medal);
+    // Both enemy factors after the medal.
+    void autoBalance(int medal);
+    // Stores the medal when better; counts a first medal once.
+    void storeMedal(int medal);
+    // Opens the next mission (or the next world's first).
+    void unlockNext();
+    void queueWorldNotifications();
+    // Raises the mission's best score; answers the mission score.
+    int32_t updateScore(sResults& results);
+    sResults makeResults() const;
+
+    // ---- dialog buttons (connected to the dialogs by their owners) --------------------
+    void onMissionWonRestart() { restartMission(); }
+    void onMissionWonNext();
+    void onMissionWonMainMenu();
+    void onMissionWonMissions();
+    void onMissionLostRestart();
+    void onMissionLostShop();
+    void onMissionLostMainMenu();
+    void onMissionLostMissions();
+    void onMenuExit() { openConfirmation(CONFIRM_EXIT); }
+    void onMenuRestart() { openConfirmation(CONFIRM_RESTART); }
+    void onMenuMissions() { openConfirmation(CONFIRM_MISSIONS); }
+    void onMenuResume();
+    void onMenuShop();
+    void onMenuOptions() { m_pendingResult = 4; }
+
+    // ---- hooks for the dialogs, the tower bar and the abilities of other classes ------
+    // Each records the request; their owners override or connect them.
+    virtual void showMissionWon(int medal, const sResults& results)
+    {
+        m_missionWonShown = true;
+        m_shownMedal = medal;
+        m_shownResults = results;
+    }
+    virtual void hideMissionWon() { m_missionWonShown = false; }
+    virtual void showMissionLost() { m_missionLostShown = true; }
+    virtual void hideMissionLost() { m_missionLostShown = false; }
+    virtual void showSurvivalOver() { m_survivalOverShown = true; }
+    virtual void showInGameMenu() { m_inGameMenuShown = true; }
+    virtual void hideInGameMenu() { m_inGameMenuShown = false; }
+    // The pressed id of the shown dialog this frame (0 none).
+    virtual int processMissionWon(float dt) { (void)dt; return 0; }
+    virtual int processMissionLost(float dt) { (void)dt; return 0; }
+    virtual int processSurvivalOver(float dt) { (void)dt; return 0; }
+    virtual int processInGameMenu(float dt) { (void)dt; return 0; }
+    virtual void openGetMoneyLives() { ++m_moneyLivesRequests; }
+    virtual void showBuyStars() { ++m_buyStarsRequests; }
+    virtual void showAllMissionsCompleted() { ++m_allMissionsRequests; }
+    virtual void showBuyNextMissions() { ++m_buyMissionsRequests; }
+    // The supply type whose new-packs dialog opens after a win (-1: none).
+    virtual int newPackToShow() { return -1; }
+    // The advertisement adapter: show the loaded video / load the next.
+    virtual void showVideo() { ++m_videoRequests; }
+    virtual void loadNextVideo() {}
+    // Tower bar: idle, its frame (the kind of a dragged tower, -1 none),
+    // hero placement, the hero slots.
+    virtual bool isTowersBarIdle() const;
+    virtual int updateTowersBar(float dt);
+    virtual bool isDragFromHeroSlot() const { return m_dragFromHero; }
+    virtual void setHeroPlacement(bool on);
+    virtual void readHeroSlots();
+    virtual void writeHeroSlots(bool rebuild);
+    // The bar, then the collection panel's banners.
+    virtual void drawTowersBar();
+    // The hero-tower collection panel: start, stop, idle, frame.
+    virtual void startCollectionPanel(bool afterDefeat);
+    virtual void stopCollectionPanel();
+    virtual bool isCollectionPanelIdle() const;
+    virtual void updateCollectionPanel(float dt);
+    // Where the finger is, in map units (the point a dragged tower starts at).
+    Engine::cVector2 touchOnMap() const;
+    // Abilities: the running strike, the countdowns, a HUD press of 7 to 10.
+    virtual void advanceStrike(float dt) { (void)dt; }
+    // The auto-repair and god-hand countdowns (the least rule: each ends once
+    // it passes 0 and switches its ability off).
+    virtual void updateCountdowns(float dt);
+    virtual void onAbilityButton(int id) { (void)id; }
+    // Tutorials 2 end / start.
+    virtual void onTutorial(int tutorial, bool start) { (void)tutorial; (void)start; }
 
     cWorld* getWorld() const { return m_world.get(); }
     cEnemyManager* getEnemyManager() const { return m_enemyManager.get(); }
@@ -83,46 +241,42 @@ public:
     cFloatingText* getFloatingTexts() const { return m_floatingTexts.get(); }
     cEntryPointMarkers* getEntryMarkers() const { return m_entryMarkers.get(); }
     cNextAttack* getNextAttack() const { return m_nextAttack.get(); }
-    // New lives for the bases to show (a change rises over each as "+n").
+    cStatistic* getStatistic() const { return m_statisticPanel.get(); }
+    guiManager* getHud() const { return m_hud.get(); }
+    cDialog* getConfirmation() const { return m_confirmation.get(); }
+    eConfirmation getConfirmationKind() const { return m_confirmKind; }
+    int getState() const { return m_state; }
+    void setState(int state) { m_state = state; }
+    int getPendingResult() const { return m_pendingResult; }
+    void setPendingResult(int result) { m_pendingResult = result; }
+    // New lives for the bases to show.
     void setLives(int lives);
-    // Starts wave n of the mission and shows n + 1 of the wave count; false
-    // when the mission has no such wave.
-    bool startWave(int n);
 
-    // Level hooks of destroyed units; they do nothing until the bonus button,
-    // the prize buttons and the rescue view exist.
+    // Level hooks of destroyed units.
     virtual void showBonusButton(const Engine::cVector2& position) { (void)position; }
     virtual void addPrizeBox(const Engine::cVector2& position) { (void)position; }
     virtual void showNewYearRescueView() {}
-    // Whether the time-limited action of that name runs; none runs until the
-    // bonus-action registry exists.
     virtual bool isBonusActionActive(const char* name) const
     {
         (void)name;
         return false;
     }
 
-    // ---- level dialogs and hooks of the towers manager ------------------------------
-    // The offer of a dialog the towers manager opened; the least level only
-    // records it (the dialogs come with the level's overlays).
+    // ---- level dialogs and hooks of the towers manager --------------------------------
     struct sStarOffer {
         bool open = false;
         int money = 0;
         int stars = 0;
         int missing = 0;
     };
-    // The sell confirmation ("game/confirmation_sell.xml").
     virtual void confirmSell() { m_sellConfirmOpen = true; }
-    // The no-stars (inStars) or no-money dialog with the star price.
     virtual void offerStars(int stars, bool inStars)
     {
         m_noStarsOpen = inStars;
         m_noMoneyOpen = !inStars;
         m_offeredStars = stars;
     }
-    // The buy-for-stars offer of a pending tower; the tower waits inactive.
     virtual void offerBuyForStars(int money, int stars, int missing);
-    // The buy-stars dialog.
     virtual void openBuyStars() { ++m_buyStarsRequests; }
     // The dialog that buys one more hero slot for that many stars; its
     // buttons call the tower bar's cHeroSlots::buySlot and closeDialog.
@@ -132,15 +286,16 @@ public:
         m_buyHeroSlotPrice = stars;
     }
     virtual void onResurrectionUsed() { ++m_resurrectionsUsed; }
-    // The resurrection button lets go unless the touch is on it.
     virtual void releaseResurrectionButton(const Engine::cVector2& touch) { (void)touch; }
-    virtual void setPaused(bool paused) { m_paused = paused; }
+    // Pause on or off: the HUD's pause control, the title, the game state.
+    virtual void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
-    // A level dialog or hazard takes the input.
-    virtual bool isModalActive() const { return m_sellConfirmOpen || m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open; }
+    // Something of the level holds the input.
+    virtual bool isModalActive() const;
     void addRepairMoney(int amount) { m_repairMoney += amount; }
-    // The next step returns 1 (the shop).
     void requestShop() { m_shopRequested = true; }
+    // Opens one of the level's own confirmations.
+    void openConfirmation(eConfirmation kind);
 
     bool m_sellConfirmOpen = false;
     bool m_noMoneyOpen = false;
@@ -154,20 +309,63 @@ public:
     int m_repairMoney = 0;
     bool m_shopRequested = false;
 
+    // Recorded requests of the hooks.
+    bool m_missionWonShown = false;
+    bool m_missionLostShown = false;
+    bool m_survivalOverShown = false;
+    bool m_inGameMenuShown = false;
+    int m_shownMedal = 0;
+    sResults m_shownResults;
+    int m_moneyLivesRequests = 0;
+    int m_allMissionsRequests = 0;
+    int m_buyMissionsRequests = 0;
+    int m_videoRequests = 0;
+    int m_supplyRefreshes = 0;
+    int m_collectionFinalState = 0;
+
+    float m_autoRepairLeft = -1.0f;
+    float m_autoRepairTime = 1.0f;
+    float m_godHandLeft = -1.0f;
+    float m_godHandTime = 1.0f;
+    float m_strikeRadius = 0.0f;
+    float m_strikeSpeed = 0.0f;
+    bool m_strikeRunning = false;
+    bool m_halloweenActive = false;
+    uint16_t m_fullRestoreCost = 0;
+    bool m_videoRewardPending = false;
+
     // Null until a level is loaded (or set by whoever drives a camera of its own).
     cPanZoom* m_camera = nullptr;
-    // Not owned; null while the level has no statistic panel or tower bar.
+    // Not owned; the resume file's statistic and tower-bar blocks.
     iSerializable* m_statistic = nullptr;
     iSerializable* m_towersBar = nullptr;
-    // The game's named sounds; not owned, null until the shell hands them in.
     cGameSoundManager* m_sounds = nullptr;
-    // Whether a level is loaded; the shell's screen starts without one.
     bool m_levelLoaded = true;
 
 private:
+    // The back control or the back key.
+    void openInGameMenu();
+    void reactToHud(int id);
+    // True when a dialog reported a press.
+    bool stepState(float dt);
+    void stepPlay(float dt);
+    void stepCollectAfterWin(float dt);
+    void stepCollectAfterLoss(float dt);
+    void confirmationPressed(eConfirmation kind, int result);
+    void leaveTo(int result, bool stopMusic);
+    void completePartialRestore();
+    void resetForMission();
+    bool anyEffectRunning() const;
+    void playSound(const char* name);
+    void checkControl(int id, bool checked);
+    bool isControlChecked(int id);
+    void buildHud(const Engine::iXML* layout);
+
+    int m_state = STATE_PLAY;
+    int m_pendingResult = 0;
     bool m_paused = false;
-    // loadLevel made this the level cApp::m_game names (it named none).
     bool m_published = false;
+    bool m_awaitingVideo = false;
     std::unique_ptr<cWorld> m_world;
     std::unique_ptr<cPanZoom> m_ownCamera;
     std::unique_ptr<cTowersManager> m_towersManager;
@@ -179,6 +377,16 @@ private:
     std::unique_ptr<cNextAttack> m_nextAttack;
     // The tower bar; m_towersBar names it for the resume file.
     std::unique_ptr<cTowersBar> m_bar;
+    std::unique_ptr<cCollectHeroTowers> m_collectPanel;
+    // The bar's last drag came from a hero slot.
+    bool m_dragFromHero = false;
     // m_sounds was taken from the shell by loadLevel.
+    std::unique_ptr<cWaveInfoEffect> m_waveInfo;
+    std::unique_ptr<cStatistic> m_statisticPanel;
+    std::unique_ptr<guiManager> m_hud;
+    std::unique_ptr<cDialog> m_confirmation;
+    std::unique_ptr<gfxSprite> m_overlay;
+    cEmitter* m_worldEffect = nullptr;
+    eConfirmation m_confirmKind = CONFIRM_NONE;
     bool m_shellSounds = false;
 };

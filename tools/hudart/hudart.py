@@ -17,6 +17,9 @@ buttons and the tower wreck. And DATA_DIR/pack/atlases/hud_bar.png with
 hud_bar_map.xml: the tower bar's slot buttons per kind (out, pressed,
 disabled), the price plates, the empty hero slot, the extra-slot and done
 buttons, the perk icon frame and the banner backs of the hero-tower collection.
+And DATA_DIR/pack/atlases/hud_game.png with
+hud_game_map.xml: the level's back, pause, speed-up and bank controls and
+the money and lives plates.
 Only the standard library is used and the same run always writes the same bytes.
 """
 
@@ -506,6 +509,79 @@ def bar_atlas():
     return c
 
 
+GAME_W, GAME_H = 256, 128
+GAME_REGIONS = {
+    "hud_game/back": (0, 0, 64, 64),
+    "hud_game/pause": (64, 0, 64, 64),
+    "hud_game/pause_on": (128, 0, 64, 64),
+    "hud_game/speedup": (192, 0, 64, 64),
+    "hud_game/speedup_on": (0, 64, 64, 64),
+    "hud_game/bank": (64, 64, 64, 64),
+    "hud_game/money_plate": (128, 64, 128, 32),
+    "hud_game/lives_plate": (128, 96, 128, 32),
+}
+
+
+def draw_triangle(c, x0, y0, w, h, rgb):
+    # Pointing right, filling the box.
+    for y in range(h):
+        half = min(y, h - 1 - y)
+        for x in range(w * half * 2 // max(h - 1, 1)):
+            c.put(x0 + x, y0 + y, rgb)
+
+
+def draw_heart(c, x0, y0, size, rgb):
+    r = size / 4.0
+    for y in range(size):
+        for x in range(size):
+            fx, fy = x + 0.5, y + 0.5
+            lobes = math.hypot(fx - r, fy - r) <= r or math.hypot(fx - 3 * r, fy - r) <= r
+            point = fy >= r and abs(fx - 2 * r) <= (size - fy) * 0.95
+            if lobes or point:
+                c.put(x0 + x, y0 + y, rgb)
+
+
+def draw_long_plate(c, x0, y0, w, h, face, rim):
+    for y in range(h):
+        for x in range(w):
+            d = rounded_depth(x, y, w, h, h // 2)
+            if d:
+                c.put(x0 + x, y0 + y, rim if d <= 2 else mix(face, (0, 0, 0), y, h * 3), 230)
+
+
+def game_atlas():
+    c = Canvas(GAME_W, GAME_H)
+    tiles = {"back": ((120, 90, 60), (70, 50, 30)), "pause": ((70, 130, 230), (30, 70, 170)),
+             "pause_on": ((240, 170, 40), (190, 110, 10)), "speedup": ((70, 130, 230), (30, 70, 170)),
+             "speedup_on": ((90, 210, 90), (30, 140, 50)), "bank": ((70, 130, 230), (30, 70, 170))}
+    for name, (top, bottom) in tiles.items():
+        x, y, w, _ = GAME_REGIONS["hud_game/" + name]
+        draw_tile(c, x, y, w, top, bottom, (15, 15, 30))
+    white = (255, 255, 255)
+    x, y, _, _ = GAME_REGIONS["hud_game/back"]
+    for i in range(3):   # three bars of a menu
+        c.rect(x + 16, y + 18 + i * 11, 32, 6, white)
+    x, y, _, _ = GAME_REGIONS["hud_game/pause"]
+    c.rect(x + 20, y + 16, 8, 32, white)
+    c.rect(x + 36, y + 16, 8, 32, white)
+    x, y, _, _ = GAME_REGIONS["hud_game/pause_on"]
+    draw_triangle(c, x + 22, y + 14, 26, 36, white)   # paused: the play sign
+    for name in ("speedup", "speedup_on"):
+        x, y, _, _ = GAME_REGIONS["hud_game/" + name]
+        draw_triangle(c, x + 12, y + 18, 20, 28, white)
+        draw_triangle(c, x + 32, y + 18, 20, 28, white)
+    x, y, _, _ = GAME_REGIONS["hud_game/bank"]
+    draw_coin(c, x + 10, y + 14, 24, (255, 230, 80), (170, 110, 0))
+    draw_heart(c, x + 30, y + 26, 24, (235, 70, 130))
+    x, y, w, h = GAME_REGIONS["hud_game/money_plate"]
+    draw_long_plate(c, x, y, w, h, (60, 50, 30), (200, 160, 60))
+    draw_coin(c, x + 6, y + 4, 24, (255, 220, 40), (200, 140, 0))
+    x, y, w, h = GAME_REGIONS["hud_game/lives_plate"]
+    draw_long_plate(c, x, y, w, h, (60, 30, 45), (200, 100, 150))
+    draw_heart(c, x + 6, y + 5, 22, (235, 70, 130))
+    return c
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     args = sys.argv[1:]
@@ -568,6 +644,7 @@ def write_all(out):
     write_atlas(out, "hud", c, REGIONS, "tools/hudart/hudart.py")
     write_atlas(out, "hud_level", level_atlas(), LEVEL_REGIONS, "tools/hudart/hudart.py")
     write_atlas(out, "hud_bar", bar_atlas(), BAR_REGIONS, "tools/hudart/hudart.py")
+    write_atlas(out, "hud_game", game_atlas(), GAME_REGIONS, "tools/hudart/hudart.py")
 
 
 if __name__ == "__main__":

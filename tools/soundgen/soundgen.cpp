@@ -12,6 +12,8 @@
 //                                a tower's fall, its repair and its upgrade call
 //   pack/sounds/waves/*.wav      16-bit mono PCM, 22050 Hz: wave announcements
 //   pack/sounds/tribune.wav      16-bit mono PCM, 22050 Hz: a cheering crowd
+//   pack/sounds/mission_completed.wav, game_over.wav  16-bit mono PCM, 22050 Hz:
+//                                the won and the lost mission's calls
 // The same run always writes the same bytes. Build and run it by hand:
 //   cmake -S tools/soundgen -B /tmp/soundgen && cmake --build /tmp/soundgen
 //   /tmp/soundgen/brickguard_soundgen data
@@ -533,6 +535,10 @@ int main(int argc, char** argv)
     ok = ok && writeWav(waves / "christmas_track.wav", fanfare(track, 4, 0.1, 0.3), 16);
     ok = ok && writeWav(waves / "christmas_mega_boss.wav", fanfare(megaBoss, 5, 0.2, 0.4), 16);
     ok = ok && writeWav(data / "pack/sounds/tribune.wav", tribune(), 16);
+    const double won[] = {523, 659, 784, 1047, 784, 1047};
+    const double lost[] = {392, 370, 311, 262, 196};
+    ok = ok && writeWav(data / "pack/sounds/mission_completed.wav", fanfare(won, 6, 0.14, 0.45), 16);
+    ok = ok && writeWav(data / "pack/sounds/game_over.wav", fanfare(lost, 5, 0.22, 0.5), 16);
     if (!ok) {
         std::fprintf(stderr, "brickguard_soundgen: writing failed\n");
         return 1;

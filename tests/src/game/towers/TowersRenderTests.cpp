@@ -90,6 +90,7 @@ protected:
         Platform::setRunSeed(true, 20251227);
         m_game = std::make_unique<cGame>();
         EXPECT_TRUE(m_game->loadLevel());
+        m_game->setPaused(false);   // every mission starts paused
         m_game->m_sounds = m_sounds.get();
         const cPath* path = m_game->getWorld()->getPath(0);
         EXPECT_NE(path, nullptr);

@@ -140,6 +140,8 @@ protected:
         gameSounds = std::make_unique<cGameSoundManager>();
         game = std::make_unique<cTestGame>();
         EXPECT_TRUE(game->loadLevel());
+        // Every mission starts paused: the player's first tap on pause.
+        game->setPaused(false);
         game->m_sounds = gameSounds.get();
         path = game->getWorld()->getPath(0);
         EXPECT_NE(path, nullptr);

@@ -1,0 +1,235 @@
+// A busy level on a headless GL ES context: the first mission of the build's
+// bundle with about 100 units on the road, 30 towers of every kind beside it,
+// their bullets and effects. Measures one cGame::update and one whole frame
+// (update, draw and the renderer's flush); the "budget" counter is the share
+// of the 16.7 ms frame. Run with LP_NUM_THREADS=0 to keep Mesa's rasteriser
+// on the main thread, or with its default threads to see our own work only.
+#include "cApp.h"
+#include "cGameState.h"
+#include "cHeadlessContext.h"
+#include "cProfile.h"
+#include "file/cFileManager.h"
+#include "game/cGame.h"
+#include "game/towers/cPerks.h"
+#include "game/towers/cTowerBase.h"
+#include "game/towers/cTowersHierarchy.h"
+#include "game/towers/cTowersManager.h"
+#include "game/units/cEnemyManager.h"
+#include "game/world/cPath.h"
+#include "game/world/cWorld.h"
+#include "graphics/cGraphics.h"
+#include "logic/cConstants.h"
+#include "resource/cResourceManager.h"
+#include "system/cExplodingManager.h"
+#include "system/cGameSoundManager.h"
+#include "system/gfxRenderer.h"
+
+#include "Platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int kUnits = 100;
+constexpr int kTowers = 30;
+constexpr float kDt = 1.0f / 60;
+constexpr double kFrameBudget = 1.0 / 60;
+
+struct sLevel {
+    cHeadlessContext context;
+    std::string documents;
+    std::unique_ptr<Engine::cFileManager> files;
+    std::unique_ptr<Engine::cResourceManager> resources;
+    std::unique_ptr<Engine::cConstants> constants;
+    std::unique_ptr<Engine::cGraphics> graphics;
+    std::unique_ptr<cTowersHierarchy> tree;
+    std::unique_ptr<cPerks> perks;
+    std::unique_ptr<cGameSoundManager> sounds;
+    std::unique_ptr<cGame> game;
+    int typeCursor = 0;
+
+    sLevel()
+    {
+        if (!context.create(1024, 768)) {
+            std::fprintf(stderr, "no headless GL context: %s\n", context.error().c_str());
+            std::exit(1);
+        }
+        char pattern[] = "/tmp/brickguard-bench-XXXXXX";
+        if (!mkdtemp(pattern))
+            std::exit(1);
+        documents = pattern;
+        Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
+        Platform::setDocumentsPath(documents);
+        Platform::setApplicationDirectory("");
+        Platform::reloadBundlePropertyLists();
+        Platform::setRunSeed(true, 1);
+        files = std::make_unique<Engine::cFileManager>("", "pack");
+        resources = std::make_unique<Engine::cResourceManager>();
+        constants = std::make_unique<Engine::cConstants>("sys/constants.xml");
+        graphics = std::make_unique<Engine::cGraphics>(nullptr, 1024, 768);
+        gfxRenderer::getInstance()->init(1024, 1024, 768);
+        cGameState& state = *cApp::replaceGameState();
+        cGameState::getProfile();
+        state.m_lastWorld = 0;
+        state.m_lastMission = 0;
+        cApp::m_particles = new cExplodingManager();
+        sounds = std::make_unique<cGameSoundManager>();
+        tree = std::make_unique<cTowersHierarchy>(false);
+        cApp::m_towersHierarchy = tree.get();
+        perks = std::make_unique<cPerks>();
+        cApp::m_perks = perks.get();
+        game = std::make_unique<cGame>();
+        if (!game->loadLevel()) {
+            std::fprintf(stderr, "the first mission does not load\n");
+            std::exit(1);
+        }
+        game->m_sounds = sounds.get();
+        game->setPaused(false);
+        placeTowers();
+        topUp();
+        // Let the guns find their units and the first bullets fly.
+        for (int i = 0; i < 60; ++i)
+            frame();
+    }
+
+    ~sLevel()
+    {
+        game.reset();
+        cApp::m_perks = nullptr;
+        perks.reset();
+        cApp::m_towersHierarchy = nullptr;
+        tree.reset();
+        sounds.reset();
+        delete cApp::m_particles;
+        cApp::m_particles = nullptr;
+        delete cApp::m_gameState;
+        cApp::m_gameState = nullptr;
+        if (Engine::cProfile* profile = Engine::cProfile::m_this) {
+            profile->setSaveSuppressed(true);
+            delete profile;
+        }
+        gfxRenderer::destroyInstance();
+        resources.reset();
+        graphics.reset();
+        constants.reset();
+        files.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(documents, ec);
+    }
+
+    // Towers of every kind in two rows beside the road, every rank.
+    void placeTowers()
+    {
+        cTowersManager* towers = game->getTowersManager();
+        const cPath* path = game->getWorld()->getPath(0);
+        if (!towers || !path || tree->getKindCount() == 0)
+            std::exit(1);
+        const auto& samples = path->getSamples();
+        for (int i = 0; i < kTowers; ++i) {
+            const Engine::cVector2& s = samples[samples.size() * static_cast<size_t>(i / 2 + 1) / (kTowers / 2 + 2)];
+            const Engine::cVector2 at(s.x, s.y + (i % 2 ? 70.0f : -70.0f));
+            const unsigned kind = static_cast<unsigned>(i) % static_cast<unsigned>(tree->getKindCount());
+            std::unique_ptr<cTowerBase> tower = towers->createTower(static_cast<int>(kind), tree->getNode(kind), &at);
+            tower->setLevel(i % 3);
+            towers->addTower(std::move(tower));
+        }
+    }
+
+    // Units of the first nine kinds spread along the road, back to kUnits.
+    void topUp()
+    {
+        cEnemyManager* enemies = game->getEnemyManager();
+        const cPath* path = game->getWorld()->getPath(0);
+        const float length = static_cast<float>(path->getSamples().size());
+        for (size_t n = enemies->getUnits().size(); n < kUnits; ++n) {
+            const int type = typeCursor % 9;
+            const float at = length * static_cast<float>((typeCursor * 37) % 90) / 100.0f;
+            enemies->spawn(static_cast<eEnemyType>(type), 0xFFFFFFFFu, 0, at);
+            ++typeCursor;
+        }
+        // Lives never run out and fallen towers are built again: the level stays busy.
+        if (game->getTowersManager()->getTowers().size() < static_cast<size_t>(kTowers)) {
+            game->getTowersManager()->clear();
+            placeTowers();
+        }
+        cApp::m_gameState->setLives(1000);
+        cApp::m_gameState->setMoney(100000, false);
+    }
+
+    void draw()
+    {
+        gfxRenderer* renderer = gfxRenderer::getInstance();
+        renderer->beginScene();
+        renderer->clear(0, 0, 0, 1);
+        game->draw();
+        renderer->endScene();
+    }
+
+    void frame()
+    {
+        game->update(kDt);
+        draw();
+    }
+};
+
+sLevel& level()
+{
+    static sLevel instance;
+    return instance;
+}
+
+void report(benchmark::State& state)
+{
+    state.counters["units"] = static_cast<double>(level().game->getEnemyManager()->getUnits().size());
+    state.counters["towers"] = static_cast<double>(level().game->getTowersManager()->getTowers().size());
+    state.counters["budget"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudget,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_LevelUpdate(benchmark::State& state)
+{
+    sLevel& l = level();
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.topUp();
+        state.ResumeTiming();
+        l.game->update(kDt);
+    }
+    report(state);
+}
+
+void BM_LevelDraw(benchmark::State& state)
+{
+    sLevel& l = level();
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.topUp();
+        l.game->update(kDt);
+        state.ResumeTiming();
+        l.draw();
+    }
+    report(state);
+}
+
+void BM_LevelFrame(benchmark::State& state)
+{
+    sLevel& l = level();
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.topUp();
+        state.ResumeTiming();
+        l.frame();
+    }
+    report(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
