@@ -85,6 +85,7 @@ bool cGame::loadLevel()
     m_bulletsManager = std::make_unique<cBulletsManager>();
     m_dissolving = std::make_unique<cDissolvingManager>();
     m_nextAttack = std::make_unique<cNextAttack>(m_world.get());
+    onAbilitiesLoaded();
     startWave(0);
     return true;
 }
@@ -111,6 +112,7 @@ bool cGame::startWave(int n)
     const bool tournament = state && state->isTournament();
     if (n < 0 || (!tournament && n >= m_world->getWaveCount()))
         return false;
+    onAbilitiesWaveStart();
     m_world->startWave(n);
     if (m_nextAttack)
         m_nextAttack->setWave(static_cast<unsigned>(n) + 1, static_cast<unsigned>(m_world->getWaveCount()));
@@ -142,6 +144,7 @@ void cGame::startEnemies()
 
 void cGame::releaseLevel()
 {
+    releaseAbilities();
     // Units reach the level while they go: the manager goes first.
     m_enemyManager.reset();
     m_nextAttack.reset();
@@ -187,6 +190,8 @@ int cGame::update(float dt)
         m_towersManager->update(dt);
     if (m_bulletsManager)
         m_bulletsManager->update(dt);
+    if (updateAbilities(dt) != 0)
+        return 1;
     const bool sentOut = m_world->update(dt);
     if (sentOut && m_enemyManager && m_enemyManager->getUnits().empty())
         startWave(m_world->getCurrentWave() + 1);
@@ -221,6 +226,7 @@ void cGame::draw()
         m_towersManager->drawBars();
         m_towersManager->drawHand();
     }
+    drawAbilities();
     if (cApp::m_particles)
         cApp::m_particles->draw();
     if (m_floatingTexts)

@@ -8,9 +8,11 @@
 #include "cResourceLoader.h"
 #include "iSerializable.h"
 
+#include "cString.h"
 #include "cVector2.h"
 
 #include <memory>
+#include <vector>
 
 class cBulletsManager;
 class cDissolvingManager;
@@ -22,6 +24,9 @@ class cGameSoundManager;
 class cPanZoom;
 class cTowersManager;
 class cWorld;
+class cNastyBase;
+class cAmenityBase;
+class cGameState;
 
 class cGame : public iSerializable, public cResourceLoader {
 public:
@@ -69,9 +74,7 @@ public:
     // in hand and the effects; then in screen units the entry markers, the
     // next-attack indicator and the tower info panel's buttons.
     virtual void draw();
-    virtual void onAppPause() {}
     virtual void storeHeroSlots() {}
-    virtual void updateSupplyButtons() {}
 
     cWorld* getWorld() const { return m_world.get(); }
     cEnemyManager* getEnemyManager() const { return m_enemyManager.get(); }
@@ -91,7 +94,6 @@ public:
     // the prize buttons and the rescue view exist.
     virtual void showBonusButton(const Engine::cVector2& position) { (void)position; }
     virtual void addPrizeBox(const Engine::cVector2& position) { (void)position; }
-    virtual void showNewYearRescueView() {}
     // Whether the time-limited action of that name runs; none runs until the
     // bonus-action registry exists.
     virtual bool isBonusActionActive(const char* name) const
@@ -122,13 +124,14 @@ public:
     virtual void offerBuyForStars(int money, int stars, int missing);
     // The buy-stars dialog.
     virtual void openBuyStars() { ++m_buyStarsRequests; }
-    virtual void onResurrectionUsed() { ++m_resurrectionsUsed; }
     // The resurrection button lets go unless the touch is on it.
     virtual void releaseResurrectionButton(const Engine::cVector2& touch) { (void)touch; }
-    virtual void setPaused(bool paused) { m_paused = paused; }
     bool isPaused() const { return m_paused; }
     // A level dialog or hazard takes the input.
-    virtual bool isModalActive() const { return m_sellConfirmOpen || m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open; }
+    virtual bool isModalActive() const
+    {
+        return m_sellConfirmOpen || m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open || isHazardActive();
+    }
     void addRepairMoney(int amount) { m_repairMoney += amount; }
     // The next step returns 1 (the shop).
     void requestShop() { m_shopRequested = true; }
@@ -142,6 +145,109 @@ public:
     int m_resurrectionsUsed = 0;
     int m_repairMoney = 0;
     bool m_shopRequested = false;
+
+    // ---- special abilities, supplies, tutorials, hazards and level hooks ------------
+    // (cGameAbilities.cpp) The HUD controls they drive: 3 pause, 5 speed-up,
+    // 7 auto repair, 8 resurrection, 9 security strike, 10 god hand, 11 bonus.
+    enum eAbilityControl {
+        CONTROL_PAUSE = 3,
+        CONTROL_SPEEDUP = 5,
+        CONTROL_REPAIR = 7,
+        CONTROL_RESURRECTION = 8,
+        CONTROL_STRIKE = 9,
+        CONTROL_GODHAND = 10,
+        CONTROL_BONUS = 11
+    };
+    // The looks of one supply button (the resurrection one also checks).
+    struct sSupplyButton {
+        bool visible = true;
+        bool enabled = true;
+        bool active = false;
+        bool grey = false;
+        bool locked = false;
+        bool checked = false;
+        float progress = 0.0f;
+        Engine::cWString caption;
+    };
+    static constexpr const char* kHalloweenFile = "game/halloween_2013_complexity_selector_view.xml";
+    static constexpr const char* kHalloweenBuffKey = "halloween_buff_number";
+    // Uses one charge of the supply; true when one was there.
+    bool useSupply(int type, int control, const char* name);
+    virtual void updateSupplyButtons();
+    // The press of a supply control (7 to 10): 1 when the shop is wanted.
+    int pressSupply(int control);
+    void runSecurityStrike();
+    // One frame of the strike ring; nothing while none runs.
+    void updateSecurityStrike(float dt);
+    // The countdowns of auto repair and god hand.
+    void updateAbilityCountdowns(float dt);
+    virtual void setPaused(bool paused);
+    bool applyPauseState();
+    void setSpeedUp(bool on);
+    void resumeSpeedUp();
+    virtual void onAppPause();
+    virtual void onResurrectionUsed();
+    void openBonusDialog();
+    void notifyPrizeBox();
+    void resetPrizeBoxes();
+    void startSantaClausEffect();
+    virtual void showNewYearRescueView();
+    bool applyHalloweenNasties();
+    bool applyHalloweenAmenities();
+    void reportTournamentLength(const char* reason);
+    void reportTournamentRepairMoney(const cGameState* state, int wave);
+    void reportTournamentSupply(const char* name);
+    // Level steps: load (tutorials, supply buttons), wave start (hazards
+    // stop), one frame, drawing and release.
+    void onAbilitiesLoaded();
+    void onAbilitiesWaveStart();
+    // 1 when the shop is wanted.
+    int updateAbilities(float dt);
+    void drawAbilities();
+    void releaseAbilities();
+    bool isHazardActive() const;
+    // Points the tutorials use; the tower bar and hero slots give them.
+    virtual Engine::cVector2 getTowerSlotPoint(int kind) const;
+    virtual Engine::cVector2 getHeroSlotPoint() const;
+    virtual void highlightHeroSlot(const Engine::cVector2& point, int kind) { (void)point; m_heroSlotHighlight = kind; }
+    virtual bool isHeroSlotPlaced() const { return false; }
+    virtual void highlightPauseButton(bool on);
+    virtual void highlightSpeedUpButton(bool on);
+    // Requests for dialogs and views other parts build; recorded here.
+    virtual void onBonusDialogRequested() { ++m_bonusDialogRequests; }
+    virtual void onSantaClausRequested() { ++m_santaRequests; }
+    virtual void onNotificationRequested(int kind, bool flag) { m_lastNotification = kind; m_lastNotificationFlag = flag; }
+    sSupplyButton& supplyButton(int control) { return m_supplyButtons[static_cast<size_t>((control - CONTROL_REPAIR) & 3)]; }
+    std::vector<std::shared_ptr<cNastyBase>>& getNasties() { return m_nasties; }
+    std::vector<std::shared_ptr<cAmenityBase>>& getAmenities() { return m_amenities; }
+
+    sSupplyButton m_supplyButtons[4];
+    bool m_pauseChecked = false;
+    bool m_speedUpChecked = false;
+    bool m_pauseHighlighted = false;
+    bool m_speedUpHighlighted = false;
+    int m_heroSlotHighlight = -1;
+    float m_autoRepairLeft = -1.0f;
+    float m_autoRepairTime = 0.0f;
+    float m_godHandLeft = -1.0f;
+    float m_godHandTime = 0.0f;
+    float m_strikeRadius = 0.0f;
+    float m_strikeSpeed = 0.0f;
+    float m_strikeCurrent = 0.0f;
+    bool m_strikeRunning = false;
+    bool m_strikeResumeSpeedUp = false;
+    // Other dialogs that stop the countdowns (statistic, pause menu, lost,
+    // seasonal views).
+    bool m_countdownBlocked = false;
+    int m_bonusDialogRequests = 0;
+    int m_santaRequests = 0;
+    int m_lastNotification = -1;
+    bool m_lastNotificationFlag = false;
+    int m_prizeBoxesVisible = 0;
+    bool m_bonusButtonVisible = false;
+    std::vector<std::shared_ptr<cNastyBase>> m_nasties;
+    std::vector<std::shared_ptr<cAmenityBase>> m_amenities;
+    // ---- end of the special abilities ----------------------------------------------------
 
     // Null until a level is loaded (or set by whoever drives a camera of its own).
     cPanZoom* m_camera = nullptr;
