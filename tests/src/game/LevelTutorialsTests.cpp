@@ -11,6 +11,7 @@
 #include "cSuppliesControl.h"
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
+#include "game/hud/cTowerInfo.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
@@ -139,6 +140,40 @@ TEST_F(LevelTutorials, ThePauseButtonBlinksUntilTheLevelIsUnpaused)
     frames(1);
     EXPECT_FALSE(m_game->m_pauseHighlighted);
     EXPECT_TRUE(manager->isDone(cTutorialManager::UNPAUSE_GAME));
+}
+
+TEST_F(LevelTutorials, TheUpgradeHintWaitsForItsTowerAndSurvivesAClosedPanel)
+{
+    const int savedMode = cApp::m_mode;
+    cApp::m_mode = 3;
+    load();
+    build(0);
+    cTowerBase* tower = m_game->getTowersManager()->getTowers().front().get();
+    cTowerInfo* panel = m_game->getTowersManager()->getInfo();
+    ASSERT_NE(panel, nullptr);
+    auto* upgrade = dynamic_cast<cTutorialTowerUpgrade*>(manager->start(cTutorialManager::TOWER_UPGRADE));
+    ASSERT_NE(upgrade, nullptr);
+    upgrade->setTower(tower, panel);
+    upgrade->update(0.1f);
+    EXPECT_EQ(upgrade->getState(), cTutorial::kWaiting);
+    panel->setTower(tower);
+    upgrade->update(0.1f);
+    EXPECT_EQ(upgrade->getState(), cTutorial::kRunning);
+    panel->setTower(nullptr);
+    upgrade->update(0.1f);
+    EXPECT_EQ(upgrade->getState(), cTutorial::kRunning);
+    // A destroyed tower lets go of the hint, which then waits for none.
+    manager->forgetTower(upgrade->getTower());
+    upgrade->update(0.1f);
+    EXPECT_EQ(upgrade->getState(), cTutorial::kWaiting);
+    EXPECT_EQ(upgrade->getTower(), nullptr);
+    tower->setLevel(1);
+    panel->setTower(tower);
+    upgrade->setTower(tower, panel);
+    upgrade->update(0.1f);
+    upgrade->update(0.1f);
+    EXPECT_TRUE(upgrade->isFinished());
+    cApp::m_mode = savedMode;
 }
 
 TEST_F(LevelTutorials, TournamentsAndCoopStartNoTutorials)
