@@ -112,7 +112,7 @@ bool cGame::startWave(int n)
     const bool tournament = state && state->isTournament();
     if (n < 0 || (!tournament && n >= m_world->getWaveCount()))
         return false;
-    onAbilitiesWaveStart();
+    onAbilitiesWaveStart(n);
     m_world->startWave(n);
     if (m_nextAttack)
         m_nextAttack->setWave(static_cast<unsigned>(n) + 1, static_cast<unsigned>(m_world->getWaveCount()));

@@ -26,6 +26,8 @@ class cTowersManager;
 class cWorld;
 class cNastyBase;
 class cAmenityBase;
+class cEvilView;
+class cNewYearRescueView;
 class cGameState;
 
 class cGame : public iSerializable, public cResourceLoader {
@@ -200,7 +202,7 @@ public:
     // Level steps: load (tutorials, supply buttons), wave start (hazards
     // stop), one frame, drawing and release.
     void onAbilitiesLoaded();
-    void onAbilitiesWaveStart();
+    void onAbilitiesWaveStart(int wave);
     // 1 when the shop is wanted.
     int updateAbilities(float dt);
     void drawAbilities();
@@ -247,6 +249,10 @@ public:
     bool m_bonusButtonVisible = false;
     std::vector<std::shared_ptr<cNastyBase>> m_nasties;
     std::vector<std::shared_ptr<cAmenityBase>> m_amenities;
+    // The seasonal figure of this wave (mission 0 of world 100 only) and the rescue view.
+    std::shared_ptr<cEvilView> m_evilView;
+    bool m_halloweenActive = false;
+    std::shared_ptr<cNewYearRescueView> m_rescueView;
     // ---- end of the special abilities ----------------------------------------------------
 
     // Null until a level is loaded (or set by whoever drives a camera of its own).

@@ -7,6 +7,8 @@
 
 #include "GameHelpers.h"
 #include "cApp.h"
+#include "cEvilView.h"
+#include "cNewYearRescueView.h"
 #include "cGameState.h"
 #include "cMainMenu.h"
 #include "cNotification.h"
@@ -258,7 +260,8 @@ void cGame::updateSecurityStrike(float dt)
 void cGame::updateAbilityCountdowns(float dt)
 {
     const cGameState* state = cApp::m_gameState;
-    if (!state || state->m_paused || m_countdownBlocked || isHazardActive())
+    if (!state || state->m_paused || m_countdownBlocked || isHazardActive() ||
+        (m_rescueView && m_rescueView->isShown()))
         return;
     const float f = state->isSpeedUp() ? static_cast<float>(state->getSpeedUpFactor()) : 1.0f;
     const bool coop = isCoop();
@@ -425,10 +428,12 @@ void cGame::showNewYearRescueView()
 {
     if (!cApp::m_gameState)
         return;
-    m_countdownBlocked = true;
     if (m_enemyManager)
         m_enemyManager->stopSounds();
     setSpeedUp(false);
+    if (!m_rescueView)
+        m_rescueView = std::make_shared<cNewYearRescueView>();
+    m_rescueView->show(true);
 }
 
 namespace {
@@ -477,7 +482,11 @@ bool cGame::applyHalloweenAmenities()
     return pickHazard(m_amenities, "amenities", "a0", createAmenity) >= 0;
 }
 
-bool cGame::isHazardActive() const { return isNastyActive(m_nasties) || isAmenityActive(m_amenities); }
+bool cGame::isHazardActive() const
+{
+    return isNastyActive(m_nasties) || isAmenityActive(m_amenities) ||
+           (m_halloweenActive && m_evilView && m_evilView->isActive());
+}
 
 // ---- tournament reports ------------------------------------------------------------------------------
 
@@ -555,14 +564,24 @@ void cGame::onAbilitiesLoaded()
     }
 }
 
-void cGame::onAbilitiesWaveStart()
+void cGame::onAbilitiesWaveStart(int wave)
 {
+    m_halloweenActive = false;
+    const cGameState* state = cApp::m_gameState;
+    if (state && state->m_lastMission == 0 && cWorld::getWorldNumber(state->m_lastWorld) == 100) {
+        m_evilView = std::make_shared<cEvilView>();
+        m_halloweenActive = m_evilView->tryShow(wave);
+    }
     stopNasties(m_nasties);
     stopAmenities(m_amenities);
 }
 
 int cGame::updateAbilities(float dt)
 {
+    if (m_halloweenActive && m_evilView)
+        m_evilView->update(dt);
+    if (m_rescueView && m_rescueView->isShown())
+        m_rescueView->processInput(dt);
     updateSecurityStrike(dt);
     updateAbilityCountdowns(dt);
     updateNasties(m_nasties, dt);
@@ -580,10 +599,29 @@ void cGame::drawAbilities()
 {
     drawAmenities(m_amenities);
     drawNasties(m_nasties);
+    const bool evil = m_halloweenActive && m_evilView && m_evilView->isActive();
+    const bool rescue = m_rescueView && m_rescueView->isShown();
+    if ((!evil && !rescue) || !gfxRenderer::hasInstance())
+        return;
+    gfxRenderer* renderer = gfxRenderer::getInstance();
+    renderer->flush();
+    renderer->setCameraZoom(1.0f);
+    renderer->setCameraPosition(0, 0);
+    renderer->applyCamera();
+    if (evil)
+        m_evilView->draw();
+    if (rescue)
+        m_rescueView->draw();
+    renderer->flush();
+    if (m_camera)
+        m_camera->apply();
 }
 
 void cGame::releaseAbilities()
 {
+    m_evilView.reset();
+    m_halloweenActive = false;
+    m_rescueView.reset();
     deleteNasties(m_nasties);
     deleteAmenities(m_amenities);
     m_strikeRunning = false;

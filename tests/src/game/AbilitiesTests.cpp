@@ -5,6 +5,7 @@
 
 #include "src/game/LevelServices.h"
 
+#include "cEvilView.h"
 #include "cProfileProperties.h"
 #include "cSuppliesControl.h"
 #include "game/cGame.h"
@@ -25,6 +26,8 @@
 #include "support/LogCapture.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 
 namespace {
@@ -366,13 +369,17 @@ TEST_F(Abilities, ShakingEndsWithTheNextWaveOrWithItsLastTower)
     cTowerBase* first = addTower(0);
     cTowerBase* second = addTower(1);
     ASSERT_TRUE(first && second);
-    cXmlHolder halloween{Engine::cString(cGame::kHalloweenFile)};
-    Engine::iXML* model = nullptr;
-    Engine::iXML* nasties = nullptr;
-    ASSERT_TRUE(halloween.get() && halloween->getChild(Engine::cString("model"), model));
-    ASSERT_TRUE(model->getChild(Engine::cString("nasties"), nasties));
     for (const bool byWave : {true, false}) {
-        auto* nasty = static_cast<cNasty2*>(createNasty(m_game->getNasties(), nasties, "n01"));
+        cNasty2* nasty = nullptr;
+        {
+            // The level's own readers of the file drop it: no holder outlives this.
+            cXmlHolder halloween{Engine::cString(cGame::kHalloweenFile)};
+            Engine::iXML* model = nullptr;
+            Engine::iXML* nasties = nullptr;
+            ASSERT_TRUE(halloween.get() && halloween->getChild(Engine::cString("model"), model));
+            ASSERT_TRUE(model->getChild(Engine::cString("nasties"), nasties));
+            nasty = static_cast<cNasty2*>(createNasty(m_game->getNasties(), nasties, "n01"));
+        }
         ASSERT_NE(nasty, nullptr);
         ASSERT_TRUE(nasty->isApplicable());
         nasty->start();
@@ -411,6 +418,79 @@ TEST_F(Abilities, ToughUnitsLeaveThoseOnTheMapAsTheyWere)
     EXPECT_FALSE(m_game->isModalActive());
     EXPECT_FLOAT_EQ(unit->getHealth(), health);
     EXPECT_FLOAT_EQ(unit->getSpeed(), speed);
+}
+
+// The pack's seasonal file with the event switched on, in the program's
+// writable folder (read when the file layer starts).
+void switchSeasonOn(TempFolders& folders)
+{
+    std::ifstream in(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/" + cEvilView::kFileName);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string xml = text.str();
+    const std::string off = "probability=\"0\"";
+    const size_t at = xml.find(off);
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, off.size(), "probability=\"1\"");
+    folders.writeDocumentsFile(std::string("brickguard/") + cEvilView::kFileName, xml);
+}
+
+class SeasonOn : public Abilities {
+protected:
+    void SetUp() override
+    {
+        switchSeasonOn(folders);
+        Abilities::SetUp();
+    }
+};
+
+TEST_F(Abilities, TheSeasonalFigureAppearsByItsWaveValueAndChance)
+{
+    const struct {
+        bool on;
+        int wave;
+        bool shown;
+    } cases[] = {{false, -1, true}, {false, 0, false}, {false, 3, false}};
+    for (const auto& c : cases) {
+        cEvilView view;
+        EXPECT_EQ(view.tryShow(c.wave), c.shown) << c.on << " " << c.wave;
+        EXPECT_EQ(view.isActive(), c.shown);
+    }
+}
+
+TEST_F(SeasonOn, TheFigureAppearsOnLaterWavesOnly)
+{
+    cEvilView view;
+    EXPECT_FALSE(view.tryShow(0));
+    EXPECT_TRUE(view.tryShow(2));
+}
+
+TEST_F(SeasonOn, AChoiceStartsOneKindThatHoldsTheLevelUntilItEnds)
+{
+    addTower(0);
+    for (const bool hard : {false, true}) {
+        cApp::m_gameState->setMoney(0, false);
+        cApp::m_gameState->setStars(10);
+        cGameState::setInt(cGame::kHalloweenBuffKey, -1);
+        ASSERT_TRUE(m_game->startWave(1));
+        ASSERT_TRUE(m_game->m_halloweenActive);
+        EXPECT_TRUE(m_game->isModalActive()) << "the figure holds the level";
+        EXPECT_TRUE(cApp::m_gameState->m_paused);
+        m_game->m_evilView->choose(hard);
+        EXPECT_FALSE(cApp::m_gameState->m_paused);
+        EXPECT_EQ(cApp::m_gameState->getStars(), hard ? 15 : 12);
+        const int buff = cGameState::getInt(cGame::kHalloweenBuffKey, -1);
+        EXPECT_GE(buff, 0) << hard;
+        EXPECT_TRUE(m_game->isModalActive()) << "a hazard or amenity runs";
+        EXPECT_EQ(hard ? isNastyActive(m_game->getNasties()) : isAmenityActive(m_game->getAmenities()), true);
+        int frames = 0;
+        while (m_game->isModalActive() && frames < 900) {
+            m_game->updateAbilities(1.0f / 30);
+            ++frames;
+        }
+        EXPECT_LT(frames, 900) << "it ends";
+        EXPECT_FALSE(m_game->isModalActive());
+    }
 }
 
 } // namespace
