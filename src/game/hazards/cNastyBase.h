@@ -71,8 +71,6 @@ private:
     float m_pulseDelay = 0.0f;
     float m_pulseTime = 0.0f;
     float m_pulseElapsed = 0.0f;
-    bool m_appeared = false;
-    bool m_mainStarted = false;
     bool m_pulseStarted = false;
     bool m_pulsing = false;
     int m_taken = -1;
