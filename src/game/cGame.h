@@ -27,6 +27,7 @@ class cWorld;
 class cNastyBase;
 class cAmenityBase;
 class cEvilView;
+class guiManager;
 class cNewYearRescueView;
 class cGameState;
 
@@ -208,6 +209,8 @@ public:
     void drawAbilities();
     void releaseAbilities();
     bool isHazardActive() const;
+    // The drawn supply buttons take the looks of m_supplyButtons.
+    void syncSupplyWidgets();
     // Points the tutorials use; the tower bar and hero slots give them.
     virtual Engine::cVector2 getTowerSlotPoint(int kind) const;
     virtual Engine::cVector2 getHeroSlotPoint() const;
@@ -253,6 +256,9 @@ public:
     std::shared_ptr<cEvilView> m_evilView;
     bool m_halloweenActive = false;
     std::shared_ptr<cNewYearRescueView> m_rescueView;
+    // The supply buttons as drawn and tapped ("game/supplies_hud.xml").
+    static constexpr const char* kSuppliesHudFile = "game/supplies_hud.xml";
+    std::shared_ptr<guiManager> m_supplyWidgets;
     // ---- end of the special abilities ----------------------------------------------------
 
     // Null until a level is loaded (or set by whoever drives a camera of its own).

@@ -15,6 +15,7 @@
 #include "cPrizeBoxAdditionalContol.h"
 #include "cProfileProperties.h"
 #include "cSuppliesControl.h"
+#include "cSuppliesButton.h"
 #include "cToolTip.h"
 #include "game/cTutorialManager.h"
 #include "game/hazards/cAmenityBase.h"
@@ -30,6 +31,7 @@
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "system/gfxRenderer.h"
+#include "system/guiManager.h"
 
 #include "Conversions.h"
 #include "Random.h"
@@ -529,11 +531,24 @@ void cGame::reportTournamentLength(const char* reason)
 void cGame::onAbilitiesLoaded()
 {
     {
+        // The level layout's values; the supply buttons' file gives them
+        // while the layout has none.
+        const cXmlHolder hud{Engine::cString(kSuppliesHudFile)};
         const cXmlHolder layout{Engine::cString(kLayoutFile)};
-        m_autoRepairTime = readFloat(layout.get(), "btnrepair", "time", 1.0f);
-        m_godHandTime = readFloat(layout.get(), "btngodhand", "time", 1.0f);
-        m_strikeRadius = readFloat(layout.get(), "btnsecuritystrike", "radius", 0.0f);
-        m_strikeSpeed = readFloat(layout.get(), "btnsecuritystrike", "speed", 0.0f);
+        m_autoRepairTime = readFloat(layout.get(), "btnrepair", "time", readFloat(hud.get(), "btnrepair", "time", 1.0f));
+        m_godHandTime = readFloat(layout.get(), "btngodhand", "time", readFloat(hud.get(), "btngodhand", "time", 1.0f));
+        m_strikeRadius = readFloat(layout.get(), "btnsecuritystrike", "radius",
+                                   readFloat(hud.get(), "btnsecuritystrike", "radius", 0.0f));
+        m_strikeSpeed = readFloat(layout.get(), "btnsecuritystrike", "speed",
+                                  readFloat(hud.get(), "btnsecuritystrike", "speed", 0.0f));
+    }
+    m_supplyWidgets = std::make_shared<guiManager>();
+    {
+        const cXmlHolder hud{Engine::cString(kSuppliesHudFile)};
+        const char* const tags[] = {"btnrepair", "btnresurrection", "btnsecuritystrike", "btngodhand"};
+        for (int i = 0; i < 4; ++i)
+            if (const Engine::iXML* element = childOf(hud.get(), tags[i]))
+                m_supplyWidgets->addObject(new cSuppliesButton(CONTROL_REPAIR + i, element));
     }
     m_autoRepairLeft = -1.0f;
     m_godHandLeft = -1.0f;
@@ -576,8 +591,30 @@ void cGame::onAbilitiesWaveStart(int wave)
     stopAmenities(m_amenities);
 }
 
+void cGame::syncSupplyWidgets()
+{
+    if (!m_supplyWidgets)
+        return;
+    for (int control = CONTROL_REPAIR; control <= CONTROL_GODHAND; ++control) {
+        auto* button = dynamic_cast<cSuppliesButton*>(m_supplyWidgets->getObject(control));
+        if (!button)
+            continue;
+        const sSupplyButton& look = supplyButton(control);
+        button->m_visible = look.visible;
+        button->m_enabled = look.enabled;
+        button->setGrayed(look.grey || look.locked);
+        button->setCaptionText(look.locked ? Engine::cWString() : look.caption, 0);
+    }
+}
+
 int cGame::updateAbilities(float dt)
 {
+    syncSupplyWidgets();
+    if (m_supplyWidgets && !isModalActive()) {
+        const int id = m_supplyWidgets->processInput(dt);
+        if (id >= CONTROL_REPAIR && id <= CONTROL_GODHAND && pressSupply(id) != 0)
+            return 1;
+    }
     if (m_halloweenActive && m_evilView)
         m_evilView->update(dt);
     if (m_rescueView && m_rescueView->isShown())
@@ -601,13 +638,15 @@ void cGame::drawAbilities()
     drawNasties(m_nasties);
     const bool evil = m_halloweenActive && m_evilView && m_evilView->isActive();
     const bool rescue = m_rescueView && m_rescueView->isShown();
-    if ((!evil && !rescue) || !gfxRenderer::hasInstance())
+    if (!gfxRenderer::hasInstance())
         return;
     gfxRenderer* renderer = gfxRenderer::getInstance();
     renderer->flush();
     renderer->setCameraZoom(1.0f);
     renderer->setCameraPosition(0, 0);
     renderer->applyCamera();
+    if (m_supplyWidgets)
+        m_supplyWidgets->draw();
     if (evil)
         m_evilView->draw();
     if (rescue)
@@ -622,6 +661,7 @@ void cGame::releaseAbilities()
     m_evilView.reset();
     m_halloweenActive = false;
     m_rescueView.reset();
+    m_supplyWidgets.reset();
     deleteNasties(m_nasties);
     deleteAmenities(m_amenities);
     m_strikeRunning = false;

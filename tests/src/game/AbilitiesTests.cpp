@@ -4,6 +4,7 @@
 // charge, the seeded seasonal pick, and the nasties and amenities ending.
 
 #include "src/game/LevelServices.h"
+#include "src/system/TouchScript.h"
 
 #include "cEvilView.h"
 #include "cProfileProperties.h"
@@ -491,6 +492,32 @@ TEST_F(SeasonOn, AChoiceStartsOneKindThatHoldsTheLevelUntilItEnds)
         EXPECT_LT(frames, 900) << "it ends";
         EXPECT_FALSE(m_game->isModalActive());
     }
+}
+
+TEST_F(Abilities, TheDrawnAutoRepairButtonFiresByATapAndAnEmptyOneOpensTheShop)
+{
+    TouchScript touch(m_width, m_height);
+    cGameState::setInt("autorepairs", 3);
+    cGameState::setInt("godhands", 0);
+    m_game->updateSupplyButtons();
+    m_game->draw();
+    const struct {
+        float y;
+        int result;
+    } taps[] = {{220, 0}, {448, 1}};
+    for (const auto& t : taps) {
+        int result = 0;
+        touch.press({988, t.y});
+        touch.frame();
+        result |= m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        result |= m_game->update(1.0f / 30);
+        EXPECT_EQ(result, t.result) << t.y;
+    }
+    EXPECT_EQ(cGameState::getInt("autorepairs", 0), 2);
+    EXPECT_TRUE(m_game->getTowersManager()->isAutoRepair());
+    EXPECT_EQ(cGameState::getInt("shop_opened_bonus", -1), 3);
 }
 
 } // namespace
