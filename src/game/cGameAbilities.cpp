@@ -34,6 +34,7 @@
 #include "system/guiManager.h"
 
 #include "Conversions.h"
+#include "Platform.h"
 #include "Random.h"
 #include "iReportSystem.h"
 #include "iXML.h"
@@ -459,6 +460,7 @@ int pickHazard(List& list, const char* listName, const char* prefix, Create crea
         const std::string name = prefix + std::to_string(i);
         auto* made = create(list, kinds, name.c_str());
         if (made && made->isApplicable()) {
+            Platform::log("(II) cGame: seasonal %s starts", name.c_str());
             cGameState::setInt(cGame::kHalloweenBuffKey, i);
             made->start();
             return i;
@@ -586,6 +588,8 @@ void cGame::onAbilitiesWaveStart(int wave)
     if (state && state->m_lastMission == 0 && cWorld::getWorldNumber(state->m_lastWorld) == 100) {
         m_evilView = std::make_shared<cEvilView>();
         m_halloweenActive = m_evilView->tryShow(wave);
+        if (m_halloweenActive)
+            Platform::log("(II) cGame: the seasonal figure appears for wave %d", wave);
     }
     stopNasties(m_nasties);
     stopAmenities(m_amenities);
@@ -609,6 +613,7 @@ void cGame::syncSupplyWidgets()
 
 int cGame::updateAbilities(float dt)
 {
+    const bool hazardBefore = isHazardActive();
     syncSupplyWidgets();
     if (m_supplyWidgets && !isModalActive()) {
         const int id = m_supplyWidgets->processInput(dt);
@@ -629,6 +634,8 @@ int cGame::updateAbilities(float dt)
         if (cTutorialManager* tutorials = cApp::getTutorialManager())
             tutorials->start(cTutorialManager::TOWERS_MANAGEMENT);
     }
+    if (hazardBefore && !isHazardActive())
+        Platform::log("(II) cGame: the level takes input again");
     return 0;
 }
 

@@ -115,6 +115,9 @@ void drawGhost(const cGame& game, cTowerBase& ghost)
 {
     const float zoom = zoomOf(game);
     ghost.draw(zoom);
+    // The body's layers, then the layer drawn over every tower.
+    for (int layer = 0; layer < 4; ++layer)
+        ghost.drawLayer(layer, zoom);
     ghost.drawLayer(5, zoom);
 }
 

@@ -1,0 +1,101 @@
+// The seasonal choice played through the program: with the event switched
+// on in the writable folder, the figure appears at the second wave of world
+// 100's first mission; each choice starts one bonus or hazard, stores its
+// number and credits its stars, and the level takes input again once it
+// has run.
+
+#include "FrameCapture.h"
+#include "Platform.h"
+#include "ProgramRun.h"
+#include "cXML.h"
+#include "file/cFileManager.h"
+#include "logic/cConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+using namespace program_test;
+
+namespace {
+
+// The profile a run left in the documents folder: property name to value text.
+std::map<std::string, std::string> profileOf(const std::string& documents)
+{
+    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
+    Platform::setDocumentsPath(documents);
+    std::map<std::string, std::string> values;
+    Engine::cFileManager files("", "pack");
+    Engine::cConstants constants("sys/constants.xml");
+    std::unique_ptr<Engine::iFile> file(files.open("profiles/00000001.xml"));
+    if (!file)
+        return values;
+    std::vector<char> data(file->getSize());
+    if (data.empty() || file->read(data.data(), data.size()) != data.size())
+        return values;
+    Engine::cXML xml(data.data(), static_cast<int>(data.size()));
+    for (auto it = xml.childrenBegin(); it != xml.childrenEnd(); ++it)
+        values[Engine::cString(it->second->getAttribute("n"))] = Engine::cString(it->second->getAttribute("v"));
+    return values;
+}
+
+class SeasonProgram : public ProgramTest {
+protected:
+    struct sRun {
+        std::string log;
+        std::map<std::string, std::string> profile;
+    };
+    // One run of the script in a fresh documents folder; hard taps "Trick".
+    sRun play(bool hard, const std::string& name)
+    {
+        const std::string documents = m_folders.root() + "/" + name;
+        std::string seasonal =
+            readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/halloween_2013_complexity_selector_view.xml");
+        const size_t off = seasonal.find("probability=\"0\"");
+        EXPECT_NE(off, std::string::npos);
+        if (off != std::string::npos)
+            seasonal.replace(off, std::strlen("probability=\"0\""), "probability=\"1\"");
+        fs::create_directories(documents + "/brickguard/game");
+        writeWholeFile(documents + "/brickguard/game/halloween_2013_complexity_selector_view.xml", seasonal);
+        std::string script = readWholeFile(testScript("halloween.script"));
+        if (hard)
+            for (size_t at = script.find(" 440 490"); at != std::string::npos; at = script.find(" 440 490", at))
+                script.replace(at, 8, " 680 490");
+        const std::string scriptPath = writeWholeFile(m_folders.root() + "/" + name + ".script", script);
+        Program program({"--documents", documents, "--headless", "--device", "ipad", "--fixed-dt", "0.0166667",
+                         "--seed", "1", "--script", scriptPath},
+                        m_folders.root() + "/" + name + ".log");
+        EXPECT_TRUE(program.started());
+        EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+        return {program.log(), profileOf(documents)};
+    }
+};
+
+} // namespace
+
+TEST_F(SeasonProgram, EachChoiceStartsOneKindThatEndsAndGivesTheLevelBack)
+{
+    const sRun easy = play(false, "easy");
+    EXPECT_TRUE(inOrder(easy.log, {"(II) cApp: playing world 100 mission 0",
+                                   "(II) cGame: the seasonal figure appears for wave 1", "halloween_figure.png",
+                                   "(II) cGame: seasonal a0", "halloween_running.png",
+                                   "(II) cGame: the level takes input again", "halloween_after.png"}))
+        << easy.log;
+    EXPECT_EQ(easy.log.find("(EE)"), std::string::npos) << easy.log;
+    // The figure with its two choices; the easy one's green cross.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(readPng(std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/halloween_figure.png", w, h, rgba));
+    EXPECT_GT(countNear(rgba, w, 400, 450, 480, 530, 0x5adc6e, 30), 100);
+    ASSERT_TRUE(easy.profile.count("halloween_buff_number"));
+
+    const sRun hard = play(true, "hard");
+    EXPECT_TRUE(inOrder(hard.log, {"(II) cGame: the seasonal figure appears for wave 1", "(II) cGame: seasonal n0",
+                                   "(II) cGame: the level takes input again", "halloween_after.png"}))
+        << hard.log;
+    ASSERT_TRUE(hard.profile.count("halloween_buff_number"));
+    ASSERT_TRUE(easy.profile.count("shop_money") && hard.profile.count("shop_money"));
+    // The hard choice credits 5 stars, the easy one 2.
+    EXPECT_EQ(std::stoi(hard.profile.at("shop_money")) - std::stoi(easy.profile.at("shop_money")), 3);
+}
