@@ -85,6 +85,7 @@ bool cGame::useSupply(int type, int control, const char* name)
         return false;
     reportTournamentSupply(name);
     state.count -= 1;
+    Platform::log("(II) cGame: supply %s used, %d left", name ? name : "", state.count);
     supplies->writeSupply(type, state);
     cApp::m_gameState->save();
     if (control >= CONTROL_REPAIR && control <= CONTROL_GODHAND) {
@@ -251,6 +252,8 @@ void cGame::updateSecurityStrike(float dt)
             victims.push_back(unit);
         }
     }
+    if (!victims.empty())
+        Platform::log("(II) cGame: the strike destroys %d units", static_cast<int>(victims.size()));
     for (cEnemyBase* unit : victims) {
         unit->setKillTroops(true);
         unit->explode(kStrikeDamage, 1, 0);

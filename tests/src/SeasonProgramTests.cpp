@@ -1,18 +1,22 @@
-// The seasonal choice played through the program: with the event switched
-// on in the writable folder, the figure appears at the second wave of world
-// 100's first mission; each choice starts one bonus or hazard, stores its
-// number and credits its stars, and the level takes input again once it
-// has run.
+// The level's seasonal choice and supplies played through the program: with
+// the event switched on in the writable folder, the figure appears at the
+// second wave of world 100's first mission; each choice starts one bonus or
+// hazard, stores its number and credits its stars, and the level takes input
+// again once it has run. On a profile with charges the supply buttons show
+// and fire.
 
 #include "FrameCapture.h"
 #include "Platform.h"
 #include "ProgramRun.h"
+#include "cProfile.h"
 #include "cXML.h"
 #include "file/cFileManager.h"
 #include "logic/cConstants.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -98,4 +102,53 @@ TEST_F(SeasonProgram, EachChoiceStartsOneKindThatEndsAndGivesTheLevelBack)
     ASSERT_TRUE(easy.profile.count("shop_money") && hard.profile.count("shop_money"));
     // The hard choice credits 5 stars, the easy one 2.
     EXPECT_EQ(std::stoi(hard.profile.at("shop_money")) - std::stoi(easy.profile.at("shop_money")), 3);
+}
+
+// A profile written through the profile store before the program runs.
+void writeProfile(const std::string& documents, const std::map<std::string, int>& values)
+{
+    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
+    Platform::setDocumentsPath(documents);
+    Engine::cFileManager files("", "pack");
+    Engine::cConstants constants("sys/constants.xml");
+    Engine::cProfile profile("user");
+    for (const auto& entry : values)
+        Engine::cProfile::sProps<int>::m_props[entry.first] = entry.second;
+    profile.save();
+}
+
+TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsAtTheBase)
+{
+    const std::string documents = m_folders.root() + "/supplies";
+    fs::create_directories(documents);
+    writeProfile(documents, {{"new_packs_already_shown", 1}, {"autorepairs", 3}, {"ressurections", 2},
+                             {"securitystrikes", 2}, {"godhands", 2}, {"tutorial_already_shown", 0x1ff}});
+    Program program({"--documents", documents, "--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed",
+                     "1", "--script", testScript("supplies.script")},
+                    m_folders.root() + "/supplies.log");
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+    const std::string log = program.log();
+    EXPECT_TRUE(inOrder(log, {" --- Profile has been loaded.", "(II) cApp: playing world 100 mission 0",
+                              "supplies_buttons.png", "(II) cGame: supply autorepair used, 2 left",
+                              "supplies_before_strike.png", "(II) cGame: supply security_strike used, 1 left",
+                              "(II) cGame: the strike destroys", "supplies_after_strike.png",
+                              "(II) cGame: supply god_hand used, 1 left"}))
+        << log;
+    EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+    // The units by the base at the tap, reached as the ring grows: several of them.
+    const char* const destroys = "(II) cGame: the strike destroys ";
+    int destroyed = 0;
+    for (size_t at = log.find(destroys); at != std::string::npos; at = log.find(destroys, at + 1))
+        destroyed += std::atoi(log.c_str() + at + std::strlen(destroys));
+    EXPECT_GE(destroyed, 3);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(readPng(std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/supplies_buttons.png", w, h, rgba));
+    // The repair button's blue wrench and the god hand's pink hand.
+    EXPECT_GT(countNear(rgba, w, 940, 170, 1024, 260, 0x3caaff, 30), 30);
+    EXPECT_GT(countNear(rgba, w, 940, 400, 1024, 490, 0xf050c8, 30), 30);
+    const auto stored = profileOf(documents);
+    ASSERT_TRUE(stored.count("securitystrikes"));
+    EXPECT_EQ(stored.at("securitystrikes"), "1");
 }
