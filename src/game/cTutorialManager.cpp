@@ -121,6 +121,12 @@ void drawGhost(const cGame& game, cTowerBase& ghost)
     ghost.drawLayer(5, zoom);
 }
 
+// The hand beside the ghost: its own position is its offset from it.
+void drawPointer(gfxAnimation2& pointer, const Engine::cVector2& at)
+{
+    pointer.draw(at.x + pointer.getPosition().x, at.y + pointer.getPosition().y);
+}
+
 void queueTip(unsigned tip, const Engine::cVector2& at)
 {
     if (!cApp::m_toolTip)
@@ -248,7 +254,7 @@ void cTutorialTowerDeployment::draw()
     if (m_step >= 1 && m_ghostTower)
         drawGhost(*game, *m_ghostTower);
     if (m_step <= 3 && m_pointer)
-        m_pointer->draw(m_ghost.x, m_ghost.y);
+        drawPointer(*m_pointer, m_ghost);
 }
 
 // ---- 1: unpause --------------------------------------------------------------------------------
@@ -382,7 +388,7 @@ void cTutorialTowersManagement::draw()
     if (m_step <= 1 && m_ghostTower)
         drawGhost(*game, *m_ghostTower);
     if (m_pointer)
-        m_pointer->draw(m_ghost.x, m_ghost.y);
+        drawPointer(*m_pointer, m_ghost);
 }
 
 // ---- 3, 8: buttons -----------------------------------------------------------------------------
