@@ -560,13 +560,6 @@ cTutorialManager::~cTutorialManager() = default;
 
 bool cTutorialManager::isActiveGame() { return cApp::m_gameState && !isCoop(); }
 
-const Engine::iXML* cTutorialManager::document()
-{
-    if (!m_document)
-        m_document = std::make_unique<cXmlHolder>(Engine::cString(kFileName));
-    return m_document->get();
-}
-
 void cTutorialManager::loadState()
 {
     clear();
@@ -584,7 +577,10 @@ cTutorial* cTutorialManager::start(int type)
     if (!isActiveGame() || type < 0 || type >= kTypeCount || isDone(type) || isStarted(type))
         return nullptr;
     m_startedMask |= bit(type);
-    const Engine::iXML* doc = document();
+    // The kinds read their sections while they are built; the document is
+    // not kept, so no other reader of it can pull it away from under them.
+    const cXmlHolder holder{Engine::cString(kFileName)};
+    const Engine::iXML* doc = holder.get();
     std::unique_ptr<cTutorial> tutorial;
     switch (type) {
     case TOWER_DEPLOYMENT: tutorial = std::make_unique<cTutorialTowerDeployment>(doc); break;
@@ -597,6 +593,7 @@ cTutorial* cTutorialManager::start(int type)
     case NEW_PACKS: tutorial = std::make_unique<cTutorialNewPacks>(doc); break;
     default: tutorial = std::make_unique<cTutorialSpeedupGame>(doc); break;
     }
+    tutorial->forgetDocument();
     cTutorial* started = tutorial.get();
     add(std::move(tutorial));
     return started;

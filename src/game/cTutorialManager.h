@@ -16,7 +16,6 @@ namespace Engine { class iXML; }
 class cCountDown;
 class cTowerBase;
 class cTowerInfo;
-class cXmlHolder;
 class gfxAnimation2;
 class gfxSprite;
 
@@ -24,6 +23,7 @@ class cTutorial {
 public:
     enum eState { kWaiting = 0, kRunning = 1, kFinished = 2 };
 
+    // The document is read by the constructors only.
     cTutorial(int type, const Engine::iXML* document) : m_type(type), m_document(document) {}
     virtual ~cTutorial() = default;
     virtual void draw() {}
@@ -32,6 +32,8 @@ public:
 
     int getType() const { return m_type; }
     int getState() const { return m_state; }
+    // Once built a kind reads its document no more.
+    void forgetDocument() { m_document = nullptr; }
 
 protected:
     // The section of that name of the tutorial document; null without one.
@@ -227,9 +229,6 @@ public:
 private:
     static bool isActiveGame();
     std::list<std::unique_ptr<cTutorial>>::iterator dispose(std::list<std::unique_ptr<cTutorial>>::iterator at);
-    const Engine::iXML* document();
-
-    std::unique_ptr<cXmlHolder> m_document;
     uint32_t m_doneMask = 0;
     uint32_t m_startedMask = 0;
     std::list<std::unique_ptr<cTutorial>> m_running;
