@@ -262,6 +262,7 @@ bool cGame::loadLevel()
         releaseLevel();
         return false;
     }
+    onAbilitiesLoaded();
     return true;
 }
 
@@ -310,6 +311,7 @@ void cGame::startEnemies()
 
 void cGame::releaseLevel()
 {
+    releaseAbilities();
     // Units reach the level while they go: the manager goes first.
     m_enemyManager.reset();
     m_floatingTexts.reset();
@@ -366,16 +368,12 @@ bool cGame::isControlChecked(int id)
 void cGame::setPaused(bool paused)
 {
     m_paused = paused;
+    m_pauseChecked = paused;
     checkControl(HUD_PAUSE, paused);
     if (m_hud)
         m_hud->setVisible(HUD_PAUSE_TITLE, paused);
-    if (cGameState* state = gameState()) {
-        state->m_paused = paused;
-        if (paused)
-            state->m_speedUp = false;
-    }
-    if (paused)
-        checkControl(HUD_SPEED_UP, false);
+    if (applyPauseState())
+        setSpeedUp(false);
 }
 
 void cGame::setHeroPlacement(bool on)
@@ -460,35 +458,11 @@ bool cGame::anyEffectRunning() const
 
 bool cGame::isModalActive() const
 {
+    if (isHazardActive())
+        return true;
     return m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_confirmation != nullptr ||
            (m_statisticPanel && m_statisticPanel->isDialogOpen()) || !isTowersBarIdle() || m_sellConfirmOpen ||
            m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open;
-}
-
-void cGame::updateCountdowns(float dt)
-{
-    // The least rule: a running countdown ends once it passes 0 and
-    // switches its ability off.
-    if (m_autoRepairLeft >= 0.0f) {
-        m_autoRepairLeft -= dt;
-        if (m_autoRepairLeft < 0.0f) {
-            m_autoRepairLeft = -1.0f;
-            if (m_towersManager)
-                m_towersManager->setAutoRepair(false, true);
-            if (m_hud)
-                m_hud->setEnabled(HUD_REPAIR, true);
-        }
-    }
-    if (m_godHandLeft >= 0.0f) {
-        m_godHandLeft -= dt;
-        if (m_godHandLeft < 0.0f) {
-            m_godHandLeft = -1.0f;
-            if (m_camera)
-                m_camera->m_doubleTapZoom = true;
-            if (m_hud)
-                m_hud->setEnabled(HUD_GOD_HAND, true);
-        }
-    }
 }
 
 // ---- the resume block ----------------------------------------------------------------
@@ -752,16 +726,9 @@ bool cGame::startWave(int n)
         return false;
     if (n < 0)
         return false;
-    m_halloweenActive = false;
-    if (tournament && n != 0) {
-        char wave[16], money[16];
-        std::snprintf(wave, sizeof wave, "%d", n);
-        std::snprintf(money, sizeof money, "%d", m_repairMoney);
-        (void)wave;
-        (void)money;
-        reportEvent("tournament_repair_money");
-    }
+    reportTournamentRepairMoney(state, n);
     m_repairMoney = 0;
+    onAbilitiesWaveStart(n);
     m_world->startWave(n);
     state->m_waves = n;
     Platform::log("(II) cGame: wave %d of %d", n + 1, m_world->getWaveCount());
@@ -1418,8 +1385,6 @@ int cGame::update(float dt)
         m_videoRewardPending = false;
         completePartialRestore();
     }
-    if (m_strikeRunning)
-        advanceStrike(dt);
     if (m_confirmation) {
         const eConfirmation kind = m_confirmKind;
         if (m_confirmation->processInput(dt)) {
@@ -1447,7 +1412,8 @@ int cGame::update(float dt)
     }
     if (m_entryMarkers)
         m_entryMarkers->update(dt);
-    updateCountdowns(f * dt);
+    if (updateAbilities(dt) != 0)
+        return 1;
 
     const bool dialogShown = m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_survivalOverShown ||
                              (m_statisticPanel && m_statisticPanel->isDialogOpen());
@@ -1498,6 +1464,7 @@ void cGame::draw()
     }
     if (m_towersManager)
         m_towersManager->drawBars();
+    drawAbilities();
     if (cApp::m_particles)
         cApp::m_particles->draw();
     if (m_floatingTexts)

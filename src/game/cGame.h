@@ -11,6 +11,7 @@
 #include "cResourceLoader.h"
 #include "iSerializable.h"
 
+#include "cString.h"
 #include "cVector2.h"
 
 #include <cstdint>
@@ -35,8 +36,12 @@ class cStatistic;
 class cTowersManager;
 class cWaveInfoEffect;
 class cWorld;
-class guiManager;
+class cAmenityBase;
+class cEvilView;
+class cNastyBase;
+class cNewYearRescueView;
 class gfxSprite;
+class guiManager;
 
 class cGame : public iSerializable, public cResourceLoader {
 public:
@@ -121,9 +126,7 @@ public:
     // 6 main menu.
     virtual int update(float dt);
     virtual void draw();
-    virtual void onAppPause() {}
     virtual void storeHeroSlots() {}
-    virtual void updateSupplyButtons() { ++m_supplyRefreshes; }
 
     // ---- rules -------------------------------------------------------------------------
     bool startWorldMission(int worldIndex, int mission);
@@ -223,12 +226,9 @@ public:
     virtual void updateCollectionPanel(float dt);
     // Where the finger is, in map units (the point a dragged tower starts at).
     Engine::cVector2 touchOnMap() const;
-    // Abilities: the running strike, the countdowns, a HUD press of 7 to 10.
-    virtual void advanceStrike(float dt) { (void)dt; }
-    // The auto-repair and god-hand countdowns (the least rule: each ends once
-    // it passes 0 and switches its ability off).
-    virtual void updateCountdowns(float dt);
-    virtual void onAbilityButton(int id) { (void)id; }
+    // A HUD press of 7 to 11: the supplies (the shop when one is wanted and
+    // none is left) and the bonus.
+    virtual void onAbilityButton(int id);
     // Tutorials 2 end / start.
     virtual void onTutorial(int tutorial, bool start) { (void)tutorial; (void)start; }
 
@@ -255,7 +255,8 @@ public:
     // Level hooks of destroyed units.
     virtual void showBonusButton(const Engine::cVector2& position) { (void)position; }
     virtual void addPrizeBox(const Engine::cVector2& position) { (void)position; }
-    virtual void showNewYearRescueView() {}
+    // Whether the time-limited action of that name runs; none runs until the
+    // bonus-action registry exists.
     virtual bool isBonusActionActive(const char* name) const
     {
         (void)name;
@@ -285,12 +286,11 @@ public:
         ++m_buyHeroSlotRequests;
         m_buyHeroSlotPrice = stars;
     }
-    virtual void onResurrectionUsed() { ++m_resurrectionsUsed; }
     virtual void releaseResurrectionButton(const Engine::cVector2& touch) { (void)touch; }
     // Pause on or off: the HUD's pause control, the title, the game state.
     virtual void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
-    // Something of the level holds the input.
+    // Something of the level holds the input: a dialog, a hazard.
     virtual bool isModalActive() const;
     void addRepairMoney(int amount) { m_repairMoney += amount; }
     void requestShop() { m_shopRequested = true; }
@@ -320,19 +320,121 @@ public:
     int m_allMissionsRequests = 0;
     int m_buyMissionsRequests = 0;
     int m_videoRequests = 0;
-    int m_supplyRefreshes = 0;
     int m_collectionFinalState = 0;
 
+    uint16_t m_fullRestoreCost = 0;
+    bool m_videoRewardPending = false;
+
+    // ---- special abilities, supplies, tutorials, hazards and level hooks ------------
+    // (cGameAbilities.cpp) The HUD controls they drive: 3 pause, 5 speed-up,
+    // 7 auto repair, 8 resurrection, 9 security strike, 10 god hand, 11 bonus.
+    enum eAbilityControl {
+        CONTROL_PAUSE = 3,
+        CONTROL_SPEEDUP = 5,
+        CONTROL_REPAIR = 7,
+        CONTROL_RESURRECTION = 8,
+        CONTROL_STRIKE = 9,
+        CONTROL_GODHAND = 10,
+        CONTROL_BONUS = 11
+    };
+    // The looks of one supply button (the resurrection one also checks).
+    struct sSupplyButton {
+        bool visible = true;
+        bool enabled = true;
+        bool active = false;
+        bool grey = false;
+        bool locked = false;
+        bool checked = false;
+        float progress = 0.0f;
+        Engine::cWString caption;
+    };
+    static constexpr const char* kHalloweenFile = "game/halloween_2013_complexity_selector_view.xml";
+    static constexpr const char* kHalloweenBuffKey = "halloween_buff_number";
+    // Uses one charge of the supply; true when one was there.
+    bool useSupply(int type, int control, const char* name);
+    virtual void updateSupplyButtons();
+    // The press of a supply control (7 to 10): 1 when the shop is wanted.
+    int pressSupply(int control);
+    void runSecurityStrike();
+    // One frame of the strike ring; nothing while none runs.
+    void updateSecurityStrike(float dt);
+    // The countdowns of auto repair and god hand.
+    void updateAbilityCountdowns(float dt);
+    bool applyPauseState();
+    void setSpeedUp(bool on);
+    void resumeSpeedUp();
+    virtual void onAppPause();
+    virtual void onResurrectionUsed();
+    void openBonusDialog();
+    void notifyPrizeBox();
+    void resetPrizeBoxes();
+    void startSantaClausEffect();
+    virtual void showNewYearRescueView();
+    bool applyHalloweenNasties();
+    bool applyHalloweenAmenities();
+    void reportTournamentLength(const char* reason);
+    void reportTournamentRepairMoney(const cGameState* state, int wave);
+    void reportTournamentSupply(const char* name);
+    // Level steps: load (tutorials, supply buttons), wave start (hazards
+    // stop), one frame, drawing and release.
+    void onAbilitiesLoaded();
+    void onAbilitiesWaveStart(int wave);
+    // 1 when the shop is wanted.
+    int updateAbilities(float dt);
+    void drawAbilities();
+    void releaseAbilities();
+    bool isHazardActive() const;
+    // The drawn supply buttons take the looks of m_supplyButtons.
+    void syncSupplyWidgets();
+    // Points the tutorials use; the tower bar and hero slots give them.
+    virtual Engine::cVector2 getTowerSlotPoint(int kind) const;
+    virtual Engine::cVector2 getHeroSlotPoint() const;
+    virtual void highlightHeroSlot(const Engine::cVector2& point, int kind) { (void)point; m_heroSlotHighlight = kind; }
+    virtual bool isHeroSlotPlaced() const { return false; }
+    virtual void highlightPauseButton(bool on);
+    virtual void highlightSpeedUpButton(bool on);
+    // Requests for dialogs and views other parts build; recorded here.
+    virtual void onBonusDialogRequested() { ++m_bonusDialogRequests; }
+    virtual void onSantaClausRequested() { ++m_santaRequests; }
+    virtual void onNotificationRequested(int kind, bool flag) { m_lastNotification = kind; m_lastNotificationFlag = flag; }
+    sSupplyButton& supplyButton(int control) { return m_supplyButtons[static_cast<size_t>((control - CONTROL_REPAIR) & 3)]; }
+    std::vector<std::shared_ptr<cNastyBase>>& getNasties() { return m_nasties; }
+    std::vector<std::shared_ptr<cAmenityBase>>& getAmenities() { return m_amenities; }
+
+    sSupplyButton m_supplyButtons[4];
+    bool m_pauseChecked = false;
+    bool m_speedUpChecked = false;
+    bool m_pauseHighlighted = false;
+    bool m_speedUpHighlighted = false;
+    int m_heroSlotHighlight = -1;
     float m_autoRepairLeft = -1.0f;
     float m_autoRepairTime = 1.0f;
     float m_godHandLeft = -1.0f;
     float m_godHandTime = 1.0f;
     float m_strikeRadius = 0.0f;
     float m_strikeSpeed = 0.0f;
+    float m_strikeCurrent = 0.0f;
     bool m_strikeRunning = false;
+    bool m_strikeResumeSpeedUp = false;
+    // Other dialogs that stop the countdowns (statistic, pause menu, lost,
+    // seasonal views).
+    bool m_countdownBlocked = false;
+    int m_bonusDialogRequests = 0;
+    int m_santaRequests = 0;
+    int m_lastNotification = -1;
+    bool m_lastNotificationFlag = false;
+    int m_prizeBoxesVisible = 0;
+    bool m_bonusButtonVisible = false;
+    std::vector<std::shared_ptr<cNastyBase>> m_nasties;
+    std::vector<std::shared_ptr<cAmenityBase>> m_amenities;
+    // The seasonal figure of this wave (mission 0 of world 100 only) and the rescue view.
+    std::shared_ptr<cEvilView> m_evilView;
     bool m_halloweenActive = false;
-    uint16_t m_fullRestoreCost = 0;
-    bool m_videoRewardPending = false;
+    std::shared_ptr<cNewYearRescueView> m_rescueView;
+    // The supply buttons as drawn and tapped ("game/supplies_hud.xml").
+    static constexpr const char* kSuppliesHudFile = "game/supplies_hud.xml";
+    std::shared_ptr<guiManager> m_supplyWidgets;
+    // ---- end of the special abilities ----------------------------------------------------
 
     // Null until a level is loaded (or set by whoever drives a camera of its own).
     cPanZoom* m_camera = nullptr;

@@ -1,0 +1,141 @@
+// The level's seasonal choice and supplies played through the program: with
+// the event switched on in the writable folder, the figure appears at the
+// second wave of world 100's first mission; each choice starts one bonus or
+// hazard, stores its number and credits its stars, and the level takes input
+// again once it has run. On a profile with charges the supply buttons show
+// and fire.
+
+#include "FrameCapture.h"
+#include "Platform.h"
+#include "ProgramRun.h"
+#include "cProfile.h"
+#include "cXML.h"
+#include "file/cFileManager.h"
+#include "logic/cConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+using namespace program_test;
+
+namespace {
+
+// The profile a run left in the documents folder: property name to value text.
+std::map<std::string, std::string> profileOf(const std::string& documents)
+{
+    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
+    Platform::setDocumentsPath(documents);
+    std::map<std::string, std::string> values;
+    Engine::cFileManager files("", "pack");
+    Engine::cConstants constants("sys/constants.xml");
+    std::unique_ptr<Engine::iFile> file(files.open("profiles/00000001.xml"));
+    if (!file)
+        return values;
+    std::vector<char> data(file->getSize());
+    if (data.empty() || file->read(data.data(), data.size()) != data.size())
+        return values;
+    Engine::cXML xml(data.data(), static_cast<int>(data.size()));
+    for (auto it = xml.childrenBegin(); it != xml.childrenEnd(); ++it)
+        values[Engine::cString(it->second->getAttribute("n"))] = Engine::cString(it->second->getAttribute("v"));
+    return values;
+}
+
+class SeasonProgram : public ProgramTest {
+protected:
+    struct sRun {
+        std::string log;
+        std::map<std::string, std::string> profile;
+    };
+    // One run of the script in a fresh documents folder; hard taps "Trick".
+    sRun play(bool hard, const std::string& name)
+    {
+        const std::string documents = m_folders.root() + "/" + name;
+        std::string seasonal =
+            readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/halloween_2013_complexity_selector_view.xml");
+        const size_t off = seasonal.find("probability=\"0\"");
+        EXPECT_NE(off, std::string::npos);
+        if (off != std::string::npos)
+            seasonal.replace(off, std::strlen("probability=\"0\""), "probability=\"1\"");
+        fs::create_directories(documents + "/brickguard/game");
+        writeWholeFile(documents + "/brickguard/game/halloween_2013_complexity_selector_view.xml", seasonal);
+        std::string script = readWholeFile(testScript("halloween.script"));
+        if (hard)
+            for (size_t at = script.find(" 440 490"); at != std::string::npos; at = script.find(" 440 490", at))
+                script.replace(at, 8, " 680 490");
+        const std::string scriptPath = writeWholeFile(m_folders.root() + "/" + name + ".script", script);
+        Program program({"--documents", documents, "--headless", "--device", "ipad", "--fixed-dt", "0.0166667",
+                         "--seed", "1", "--script", scriptPath},
+                        m_folders.root() + "/" + name + ".log");
+        EXPECT_TRUE(program.started());
+        EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+        return {program.log(), profileOf(documents)};
+    }
+};
+
+} // namespace
+
+TEST_F(SeasonProgram, EachChoiceStartsOneKindThatEndsAndGivesTheLevelBack)
+{
+    const sRun easy = play(false, "easy");
+    EXPECT_TRUE(inOrder(easy.log, {"(II) cApp: playing world 100 mission 0",
+                                   "(II) cGame: the seasonal figure appears for wave 1", "halloween_figure.png",
+                                   "(II) cGame: seasonal a0", "halloween_running.png",
+                                   "(II) cGame: the level takes input again", "halloween_after.png"}))
+        << easy.log;
+    EXPECT_EQ(easy.log.find("(EE)"), std::string::npos) << easy.log;
+    // The figure with its two choices; the easy one's green cross.
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(readPng(std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/halloween_figure.png", w, h, rgba));
+    EXPECT_GT(countNear(rgba, w, 400, 450, 480, 530, 0x5adc6e, 30), 100);
+    ASSERT_TRUE(easy.profile.count("halloween_buff_number"));
+
+    const sRun hard = play(true, "hard");
+    EXPECT_TRUE(inOrder(hard.log, {"(II) cGame: the seasonal figure appears for wave 1", "(II) cGame: seasonal n0",
+                                   "(II) cGame: the level takes input again", "halloween_after.png"}))
+        << hard.log;
+    ASSERT_TRUE(hard.profile.count("halloween_buff_number"));
+    ASSERT_TRUE(easy.profile.count("shop_money") && hard.profile.count("shop_money"));
+    // The hard choice credits 5 stars, the easy one 2.
+    EXPECT_EQ(std::stoi(hard.profile.at("shop_money")) - std::stoi(easy.profile.at("shop_money")), 3);
+}
+
+TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsAtTheBase)
+{
+    const std::string documents = m_folders.root() + "/supplies";
+    fs::create_directories(documents);
+    writeProfile(documents, {{"new_packs_already_shown", 1}, {"autorepairs", 3}, {"ressurections", 2},
+                             {"securitystrikes", 2}, {"godhands", 2}, {"tutorial_already_shown", 0x1ff}});
+    Program program({"--documents", documents, "--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed",
+                     "1", "--script", testScript("supplies.script")},
+                    m_folders.root() + "/supplies.log");
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+    const std::string log = program.log();
+    EXPECT_TRUE(inOrder(log, {" --- Profile has been loaded.", "(II) cApp: playing world 100 mission 0",
+                              "supplies_buttons.png", "(II) cGame: supply autorepair used, 2 left",
+                              "supplies_before_strike.png", "(II) cGame: supply security_strike used, 1 left",
+                              "(II) cGame: the strike destroys", "supplies_after_strike.png",
+                              "(II) cGame: supply god_hand used, 1 left"}))
+        << log;
+    EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+    // The units by the base at the tap, reached as the ring grows: several of them.
+    const char* const destroys = "(II) cGame: the strike destroys ";
+    int destroyed = 0;
+    for (size_t at = log.find(destroys); at != std::string::npos; at = log.find(destroys, at + 1))
+        destroyed += std::atoi(log.c_str() + at + std::strlen(destroys));
+    EXPECT_GE(destroyed, 3);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(readPng(std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/supplies_buttons.png", w, h, rgba));
+    // The repair button's blue wrench and the god hand's pink hand.
+    EXPECT_GT(countNear(rgba, w, 940, 170, 1024, 260, 0x3caaff, 30), 30);
+    EXPECT_GT(countNear(rgba, w, 940, 400, 1024, 490, 0xf050c8, 30), 30);
+    const auto stored = profileOf(documents);
+    ASSERT_TRUE(stored.count("securitystrikes"));
+    EXPECT_EQ(stored.at("securitystrikes"), "1");
+}

@@ -1,0 +1,523 @@
+// The level's special abilities and seasonal hazards over the build's own
+// world 100 mission 0: supply charges and buttons, the countdowns and when
+// they stop, the security strike and its victims, resurrection without a
+// charge, the seeded seasonal pick, and the nasties and amenities ending.
+
+#include "src/game/LevelServices.h"
+#include "src/system/TouchScript.h"
+
+#include "cEvilView.h"
+#include "cProfileProperties.h"
+#include "cSuppliesControl.h"
+#include "game/cGame.h"
+#include "game/cTutorialManager.h"
+#include "game/hazards/cAmenityBase.h"
+#include "game/hazards/cNastyBase.h"
+#include "game/towers/cTowerBase.h"
+#include "game/towers/cTowersHierarchy.h"
+#include "game/towers/cTowersManager.h"
+#include "game/units/cEnemyBase.h"
+#include "game/units/cEnemyManager.h"
+#include "game/world/cPath.h"
+#include "game/world/cWorld.h"
+#include "system/cXmlHolder.h"
+
+#include "Platform.h"
+#include "iXML.h"
+#include "support/LogCapture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <memory>
+
+namespace {
+
+using Engine::cVector2;
+
+class Abilities : public level_test::LevelScreen {
+protected:
+    void SetUp() override
+    {
+        level_test::LevelScreen::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_tree = std::make_unique<cTowersHierarchy>(false);
+        cApp::m_towersHierarchy = m_tree.get();
+        cApp::m_suppliesControl = new cSuppliesControl();
+        cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1);
+        // A played profile: no tutorials in the way.
+        cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff);
+        cApp::m_gameState->tutorials()->loadState();
+        m_game = std::make_unique<cGame>();
+        ASSERT_TRUE(m_game->loadLevel());
+        m_game->m_sounds = m_sounds.get();
+    }
+    void TearDown() override
+    {
+        m_game.reset();
+        delete cApp::m_suppliesControl;
+        cApp::m_suppliesControl = nullptr;
+        cApp::m_towersHierarchy = nullptr;
+        m_tree.reset();
+        level_test::LevelScreen::TearDown();
+    }
+    // A tower of kind 0 on the n-th tower place from the left.
+    cTowerBase* addTower(int n)
+    {
+        const cWorld& world = *m_game->getWorld();
+        int found = 0;
+        for (float x = 0; x < 2048; x += 16)
+            for (float y = 0; y < 1536; y += 16) {
+                cVector2 p(x, y);
+                world.snapToPlace(p);
+                if (!world.isTowerPlace(p) || !m_game->getTowersManager()->isPlaceFree(p, nullptr))
+                    continue;
+                if (found++ < n)
+                    continue;
+                auto tower = m_game->getTowersManager()->createTower(0, m_tree->getNode(0), &p);
+                return m_game->getTowersManager()->addTower(std::move(tower));
+            }
+        return nullptr;
+    }
+    void run(float seconds, float dt = 1.0f / 30)
+    {
+        for (float t = 0; t < seconds; t += dt)
+            m_game->update(dt);
+    }
+    std::unique_ptr<cTowersHierarchy> m_tree;
+};
+
+TEST_F(Abilities, SupplyButtonsShowLockedGreyAndCountByProfileAndCoop)
+{
+    const struct {
+        int32_t stored;
+        int gameMode;
+        int newPacks;
+        bool locked, grey, visible;
+        const wchar_t* caption;
+    } cases[] = {
+        {-1, 0, 1, true, false, true, L""},
+        {static_cast<int32_t>(0x80000003u), 0, 1, true, false, true, L""},
+        {-1, 2, 0, false, false, true, L""},
+        {0, 0, 1, false, true, true, L"0"},
+        {0, 2, 1, false, false, true, L"0"},
+        {5, 0, 1, false, false, true, L"5"},
+        {5, 0, 0, false, false, false, L"5"},
+    };
+    for (const auto& c : cases) {
+        cGameState::setInt("godhands", c.stored);
+        cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), c.newPacks);
+        cApp::m_gameState->m_gameMode = c.gameMode;
+        m_game->m_supplyButtons[3] = cGame::sSupplyButton();
+        m_game->updateSupplyButtons();
+        const cGame::sSupplyButton& b = m_game->supplyButton(cGame::CONTROL_GODHAND);
+        EXPECT_EQ(b.locked, c.locked) << c.stored << " " << c.gameMode;
+        EXPECT_EQ(b.grey, c.grey) << c.stored << " " << c.gameMode;
+        EXPECT_EQ(b.visible, c.visible) << c.stored << " " << c.newPacks;
+        EXPECT_EQ(std::wstring(b.caption), c.caption) << c.stored;
+    }
+}
+
+TEST_F(Abilities, AChargeIsUsedOnlyWhenUnlockedAndThereAndDisablesItsControl)
+{
+    const struct {
+        int32_t stored;
+        bool used;
+        int32_t after;
+    } cases[] = {{2, true, 1}, {1, true, 0}, {0, false, 0}, {static_cast<int32_t>(0x80000004u), false, -1}};
+    for (const auto& c : cases) {
+        cGameState::setInt("autorepairs", c.stored);
+        m_game->m_supplyButtons[0] = cGame::sSupplyButton();
+        EXPECT_EQ(m_game->useSupply(0, cGame::CONTROL_REPAIR, "autorepair"), c.used) << c.stored;
+        const cGame::sSupplyButton& b = m_game->supplyButton(cGame::CONTROL_REPAIR);
+        if (c.used) {
+            EXPECT_EQ(cGameState::getInt("autorepairs", -7), c.after);
+            EXPECT_FALSE(b.enabled);
+            EXPECT_EQ(b.grey, c.after == 0);
+        } else {
+            EXPECT_EQ(cGameState::getInt("autorepairs", -7), c.stored);
+            EXPECT_TRUE(b.enabled);
+        }
+    }
+}
+
+TEST_F(Abilities, CountdownsStopWhilePausedOrADialogOrHazardHoldsTheLevel)
+{
+    const struct {
+        bool paused, blocked, hazard, runs;
+    } cases[] = {
+        {false, false, false, true},
+        {true, false, false, false},
+        {false, true, false, false},
+        {false, false, true, false},
+    };
+    cXmlHolder halloween{Engine::cString(cGame::kHalloweenFile)};
+    Engine::iXML* model = nullptr;
+    Engine::iXML* nasties = nullptr;
+    ASSERT_TRUE(halloween.get() && halloween->getChild(Engine::cString("model"), model));
+    ASSERT_TRUE(model->getChild(Engine::cString("nasties"), nasties));
+    for (const auto& c : cases) {
+        cGameState::setInt("autorepairs", 3);
+        m_game->m_autoRepairTime = 2.0f;
+        m_game->m_supplyButtons[0] = cGame::sSupplyButton();
+        ASSERT_EQ(m_game->pressSupply(cGame::CONTROL_REPAIR), 0);
+        EXPECT_TRUE(m_game->getTowersManager()->isAutoRepair());
+        cApp::m_gameState->m_paused = c.paused;
+        m_game->m_countdownBlocked = c.blocked;
+        deleteNasties(m_game->getNasties());
+        if (c.hazard) {
+            cNastyBase* nasty = createNasty(m_game->getNasties(), nasties, "n02");
+            ASSERT_NE(nasty, nullptr);
+            nasty->start();
+            nasty->pause();
+        }
+        for (int i = 0; i < 90; ++i)
+            m_game->updateAbilityCountdowns(1.0f / 30);
+        EXPECT_EQ(m_game->m_autoRepairLeft < 0, c.runs) << c.paused << c.blocked << c.hazard;
+        EXPECT_EQ(m_game->supplyButton(cGame::CONTROL_REPAIR).enabled, c.runs);
+        EXPECT_EQ(m_game->getTowersManager()->isAutoRepair(), !c.runs);
+        m_game->m_autoRepairLeft = -1.0f;
+        m_game->getTowersManager()->setAutoRepair(false, true);
+    }
+    deleteNasties(m_game->getNasties());
+}
+
+TEST_F(Abilities, AStrikeWhilePausedDoesNothingAndUsesNoCharge)
+{
+    cGameState::setInt("securitystrikes", 2);
+    m_game->setPaused(true);
+    EXPECT_EQ(m_game->pressSupply(cGame::CONTROL_STRIKE), 0);
+    EXPECT_FALSE(m_game->m_strikeRunning);
+    EXPECT_EQ(cGameState::getInt("securitystrikes", 0), 2);
+}
+
+TEST_F(Abilities, AStrikeGivesItsControlBackAtHalfRadiusAndResumesSpeedUp)
+{
+    cGameState::setInt("securitystrikes", 2);
+    m_game->setPaused(false);
+    m_game->setSpeedUp(true);
+    m_game->m_strikeRadius = 100.0f;
+    m_game->m_strikeSpeed = 100.0f;
+    ASSERT_EQ(m_game->pressSupply(cGame::CONTROL_STRIKE), 0);
+    EXPECT_TRUE(m_game->m_strikeRunning);
+    EXPECT_EQ(cGameState::getInt("securitystrikes", 0), 1);
+    EXPECT_FALSE(cApp::m_gameState->isSpeedUp()) << "speed-up is off while the ring grows";
+    const cGame::sSupplyButton& b = m_game->supplyButton(cGame::CONTROL_STRIKE);
+    m_game->updateSecurityStrike(0.4f);
+    EXPECT_FALSE(b.enabled);
+    m_game->updateSecurityStrike(0.2f);
+    EXPECT_TRUE(b.enabled);
+    m_game->updateSecurityStrike(0.5f);
+    EXPECT_FALSE(m_game->m_strikeRunning);
+    EXPECT_TRUE(cApp::m_gameState->isSpeedUp());
+}
+
+TEST_F(Abilities, AStrikeWithoutRadiusOrSpeedEndsAtOnce)
+{
+    const struct {
+        float radius, speed;
+    } cases[] = {{0, 100}, {100, 0}, {-5, 100}};
+    for (const auto& c : cases) {
+        m_game->m_strikeRadius = c.radius;
+        m_game->m_strikeSpeed = c.speed;
+        m_game->runSecurityStrike();
+        m_game->updateSecurityStrike(1.0f / 30);
+        EXPECT_FALSE(m_game->m_strikeRunning) << c.radius << " " << c.speed;
+    }
+}
+
+TEST_F(Abilities, StrikeVictimsAreEveryUnitInReachOfTheBases)
+{
+    cEnemyManager* enemies = m_game->getEnemyManager();
+    enemies->clear();
+    const cPath* path = m_game->getWorld()->getPath(0);
+    ASSERT_NE(path, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(enemies->spawn(0, 0xffffffffu, 0, static_cast<float>(path->getPointCount() - 20 - i * 10)), nullptr);
+    enemies->update(1.0f / 60);
+    ASSERT_EQ(enemies->getUnits().size(), 3u);
+    ASSERT_FALSE(m_game->getWorld()->getBasePositions().empty());
+    ASSERT_GT(m_tree->getNode(0)->getHitCoefficient(0), 0.0f);
+    m_game->m_strikeRadius = 100000.0f;
+    m_game->m_strikeSpeed = 2000000.0f;
+    m_game->runSecurityStrike();
+    m_game->updateSecurityStrike(1.0f / 30);
+    for (const auto& unit : enemies->getUnits())
+        EXPECT_LE(unit->getHealth(), 0.0f);
+    // With no unit left the passes end at once.
+    enemies->clear();
+    m_game->m_strikeSpeed = 100.0f;
+    m_game->runSecurityStrike();
+    m_game->updateSecurityStrike(1.0f / 30);
+    EXPECT_TRUE(m_game->m_strikeRunning);
+}
+
+TEST_F(Abilities, ResurrectionWithoutAChargeOpensTheSuppliesPage)
+{
+    const struct {
+        int32_t stored;
+        int result;
+    } cases[] = {{-1, 1}, {0, 1}, {static_cast<int32_t>(0x80000002u), 1}};
+    for (const auto& c : cases) {
+        cGameState::setInt("ressurections", c.stored);
+        cGameState::setInt("shop_last_opened_page", 0);
+        m_game->supplyButton(cGame::CONTROL_RESURRECTION).checked = false;
+        EXPECT_EQ(m_game->pressSupply(cGame::CONTROL_RESURRECTION), c.result) << c.stored;
+        EXPECT_FALSE(m_game->supplyButton(cGame::CONTROL_RESURRECTION).checked);
+        EXPECT_EQ(cGameState::getInt("shop_opened_bonus", -1), 1);
+        EXPECT_EQ(cGameState::getInt("shop_last_opened_page", 0), 4);
+        EXPECT_FALSE(m_game->getTowersManager()->isHighlightDead());
+    }
+    cGameState::setInt("ressurections", 1);
+    EXPECT_EQ(m_game->pressSupply(cGame::CONTROL_RESURRECTION), 0);
+    EXPECT_TRUE(m_game->getTowersManager()->isHighlightDead());
+}
+
+TEST_F(Abilities, TheSeasonalPickSkipsKindsThatDoNotApply)
+{
+    // No towers, wrecks or money: only n02 and a00 apply.
+    cApp::m_gameState->setMoney(0, false);
+    for (unsigned seed : {1u, 2u, 3u, 7u}) {
+        std::srand(seed);
+        deleteNasties(m_game->getNasties());
+        deleteAmenities(m_game->getAmenities());
+        EXPECT_TRUE(m_game->applyHalloweenNasties()) << seed;
+        EXPECT_EQ(cGameState::getInt(cGame::kHalloweenBuffKey, -1), 2);
+        EXPECT_TRUE(m_game->isModalActive());
+        EXPECT_TRUE(m_game->applyHalloweenAmenities()) << seed;
+        EXPECT_EQ(cGameState::getInt(cGame::kHalloweenBuffKey, -1), 0);
+    }
+}
+
+TEST_F(Abilities, AMoneyNastyFloorsTheMoneyAndCountsOnlyWhatWasHeld)
+{
+    cXmlHolder halloween{Engine::cString(cGame::kHalloweenFile)};
+    Engine::iXML* model = nullptr;
+    Engine::iXML* nasties = nullptr;
+    ASSERT_TRUE(halloween.get() && halloween->getChild(Engine::cString("model"), model));
+    ASSERT_TRUE(model->getChild(Engine::cString("nasties"), nasties));
+    const int32_t held[] = {25, 1000};
+    for (int32_t money : held) {
+        cApp::m_gameState->setMoney(money, false);
+        cApp::m_gameState->m_moneySpent = 0;
+        auto* nasty = static_cast<cNasty1*>(createNasty(m_game->getNasties(), nasties, "n00"));
+        ASSERT_NE(nasty, nullptr);
+        ASSERT_TRUE(nasty->isApplicable());
+        nasty->start();
+        for (int i = 0; i < 600 && nasty->isActive(); ++i)
+            nasty->update(1.0f / 30);
+        EXPECT_FALSE(nasty->isActive());
+        const int taken = nasty->getTaken();
+        EXPECT_GE(taken, 0);
+        EXPECT_LE(taken, money);
+        if (taken < money) {
+            EXPECT_EQ(taken % 10, 0);
+        }
+        EXPECT_EQ(cApp::m_gameState->getMoney(false), money - taken);
+        EXPECT_EQ(cApp::m_gameState->m_moneySpent, taken);
+        deleteNasties(m_game->getNasties());
+    }
+}
+
+TEST_F(Abilities, AMoneyAmenityGivesMultiplesOfItsRatioAndLowersTheSpentCount)
+{
+    cXmlHolder halloween{Engine::cString(cGame::kHalloweenFile)};
+    Engine::iXML* model = nullptr;
+    Engine::iXML* amenities = nullptr;
+    ASSERT_TRUE(halloween.get() && halloween->getChild(Engine::cString("model"), model));
+    ASSERT_TRUE(model->getChild(Engine::cString("amenities"), amenities));
+    cApp::m_gameState->setMoney(100, false);
+    cApp::m_gameState->m_moneySpent = 0;
+    auto* amenity = static_cast<cAmenity1*>(createAmenity(m_game->getAmenities(), amenities, "a00"));
+    ASSERT_NE(amenity, nullptr);
+    amenity->start();
+    for (int i = 0; i < 600 && amenity->isActive(); ++i)
+        amenity->update(1.0f / 30);
+    EXPECT_FALSE(amenity->isActive());
+    const int given = amenity->getGiven();
+    EXPECT_EQ(given % 10, 0);
+    EXPECT_GE(given, 30);
+    EXPECT_EQ(cApp::m_gameState->getMoney(false), 100 + given);
+    EXPECT_EQ(cApp::m_gameState->m_moneySpent, -given);
+}
+
+TEST_F(Abilities, MoneyBoundsOutsideTheModelAreMended)
+{
+    LogCapture log;
+    const struct {
+        unsigned low, high, ratio;
+        unsigned lowAfter, highAfter, ratioAfter;
+    } cases[] = {{20, 60, 10, 20, 60, 10}, {20, 60, 0, 20, 60, 1}, {60, 20, 10, 20, 60, 10}};
+    for (const auto& c : cases) {
+        unsigned low = c.low, high = c.high, ratio = c.ratio;
+        hazards::checkMoneyBounds("n00", low, high, ratio);
+        EXPECT_EQ(low, c.lowAfter);
+        EXPECT_EQ(high, c.highAfter);
+        EXPECT_EQ(ratio, c.ratioAfter);
+        for (int i = 0; i < 20; ++i) {
+            const int amount = hazards::drawMoneyAmount(low, high, ratio);
+            EXPECT_GE(amount, static_cast<int>(low) - static_cast<int>(ratio));
+            EXPECT_LE(amount, static_cast<int>(high));
+            EXPECT_EQ(amount % static_cast<int>(ratio), 0);
+        }
+    }
+    EXPECT_TRUE(log.contains("(WW) n00: ratio 0 raised to 1"));
+    EXPECT_TRUE(log.contains("(WW) n00: high_bound 20 below low_bound 60, swapped"));
+}
+
+TEST_F(Abilities, ShakingEndsWithTheNextWaveOrWithItsLastTower)
+{
+    cTowerBase* first = addTower(0);
+    cTowerBase* second = addTower(1);
+    ASSERT_TRUE(first && second);
+    for (const bool byWave : {true, false}) {
+        cNasty2* nasty = nullptr;
+        {
+            // The level's own readers of the file drop it: no holder outlives this.
+            cXmlHolder halloween{Engine::cString(cGame::kHalloweenFile)};
+            Engine::iXML* model = nullptr;
+            Engine::iXML* nasties = nullptr;
+            ASSERT_TRUE(halloween.get() && halloween->getChild(Engine::cString("model"), model));
+            ASSERT_TRUE(model->getChild(Engine::cString("nasties"), nasties));
+            nasty = static_cast<cNasty2*>(createNasty(m_game->getNasties(), nasties, "n01"));
+        }
+        ASSERT_NE(nasty, nullptr);
+        ASSERT_TRUE(nasty->isApplicable());
+        nasty->start();
+        for (int i = 0; i < 40; ++i)
+            nasty->update(1.0f / 30);
+        EXPECT_TRUE(first->isShaking());
+        EXPECT_TRUE(nasty->isActive());
+        EXPECT_TRUE(m_game->isModalActive());
+        if (byWave) {
+            m_game->startWave(1);
+            EXPECT_FALSE(first->isShaking());
+            EXPECT_FALSE(second->isShaking());
+        } else {
+            nasty->removeTowerEffect(1);
+            EXPECT_TRUE(nasty->isActive());
+            nasty->removeTowerEffect(0);
+        }
+        EXPECT_FALSE(nasty->isActive()) << byWave;
+        EXPECT_FALSE(m_game->isModalActive());
+        deleteNasties(m_game->getNasties());
+    }
+}
+
+TEST_F(Abilities, ToughUnitsLeaveThoseOnTheMapAsTheyWere)
+{
+    cEnemyManager* enemies = m_game->getEnemyManager();
+    cEnemyBase* unit = enemies->spawn(0, 0xffffffffu, 0, 5.0f);
+    ASSERT_NE(unit, nullptr);
+    const float health = unit->getHealth();
+    const float speed = unit->getSpeed();
+    std::srand(1);
+    cApp::m_gameState->setMoney(0, false);
+    ASSERT_TRUE(m_game->applyHalloweenNasties());
+    for (int i = 0; i < 120 && m_game->isModalActive(); ++i)
+        updateNasties(m_game->getNasties(), 1.0f / 30);
+    EXPECT_FALSE(m_game->isModalActive());
+    EXPECT_FLOAT_EQ(unit->getHealth(), health);
+    EXPECT_FLOAT_EQ(unit->getSpeed(), speed);
+}
+
+// The pack's seasonal file with the event switched on, in the program's
+// writable folder (read when the file layer starts).
+void switchSeasonOn(TempFolders& folders)
+{
+    std::ifstream in(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/" + cEvilView::kFileName);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string xml = text.str();
+    const std::string off = "probability=\"0\"";
+    const size_t at = xml.find(off);
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, off.size(), "probability=\"1\"");
+    folders.writeDocumentsFile(std::string("brickguard/") + cEvilView::kFileName, xml);
+}
+
+class SeasonOn : public Abilities {
+protected:
+    void SetUp() override
+    {
+        switchSeasonOn(folders);
+        Abilities::SetUp();
+    }
+};
+
+TEST_F(Abilities, TheSeasonalFigureAppearsByItsWaveValueAndChance)
+{
+    const struct {
+        bool on;
+        int wave;
+        bool shown;
+    } cases[] = {{false, -1, true}, {false, 0, false}, {false, 3, false}};
+    for (const auto& c : cases) {
+        cEvilView view;
+        EXPECT_EQ(view.tryShow(c.wave), c.shown) << c.on << " " << c.wave;
+        EXPECT_EQ(view.isActive(), c.shown);
+    }
+}
+
+TEST_F(SeasonOn, TheFigureAppearsOnLaterWavesOnly)
+{
+    cEvilView view;
+    EXPECT_FALSE(view.tryShow(0));
+    EXPECT_TRUE(view.tryShow(2));
+}
+
+TEST_F(SeasonOn, AChoiceStartsOneKindThatHoldsTheLevelUntilItEnds)
+{
+    addTower(0);
+    for (const bool hard : {false, true}) {
+        cApp::m_gameState->setMoney(0, false);
+        cApp::m_gameState->setStars(10);
+        cGameState::setInt(cGame::kHalloweenBuffKey, -1);
+        ASSERT_TRUE(m_game->startWave(1));
+        ASSERT_TRUE(m_game->m_halloweenActive);
+        EXPECT_TRUE(m_game->isModalActive()) << "the figure holds the level";
+        EXPECT_TRUE(cApp::m_gameState->m_paused);
+        m_game->m_evilView->choose(hard);
+        EXPECT_FALSE(cApp::m_gameState->m_paused);
+        EXPECT_EQ(cApp::m_gameState->getStars(), hard ? 15 : 12);
+        const int buff = cGameState::getInt(cGame::kHalloweenBuffKey, -1);
+        EXPECT_GE(buff, 0) << hard;
+        EXPECT_TRUE(m_game->isModalActive()) << "a hazard or amenity runs";
+        EXPECT_EQ(hard ? isNastyActive(m_game->getNasties()) : isAmenityActive(m_game->getAmenities()), true);
+        int frames = 0;
+        while (m_game->isModalActive() && frames < 900) {
+            m_game->updateAbilities(1.0f / 30);
+            ++frames;
+        }
+        EXPECT_LT(frames, 900) << "it ends";
+        EXPECT_FALSE(m_game->isModalActive());
+    }
+}
+
+TEST_F(Abilities, TheDrawnAutoRepairButtonFiresByATapAndAnEmptyOneOpensTheShop)
+{
+    TouchScript touch(m_width, m_height);
+    cGameState::setInt("autorepairs", 3);
+    cGameState::setInt("godhands", 0);
+    m_game->updateSupplyButtons();
+    m_game->draw();
+    const struct {
+        float y;
+        int result;
+    } taps[] = {{220, 0}, {448, 1}};
+    for (const auto& t : taps) {
+        int result = 0;
+        touch.press({988, t.y});
+        touch.frame();
+        result |= m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        result |= m_game->update(1.0f / 30);
+        EXPECT_EQ(result, t.result) << t.y;
+    }
+    EXPECT_EQ(cGameState::getInt("autorepairs", 0), 2);
+    EXPECT_TRUE(m_game->getTowersManager()->isAutoRepair());
+    EXPECT_EQ(cGameState::getInt("shop_opened_bonus", -1), 3);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The first tutorials in a running level of world 100 mission 0: the
+// deployment waits while the level already has towers (a resumed level),
+// runs in a fresh one until the first tower is built, and a touch during
+// the demonstration hides it until its count-down restarts it; the unpause
+// hint blinks the pause button until the level is unpaused.
+
+#include "src/game/LevelServices.h"
+#include "src/system/TouchScript.h"
+
+#include "cProfileProperties.h"
+#include "cSuppliesControl.h"
+#include "game/cGame.h"
+#include "game/cTutorialManager.h"
+#include "game/hud/cTowerInfo.h"
+#include "game/towers/cTowerBase.h"
+#include "game/towers/cTowersHierarchy.h"
+#include "game/towers/cTowersManager.h"
+#include "game/world/cWorld.h"
+
+#include <memory>
+
+namespace {
+
+using Engine::cVector2;
+
+class LevelTutorials : public level_test::LevelScreen {
+protected:
+    void SetUp() override
+    {
+        level_test::LevelScreen::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_tree = std::make_unique<cTowersHierarchy>(false);
+        cApp::m_towersHierarchy = m_tree.get();
+        manager = cApp::m_gameState->tutorials();
+        manager->loadState();
+        touch = std::make_unique<TouchScript>(m_width, m_height);
+    }
+    void TearDown() override
+    {
+        touch.reset();
+        m_game.reset();
+        cApp::m_towersHierarchy = nullptr;
+        m_tree.reset();
+        level_test::LevelScreen::TearDown();
+    }
+    void load()
+    {
+        m_game = std::make_unique<cGame>();
+        ASSERT_TRUE(m_game->loadLevel());
+        ASSERT_EQ(cApp::m_game, m_game.get());
+    }
+    void build(int n)
+    {
+        const cWorld& world = *m_game->getWorld();
+        int found = 0;
+        for (float x = 0; x < 2048; x += 16)
+            for (float y = 0; y < 1536; y += 16) {
+                cVector2 p(x, y);
+                world.snapToPlace(p);
+                if (!world.isTowerPlace(p) || !m_game->getTowersManager()->isPlaceFree(p, nullptr))
+                    continue;
+                if (found++ < n)
+                    continue;
+                m_game->getTowersManager()->addTower(m_game->getTowersManager()->createTower(0, m_tree->getNode(0), &p));
+                return;
+            }
+    }
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            touch->frame();
+            manager->update(1.0f / 30);
+        }
+    }
+    cTutorialTowerDeployment* deployment() const
+    {
+        return dynamic_cast<cTutorialTowerDeployment*>(manager->find(cTutorialManager::TOWER_DEPLOYMENT));
+    }
+    std::unique_ptr<cTowersHierarchy> m_tree;
+    std::unique_ptr<TouchScript> touch;
+    cTutorialManager* manager = nullptr;
+};
+
+TEST_F(LevelTutorials, AResumedLevelKeepsTheDeploymentWaiting)
+{
+    load();
+    build(0);
+    frames(10);
+    ASSERT_NE(deployment(), nullptr);
+    EXPECT_EQ(deployment()->getState(), cTutorial::kWaiting);
+    m_game->releaseLevel();
+    EXPECT_EQ(manager->find(cTutorialManager::TOWER_DEPLOYMENT), nullptr);
+    EXPECT_FALSE(manager->isDone(cTutorialManager::TOWER_DEPLOYMENT));
+    load();
+    EXPECT_EQ(manager->find(cTutorialManager::TOWER_DEPLOYMENT), nullptr) << "not again before the next load";
+}
+
+TEST_F(LevelTutorials, TheFirstBuiltTowerEndsTheDeployment)
+{
+    load();
+    frames(2);
+    cTutorialTowerDeployment* d = deployment();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->getState(), cTutorial::kRunning);
+    ASSERT_NE(d->getGhostTower(), nullptr);
+    const cVector2 start = d->getGhostPosition();
+    frames(20);
+    EXPECT_NE(d->getGhostPosition().x, start.x) << "the ghost moves toward the pad";
+    build(0);
+    frames(1);
+    EXPECT_EQ(deployment(), nullptr);
+    EXPECT_TRUE(manager->isDone(cTutorialManager::TOWER_DEPLOYMENT));
+}
+
+TEST_F(LevelTutorials, ATouchHidesTheDemonstrationUntilItsCountDownRestartsIt)
+{
+    load();
+    frames(5);
+    cTutorialTowerDeployment* d = deployment();
+    ASSERT_NE(d, nullptr);
+    touch->press({500, 300});
+    frames(1);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->getStep(), 3);
+    touch->release();
+    // The bundle's timeout is 1.5 s.
+    frames(60);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_LE(d->getStep(), 1);
+}
+
+TEST_F(LevelTutorials, ThePauseButtonBlinksUntilTheLevelIsUnpaused)
+{
+    load();
+    m_game->setPaused(true);
+    build(0);
+    frames(1);
+    EXPECT_TRUE(m_game->m_pauseHighlighted);
+    m_game->setPaused(false);
+    frames(1);
+    EXPECT_FALSE(m_game->m_pauseHighlighted);
+    EXPECT_TRUE(manager->isDone(cTutorialManager::UNPAUSE_GAME));
+}
+
+TEST_F(LevelTutorials, TheUpgradeHintWaitsForItsTowerAndSurvivesAClosedPanel)
+{
+    const int savedMode = cApp::m_mode;
+    cApp::m_mode = 3;
+    load();
+    build(0);
+    cTowerBase* tower = m_game->getTowersManager()->getTowers().front().get();
+    cTowerInfo* panel = m_game->getTowersManager()->getInfo();
+    ASSERT_NE(panel, nullptr);
+    auto* upgrade = dynamic_cast<cTutorialTowerUpgrade*>(manager->start(cTutorialManager::TOWER_UPGRADE));
+    ASSERT_NE(upgrade, nullptr);
+    upgrade->setTower(tower, panel);
+    upgrade->update(0.1f);
+    EXPECT_EQ(upgrade->getState(), cTutorial::kWaiting);
+    panel->setTower(tower);
+    upgrade->update(0.1f);
+    EXPECT_EQ(upgrade->getState(), cTutorial::kRunning);
+    panel->setTower(nullptr);
+    upgrade->update(0.1f);
+    EXPECT_EQ(upgrade->getState(), cTutorial::kRunning);
+    // A destroyed tower lets go of the hint, which then waits for none.
+    manager->forgetTower(upgrade->getTower());
+    upgrade->update(0.1f);
+    EXPECT_EQ(upgrade->getState(), cTutorial::kWaiting);
+    EXPECT_EQ(upgrade->getTower(), nullptr);
+    tower->setLevel(1);
+    panel->setTower(tower);
+    upgrade->setTower(tower, panel);
+    upgrade->update(0.1f);
+    upgrade->update(0.1f);
+    EXPECT_TRUE(upgrade->isFinished());
+    cApp::m_mode = savedMode;
+}
+
+TEST_F(LevelTutorials, TournamentsAndCoopStartNoTutorials)
+{
+    const struct {
+        int mode;
+    } cases[] = {{1}, {2}};
+    for (const auto& c : cases) {
+        manager->loadState();
+        cApp::m_gameState->m_gameMode = c.mode;
+        load();
+        EXPECT_TRUE(manager->getRunning().empty()) << c.mode;
+        m_game.reset();
+    }
+}
+
+} // namespace
