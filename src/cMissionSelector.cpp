@@ -37,17 +37,6 @@ bool cMissionSelector::s_purchaseAllowed = true;
 
 namespace {
 
-std::unique_ptr<Engine::iXML> openDocument(const Engine::cString& name)
-{
-    Engine::iFileManager* files = Engine::iFileManager::m_this;
-    if (name.empty() || !files || !files->exists(name))
-        return nullptr;
-    auto document = std::make_unique<Engine::cXML>(name);
-    if (!document->isLoaded())
-        return nullptr;
-    return document;
-}
-
 // The child of "worlds" with that world number.
 const Engine::iXML* worldElement(const Engine::iXML* document, uint32_t number)
 {
@@ -64,15 +53,6 @@ const Engine::iXML* worldElement(const Engine::iXML* document, uint32_t number)
             return child;
     }
     return nullptr;
-}
-
-int firstInteger(const Engine::cWString& text)
-{
-    const size_t comma = text.find(L',');
-    int value = 0;
-    const std::wstring part = comma == Engine::cWString::npos ? std::wstring(text) : text.substr(0, comma);
-    value << Engine::cWString(part.c_str());
-    return value;
 }
 
 int profileInt(const char* key, int fallback)
@@ -157,7 +137,7 @@ cMissionSelector::cMissionSelector(const Engine::iXML* layout) : m_layout(layout
     // world's product (empty when it has none or no element).
     const int count = cApp::m_gameState ? cApp::m_gameState->getWorldCount() : 0;
     m_purchases.assign(static_cast<size_t>(std::max(0, count)), std::string());
-    if (const auto worlds = openDocument(Engine::cString(cWorld::kWorldsFile)))
+    if (const auto worlds = openMapDocument(Engine::cString(cWorld::kWorldsFile)))
         for (int i = 0; i < count; ++i) {
             const Engine::iXML* world = cWorld::getWorldXml(worlds.get(), i);
             if (!world)
@@ -220,14 +200,14 @@ void cMissionSelector::show(int worldIndex)
     Engine::cWString tip;
     int obtainable = 0;
     m_missionCount = 0;
-    const auto worlds = openDocument(Engine::cString(cWorld::kWorldsFile));
+    const auto worlds = openMapDocument(Engine::cString(cWorld::kWorldsFile));
     if (const Engine::iXML* world = worldElement(worlds.get(), number)) {
         if (const Engine::iXML* titleElement = childOf(world, "title"))
             title = titleElement->getAttribute("string");
         tip = world->getAttribute("tip_of_feast");
         Engine::cString path;
         path << world->getAttribute("path");
-        if (const auto missions = openDocument(path)) {
+        if (const auto missions = openMapDocument(path)) {
             m_missionCount = static_cast<int>(missions->getChildCount());
             for (size_t m = 0; m < missions->getChildCount(); ++m) {
                 Engine::iXML* mission = nullptr;
@@ -439,7 +419,7 @@ void cMissionSelector::tapMission(int mission, int state, int* result)
     }
     if (game && game->isWorldComingSoon(static_cast<uint32_t>(m_worldIndex))) {
         m_comingSoon = std::make_unique<cDialog>("missionselector/commingsoon.xml");
-        if (const auto document = openDocument(Engine::cString("missionselector/commingsoon.xml")))
+        if (const auto document = openMapDocument(Engine::cString("missionselector/commingsoon.xml")))
             if (childOf(document.get(), "btnsubscribe"))
                 m_comingSoon->addObject(new cMailButton(1, document.get(), "btnsubscribe", 1));
         m_comingSoon->show(true);

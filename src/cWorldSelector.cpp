@@ -26,9 +26,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
-
-std::unique_ptr<Engine::iXML> openDocument(const Engine::cString& name)
+std::unique_ptr<Engine::iXML> openMapDocument(const Engine::cString& name)
 {
     Engine::iFileManager* files = Engine::iFileManager::m_this;
     if (name.empty() || !files || !files->exists(name))
@@ -47,8 +45,6 @@ int firstInteger(const Engine::cWString& text)
     value << Engine::cWString(part.c_str());
     return value;
 }
-
-} // namespace
 
 Engine::cWString formatIntegers(const Engine::cWString& format, const std::vector<int>& values)
 {
@@ -213,7 +209,7 @@ void cWorldSelector::show()
     m_slide->m_pageWidth = static_cast<int>(m_iconsDelta * static_cast<float>(m_iconsPerPage));
 
     cGameState* state = cApp::m_gameState;
-    const auto worlds = openDocument(Engine::cString(cWorld::kWorldsFile));
+    const auto worlds = openMapDocument(Engine::cString(cWorld::kWorldsFile));
     const Engine::iXML* list = childOf(worlds.get(), "worlds");
     int count = 0;
     if (list && state) {
@@ -226,7 +222,7 @@ void cWorldSelector::show()
             path << world->getAttribute("path");
             int total = 0;
             int stars = 0;
-            if (const auto missions = openDocument(path)) {
+            if (const auto missions = openMapDocument(path)) {
                 total = static_cast<int>(missions->getChildCount());
                 for (size_t m = 0; m < missions->getChildCount(); ++m) {
                     Engine::iXML* mission = nullptr;

@@ -99,5 +99,9 @@ private:
 
 // The layout's text used as a format of integers: each "%d" takes the next
 // value (0 once they run out), "%%" is one "%"; other text is kept as it is.
-namespace Engine { class cWString; }
+namespace Engine { class cString; class cWString; }
 Engine::cWString formatIntegers(const Engine::cWString& format, const std::vector<int>& values);
+// A document of the pack read on its own (null when absent or unreadable).
+std::unique_ptr<Engine::iXML> openMapDocument(const Engine::cString& name);
+// The whole number before the first comma of a text ("4,3" gives 4).
+int firstInteger(const Engine::cWString& text);

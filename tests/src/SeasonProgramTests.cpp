@@ -24,26 +24,6 @@ using namespace program_test;
 
 namespace {
 
-// The profile a run left in the documents folder: property name to value text.
-std::map<std::string, std::string> profileOf(const std::string& documents)
-{
-    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
-    Platform::setDocumentsPath(documents);
-    std::map<std::string, std::string> values;
-    Engine::cFileManager files("", "pack");
-    Engine::cConstants constants("sys/constants.xml");
-    std::unique_ptr<Engine::iFile> file(files.open("profiles/00000001.xml"));
-    if (!file)
-        return values;
-    std::vector<char> data(file->getSize());
-    if (data.empty() || file->read(data.data(), data.size()) != data.size())
-        return values;
-    Engine::cXML xml(data.data(), static_cast<int>(data.size()));
-    for (auto it = xml.childrenBegin(); it != xml.childrenEnd(); ++it)
-        values[Engine::cString(it->second->getAttribute("n"))] = Engine::cString(it->second->getAttribute("v"));
-    return values;
-}
-
 class SeasonProgram : public ProgramTest {
 protected:
     struct sRun {
@@ -72,7 +52,7 @@ protected:
                         m_folders.root() + "/" + name + ".log");
         EXPECT_TRUE(program.started());
         EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
-        return {program.log(), profileOf(documents)};
+        return {program.log(), storedProfile(documents)};
     }
 };
 
@@ -135,7 +115,7 @@ TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsA
     // The repair button's blue wrench and the god hand's pink hand.
     EXPECT_GT(countNear(rgba, w, 940, 170, 1024, 260, 0x3caaff, 30), 30);
     EXPECT_GT(countNear(rgba, w, 940, 400, 1024, 490, 0xf050c8, 30), 30);
-    const auto stored = profileOf(documents);
+    const auto stored = storedProfile(documents);
     ASSERT_TRUE(stored.count("securitystrikes"));
     EXPECT_EQ(stored.at("securitystrikes"), "1");
 }

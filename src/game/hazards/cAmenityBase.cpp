@@ -303,49 +303,23 @@ cAmenityBase* createAmenity(AmenityList& list, const Engine::iXML* amenities, co
 {
     if (!amenities || !name || !*name)
         return nullptr;
-    const Engine::iXML* element = childOf(amenities, name);
-    if (!element)
+    return hazards::createIn<cAmenityBase>(list, childOf(amenities, name), [name]() -> std::shared_ptr<cAmenityBase> {
+        if (std::strcmp(name, "a00") == 0)
+            return std::make_shared<cAmenity1>();
+        if (std::strcmp(name, "a01") == 0)
+            return std::make_shared<cAmenity2>();
+        if (std::strcmp(name, "a02") == 0)
+            return std::make_shared<cAmenity3>();
         return nullptr;
-    std::shared_ptr<cAmenityBase> amenity;
-    if (std::strcmp(name, "a00") == 0)
-        amenity = std::make_shared<cAmenity1>();
-    else if (std::strcmp(name, "a01") == 0)
-        amenity = std::make_shared<cAmenity2>();
-    else if (std::strcmp(name, "a02") == 0)
-        amenity = std::make_shared<cAmenity3>();
-    else
-        return nullptr;
-    amenity->load(element);
-    list.push_back(amenity);
-    return amenity.get();
+    });
 }
 
-void drawAmenities(AmenityList& list)
-{
-    for (const auto& amenity : list)
-        amenity->draw();
-}
+void drawAmenities(AmenityList& list) { hazards::drawAll(list); }
 
-void updateAmenities(AmenityList& list, float dt)
-{
-    for (const auto& amenity : list)
-        amenity->update(dt);
-}
+void updateAmenities(AmenityList& list, float dt) { hazards::updateAll(list, dt); }
 
-void stopAmenities(AmenityList& list)
-{
-    for (const auto& amenity : list)
-        amenity->stop();
-}
+void stopAmenities(AmenityList& list) { hazards::stopAll(list); }
 
-bool isAmenityActive(const AmenityList& list)
-{
-    return std::any_of(list.begin(), list.end(), [](const auto& amenity) { return amenity->isActive(); });
-}
+bool isAmenityActive(const AmenityList& list) { return hazards::anyActive(list); }
 
-void deleteAmenities(AmenityList& list)
-{
-    for (const auto& amenity : list)
-        amenity->pause();
-    list.clear();
-}
+void deleteAmenities(AmenityList& list) { hazards::pauseAndClear(list); }

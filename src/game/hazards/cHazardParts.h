@@ -42,4 +42,58 @@ void checkMoneyBounds(const char* kind, unsigned& low, unsigned& high, unsigned&
 // r in [low, high] less r modulo ratio.
 int drawMoneyAmount(unsigned low, unsigned high, unsigned ratio);
 
+// The list operations both hazard kinds share: a new one of the named
+// element's kind loaded and appended, each one drawn, advanced or stopped,
+// whether any runs, and the list emptied with every one paused first.
+template <class Base, class Make>
+Base* createIn(std::vector<std::shared_ptr<Base>>& list, const Engine::iXML* element, Make make)
+{
+    if (!element)
+        return nullptr;
+    std::shared_ptr<Base> item = make();
+    if (!item)
+        return nullptr;
+    item->load(element);
+    list.push_back(item);
+    return item.get();
+}
+
+template <class List>
+void drawAll(List& list)
+{
+    for (const auto& item : list)
+        item->draw();
+}
+
+template <class List>
+void updateAll(List& list, float dt)
+{
+    for (const auto& item : list)
+        item->update(dt);
+}
+
+template <class List>
+void stopAll(List& list)
+{
+    for (const auto& item : list)
+        item->stop();
+}
+
+template <class List>
+bool anyActive(const List& list)
+{
+    for (const auto& item : list)
+        if (item->isActive())
+            return true;
+    return false;
+}
+
+template <class List>
+void pauseAndClear(List& list)
+{
+    for (const auto& item : list)
+        item->pause();
+    list.clear();
+}
+
 } // namespace hazards

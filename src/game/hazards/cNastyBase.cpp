@@ -321,49 +321,23 @@ cNastyBase* createNasty(NastyList& list, const Engine::iXML* nasties, const char
 {
     if (!nasties || !name || !*name)
         return nullptr;
-    const Engine::iXML* element = childOf(nasties, name);
-    if (!element)
+    return hazards::createIn<cNastyBase>(list, childOf(nasties, name), [name]() -> std::shared_ptr<cNastyBase> {
+        if (std::strcmp(name, "n00") == 0)
+            return std::make_shared<cNasty1>();
+        if (std::strcmp(name, "n01") == 0)
+            return std::make_shared<cNasty2>();
+        if (std::strcmp(name, "n02") == 0)
+            return std::make_shared<cNasty3>();
         return nullptr;
-    std::shared_ptr<cNastyBase> nasty;
-    if (std::strcmp(name, "n00") == 0)
-        nasty = std::make_shared<cNasty1>();
-    else if (std::strcmp(name, "n01") == 0)
-        nasty = std::make_shared<cNasty2>();
-    else if (std::strcmp(name, "n02") == 0)
-        nasty = std::make_shared<cNasty3>();
-    else
-        return nullptr;
-    nasty->load(element);
-    list.push_back(nasty);
-    return nasty.get();
+    });
 }
 
-void drawNasties(NastyList& list)
-{
-    for (const auto& nasty : list)
-        nasty->draw();
-}
+void drawNasties(NastyList& list) { hazards::drawAll(list); }
 
-void updateNasties(NastyList& list, float dt)
-{
-    for (const auto& nasty : list)
-        nasty->update(dt);
-}
+void updateNasties(NastyList& list, float dt) { hazards::updateAll(list, dt); }
 
-void stopNasties(NastyList& list)
-{
-    for (const auto& nasty : list)
-        nasty->stop();
-}
+void stopNasties(NastyList& list) { hazards::stopAll(list); }
 
-bool isNastyActive(const NastyList& list)
-{
-    return std::any_of(list.begin(), list.end(), [](const auto& nasty) { return nasty->isActive(); });
-}
+bool isNastyActive(const NastyList& list) { return hazards::anyActive(list); }
 
-void deleteNasties(NastyList& list)
-{
-    for (const auto& nasty : list)
-        nasty->pause();
-    list.clear();
-}
+void deleteNasties(NastyList& list) { hazards::pauseAndClear(list); }
