@@ -8,6 +8,8 @@
 #include "GameHelpers.h"
 #include "cApp.h"
 #include "cEvilView.h"
+#include "game/hud/cHeroSlots.h"
+#include "game/hud/cTowersBar.h"
 #include "cNewYearRescueView.h"
 #include "cGameState.h"
 #include "cMainMenu.h"
@@ -381,13 +383,19 @@ void cGame::highlightSpeedUpButton(bool on)
 
 Engine::cVector2 cGame::getTowerSlotPoint(int kind) const
 {
-    // Where the tower bar's slots stand along the bottom edge.
-    return Engine::cVector2(72.0f + 96.0f * static_cast<float>(kind), static_cast<float>(screenHeight) - 64.0f);
+    // The bar's slot of that kind; without one, the bar's place at the top left.
+    Engine::cVector2 point(32.0f + 48.0f * static_cast<float>(kind), 32.0f);
+    if (m_bar)
+        m_bar->getSlotPoint(kind, point);
+    return point;
 }
 
 Engine::cVector2 cGame::getHeroSlotPoint() const
 {
-    return Engine::cVector2(static_cast<float>(screenWidth) - 200.0f, static_cast<float>(screenHeight) - 64.0f);
+    Engine::cVector2 point(static_cast<float>(screenWidth) - 200.0f, 86.0f);
+    if (m_bar && m_bar->getHeroSlots())
+        m_bar->getHeroSlots()->getFirstSlotPoint(point);
+    return point;
 }
 
 // ---- bonus dialog, prize boxes, seasonal steps -------------------------------------------------------
