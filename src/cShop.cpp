@@ -1,5 +1,6 @@
 #include "cShop.h"
 
+#include "game/dialogs/cBuyStarsButton.h"
 #include "shop/cPageTower.h"
 #include "store/cBonusActions.h"
 #include "store/cPaymentGroupDialog.h"
@@ -104,7 +105,10 @@ void cShop::build()
     const char* const pageButtons[] = {"btntower_a", "btntower_b", "btntower_c", "btntower_d", "btnpacks"};
     for (int i = 0; i < 5; ++i)
         button(ID_TOWER_A + i, pageButtons[i]);
-    m_buyStarsButton = button(ID_BUY_STARS, "btn_buy_stars");
+    if (childOf(layout, "btn_buy_stars")) {
+        m_buyStarsButton = new cBuyStarsButton(ID_BUY_STARS, layout, "btn_buy_stars");
+        m_widgets->addObject(m_buyStarsButton);
+    }
     if (m_buyStarsButton && m_buyStarsButton->getCaption(0))
         m_buyStarsCaption = m_buyStarsButton->getCaption(0)->getText();
     button(ID_FREE_STARS, "btn_free_stars");

@@ -6,6 +6,7 @@
 // level, the offer of a pack action on top.
 
 #include "cResourceLoader.h"
+#include "game/dialogs/cBuyStarsButton.h"
 #include "system/cDialog.h"
 
 #include "cString.h"
@@ -48,7 +49,7 @@ public:
     bool isBuilt() const { return m_built; }
     cPageTower* getPages() const { return m_pages.get(); }
     cPaymentGroupDialog* getOfferDialog() const { return m_offerDialog.get(); }
-    guiButtonEx* getBuyStarsButton() const { return m_buyStarsButton; }
+    cBuyStarsButton* getBuyStarsButton() const { return m_buyStarsButton; }
 
     // Screen mode it was opened from (2 selection, 3 level), the continue
     // button, and whether closing goes back into the level.
@@ -66,8 +67,7 @@ private:
     std::unique_ptr<gfxSprite> m_background;
     std::unique_ptr<cPageTower> m_pages;
     std::unique_ptr<cPaymentGroupDialog> m_offerDialog;
-    // The buy-stars button of the layout (a plain button until the
-    // star-buying button exists).
-    guiButtonEx* m_buyStarsButton = nullptr;
+    // The buy-stars button of the layout (its look follows the actions).
+    cBuyStarsButton* m_buyStarsButton = nullptr;
     Engine::cWString m_buyStarsCaption;
 };

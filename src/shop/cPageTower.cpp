@@ -20,6 +20,7 @@
 #include "cApp.h"
 #include "cGameState.h"
 #include "cNotification.h"
+#include "cPageSuppliesSub.h"
 #include "cSuppliesControl.h"
 #include "cToolTip.h"
 #include "iXML.h"
@@ -39,13 +40,14 @@ const char* const kSuppliesTexts[] = {"info_supplies_title", "info_supplies_desc
                                       "info_supplies_unavailable", "info_unlock_supplies"};
 constexpr int kFirstTextId = 10;
 
-// The tutorial starts when it was not shown yet; it is then marked shown.
+// The shop's buy tutorial has no steps of its own (the glow and the tool
+// tip are its guidance): once started it is finished and stored as done.
 bool startTutorial(int tutorial)
 {
     cTutorialManager* tutorials = cApp::getTutorialManager();
-    if (!tutorials || tutorials->isShown(tutorial))
+    if (!tutorials || !tutorials->start(tutorial))
         return false;
-    tutorials->markShown(tutorial);
+    tutorials->finish(tutorial);
     tutorials->save();
     return true;
 }
@@ -149,7 +151,8 @@ cPageTower::cPageTower(const Engine::iXML* pageTowers, const Engine::cVector2& o
         m_buyButton = new cPriceButton(ID_BUY, pageTowers, "btn_buy_tower");
         m_widgets->addObject(m_buyButton);
     }
-    // The supplies page of "page_bonus" is built here once it exists.
+    if (const Engine::iXML* bonus = childOf(pageTowers, cPageSuppliesSub::kPageElement))
+        m_suppliesPage = std::make_unique<cPageSuppliesSub>(bonus, offset);
     if (const Engine::iXML* pages = childOf(pageTowers, "pages")) {
         int kind = 0;
         for (auto it = pages->childrenBegin(); it != pages->childrenEnd(); ++it)
@@ -191,6 +194,8 @@ void cPageTower::setPosition(const Engine::cVector2& offset)
     m_widgets->setOffset(offset);
     for (auto& page : m_towerPages)
         page->setPosition(offset);
+    if (m_suppliesPage)
+        m_suppliesPage->setPosition(offset);
 }
 
 void cPageTower::selectPage(unsigned index, bool immediately)
@@ -204,13 +209,13 @@ void cPageTower::selectPage(unsigned index, bool immediately)
                 m_towerPages[i]->setActive(false, immediately);
         m_towerPages[index]->setActive(true, immediately);
         if (m_suppliesPage)
-            m_suppliesPage->setActive(false, immediately);
+            m_suppliesPage->setActive(false);
         refreshTowerPanel();
     } else {
         for (auto& page : m_towerPages)
             page->setActive(false, immediately);
         if (m_suppliesPage)
-            m_suppliesPage->setActive(true, immediately);
+            m_suppliesPage->setActive(true);
         refreshSuppliesPanel();
     }
     update(0.0f);
@@ -269,16 +274,40 @@ void cPageTower::refreshSuppliesPanel()
     setTextValue("info_pack_second", Engine::cWString());
     if (m_infoStars)
         m_infoStars->setRange(0, 0);
-    // The supply's packs and prices come from the supplies page; without it
-    // the panel shows the locked supply of the settings.
-    const bool unlocked = cApp::m_suppliesControl && cApp::m_suppliesControl->checkUnlock(m_selectedSupply);
+    const cPageSuppliesSub::sSuppliesIconInfo* info = nullptr;
+    if (m_suppliesPage) {
+        m_selectedSupply = m_suppliesPage->getSelected();
+        info = m_suppliesPage->getInfo(m_selectedSupply);
+        setTextValue("info_supplies_title", m_suppliesPage->getTitle());
+        setTextValue("info_supplies_description", m_suppliesPage->getDescription());
+        if (m_buyButton) {
+            m_buyButton->setPrice(m_suppliesPage->getPrice(0));
+            m_buyButton->m_enabled = true;
+            m_buyButton->m_visible = true;
+            m_buyButton->updateVisual();
+        }
+    }
+    const int type = info ? info->type : m_selectedSupply;
+    // The check may unlock the supply now (enough missions finished).
+    const bool unlocked = cApp::m_suppliesControl && type >= 0 && cApp::m_suppliesControl->checkUnlock(type, false);
     if (unlocked) {
         setTextVisible("info_supplies_unavailable", false);
         setTextVisible("info_unlock_supplies", false);
+        if (!m_suppliesPage)
+            return;
+        setTextValue("info_pack", m_suppliesPage->getPackText(0));
+        if (info && info->packCount > 1 && m_buySecondButton) {
+            m_buySecondButton->setPrice(m_suppliesPage->getPrice(1));
+            m_buySecondButton->m_enabled = true;
+            m_buySecondButton->m_visible = true;
+            m_buySecondButton->updateVisual();
+            setTextValue("info_pack_second", m_suppliesPage->getPackText(1));
+        }
         return;
     }
-    const cSuppliesControl::sSettings settings =
-        cApp::m_suppliesControl ? cApp::m_suppliesControl->getSettings(m_selectedSupply) : cSuppliesControl::sSettings{};
+    const cSuppliesControl::sSettings settings = cApp::m_suppliesControl && type >= 0
+                                                     ? cApp::m_suppliesControl->getSettings(type)
+                                                     : cSuppliesControl::sSettings{};
     setTextValue("info_pack", Engine::cWString(("+" + std::to_string(settings.startingValue)).c_str()));
     setTextValue("info_supplies_unavailable",
                  Engine::cWString(
@@ -346,10 +375,17 @@ int cPageTower::update(float frameTime)
                 cApp::m_gameState->save();
             return 0;
         }
-    } else {
-        // Buying a supply comes with the supplies page.
-        if (!m_suppliesPage)
+    } else if (m_suppliesPage) {
+        if (m_suppliesPage->buy(id == ID_BUY_SECOND)) {
+            refreshSuppliesPanel();
+            if (cApp::m_gameState)
+                cApp::m_gameState->save();
+            if (cGame* game = cGame::get())
+                game->updateSupplyButtons();
             return 0;
+        }
+    } else {
+        return 0;
     }
     m_needsStars = true;
     return 1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class cAnimatedText;
+class cPageSuppliesSub;
 class cPageTowerSub;
 class cPriceButton;
 class cTowerStars;
@@ -62,9 +63,10 @@ public:
     cPriceButton* getBuyButton() const { return m_buyButton; }
     cPriceButton* getBuySecondButton() const { return m_buySecondButton; }
     cTowerStars* getStars() const { return m_infoStars; }
+    cPageSuppliesSub* getSuppliesPage() const { return m_suppliesPage.get(); }
     cAnimatedText* getMoneyText() const { return m_infoMoney; }
     guiText* getText(const char* tag) const;
-    // The supply the panel shows (the supplies page sets it).
+    // The supply the panel shows (the supplies page's selection).
     int m_selectedSupply = 0;
 
 private:
@@ -84,8 +86,8 @@ private:
     std::unique_ptr<guiManager> m_widgets;
     std::string m_suppliesUnavailableFormat;
     std::string m_unlockSuppliesFormat;
-    // The supplies page of "page_bonus" (null until it is built here).
-    std::unique_ptr<cShopPage> m_suppliesPage;
+    // The supplies page of "page_bonus" (null when the layout has none).
+    std::unique_ptr<cPageSuppliesSub> m_suppliesPage;
     std::vector<std::unique_ptr<cPageTowerSub>> m_towerPages;
 };
 

@@ -1,6 +1,7 @@
 #include "game/dialogs/cGetMoneyLives.h"
 
 #include "game/cGame.h"
+#include "game/dialogs/cBuyStarsButton.h"
 #include "store/cBonusActions.h"
 #include "store/cStoreOverlays.h"
 #include "system/XmlChild.h"
@@ -89,7 +90,7 @@ cGetMoneyLives::cGetMoneyLives(const Engine::iXML* element) : cDialog(element)
     m_moneyVideoAmount = intAttribute(button(ID_MONEY_ADS, "btn_money_ads"), "to");
     m_starsText = counter(ID_STARS_COUNT, "stars_count");
     if (childOf(element, "btn_buy_stars")) {
-        m_buyStarsButton = new guiButtonEx(ID_BUY_STARS, element, "btn_buy_stars");
+        m_buyStarsButton = new cBuyStarsButton(ID_BUY_STARS, element, "btn_buy_stars");
         m_widgets->addObject(m_buyStarsButton);
     }
     if (childOf(element, "btn_free_stars"))
@@ -208,10 +209,14 @@ void cGetMoneyLives::exchange(int id, int from, int to)
                   money ? "tap_money" : "tap_live", id + 1);
     reportEvent(name);
     if (money) {
+        Platform::log("(II) cGetMoneyLives: %d stars for %d money, money %d -> %d", from, to,
+                      static_cast<int>(game->getMoney(false)), static_cast<int>(game->getMoney(false) + to));
         game->setMoney(game->getMoney(false) + to, false);
         if (m_moneyText)
             m_moneyText->setValue(game->getMoney(false), false);
     } else {
+        Platform::log("(II) cGetMoneyLives: %d stars for %d lives, lives %d -> %d", from, to,
+                      static_cast<int>(game->getLives()), static_cast<int>(game->getLives() + to));
         game->setLives(game->getLives() + to);
         if (cGame* level = cGame::get())
             level->setLives(game->getLives());

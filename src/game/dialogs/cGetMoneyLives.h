@@ -12,12 +12,12 @@
 #include <utility>
 
 class cAnimatedText;
-class guiButtonEx;
+class cBuyStarsButton;
 namespace Engine { class iXML; }
 
 class cGetMoneyLives : public cDialog {
 public:
-    static constexpr const char* kFileName = "game/get_money_lives.xml";
+    static constexpr const char* kFileName = "game/statistic.xml";
     static constexpr const char* kElement = "dialog_get_money_lives";
 
     enum eId {
@@ -77,7 +77,7 @@ private:
     cAnimatedText* m_livesText = nullptr;
     cAnimatedText* m_moneyText = nullptr;
     cAnimatedText* m_starsText = nullptr;
-    guiButtonEx* m_buyStarsButton = nullptr;
+    cBuyStarsButton* m_buyStarsButton = nullptr;
     std::map<int, std::pair<int, int>> m_rates;
     VideoHandler m_onLivesVideo;
     VideoHandler m_onMoneyVideo;

@@ -1,6 +1,7 @@
 #include "game/hud/cStatistic.h"
 
 #include "game/cGame.h"
+#include "game/dialogs/cGetMoneyLives.h"
 #include "game/units/cEnemyManager.h"
 #include "system/XmlChild.h"
 #include "system/cAnimatedText.h"
@@ -52,6 +53,12 @@ cStatistic::cStatistic()
         m_livesText = new cAnimatedText(3, root, "lives");
         m_widgets->addObject(m_livesText);
         m_widgets->addObject(new guiButtonEx(4, root, "btnlives"));
+        if (const Engine::iXML* element = childOf(root, cGetMoneyLives::kElement)) {
+            auto dialog = std::make_unique<cGetMoneyLives>(element);
+            dialog->setOnLivesVideo([](cGetMoneyLives& exchange) { exchange.onLivesVideo(); });
+            dialog->setOnMoneyVideo([](cGetMoneyLives& exchange) { exchange.onMoneyVideo(); });
+            m_exchangeDialog = std::move(dialog);
+        }
     }
     reset();
 }

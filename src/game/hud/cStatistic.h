@@ -44,8 +44,9 @@ public:
     static bool moneyGlows(int32_t threshold, int32_t money);
     static bool livesGlow(float thresholdPercent, int32_t lives, int32_t livesStart);
 
-    // The exchange dialog comes from its own owner; the panel shows it,
-    // runs its input while it is shown and hides it on a press.
+    // The exchange dialog ("dialog_get_money_lives" of the layout, with its
+    // video handlers) or another one; the panel shows it, runs its input
+    // while it is shown and hides it on a press.
     void setExchangeDialog(std::unique_ptr<cDialog> dialog);
     cDialog* getExchangeDialog() const { return m_exchangeDialog.get(); }
     // Called when the panel opens the exchange (after its own steps).

@@ -22,6 +22,7 @@
 
 #include "Platform.h"
 
+#include "sound/cSoundResource.h"
 #include "support/GLTestFixture.h"
 #include "support/TempFolders.h"
 
@@ -49,6 +50,9 @@ inline cGameState& startLevelServices(TempFolders& folders, int width, int heigh
     Platform::reloadBundlePropertyLists();
     files = std::make_unique<Engine::cFileManager>("", "pack");
     resources = std::make_unique<Engine::cResourceManager>();
+    // Sounds load as the game's do (silent without an audio device), so
+    // that buttons with click sounds build without errors.
+    Engine::cSoundResource::registerKind(*resources);
     constants = std::make_unique<Engine::cConstants>("sys/constants.xml");
     graphics = std::make_unique<Engine::cGraphics>(nullptr, width, height);
     EXPECT_TRUE(gfxRenderer::getInstance()->init(1024, width, height));

@@ -84,7 +84,8 @@ protected:
     {
         for (const char* name :
              {"atlases/shop.png", "atlases/shop_map.xml", "atlases/notify.png", "atlases/notify_map.xml",
-              "atlases/hud_level.png", "atlases/hud_level_map.xml", "game/towers_hierarchy.xml",
+              "atlases/hud_level.png", "atlases/hud_level_map.xml", "atlases/hud_supplies.png",
+              "atlases/hud_supplies_map.xml", "game/towers_hierarchy.xml",
               "game/towers_improvement.xml", "common/perks.xml", "game/towers/towers.png",
               "common/notifications.xml", "common/tooltip.xml", "common/tooltip.png", "particles/particles.xml",
               "particles/particles.atlas", "particles/shop_stars.spark", "particles/shop_icons.spark",

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 const char* kPageKey = "shop_last_opened_page";
@@ -127,6 +130,24 @@ TEST_F(Shop, BuyStarsBannerFollowsTheActiveActions)
         EXPECT_EQ(button->getState(), row.shown >= 0 ? 1u : 0u);
         shop->release();
     }
+}
+
+// The buy-stars button opens the star buying and keeps the sale look it has
+// (a plain check box would flip it on the click).
+TEST_F(Shop, BuyStarsButtonKeepsItsLookWhenTapped)
+{
+    for (const char* name : {"bonus", "christmas2012_to_2013", "christmas2013_to_2014", "olympics", "fifty_percent"})
+        addAction(new shoptest::TestAction(name, std::string(name) == "olympics" ? 20 : 0,
+                                           std::string(name) == "olympics", 3600));
+    open();
+    drawFrame([&] { shop->draw(); });
+    ASSERT_EQ(shop->getBuyStarsButton()->getState(), 1u);
+    EXPECT_FALSE(cApp::m_buyStars->isShown());
+    EXPECT_FALSE(tapShop(kX + 780.0f + 80.0f, kY + 580.0f + 22.0f));
+    EXPECT_TRUE(cApp::m_buyStars->isShown());
+    EXPECT_EQ(std::count(params->events.begin(), params->events.end(), std::string("tap_buy_stars_in_shop")), 1);
+    drawFrame([&] { shop->draw(); });
+    EXPECT_EQ(shop->getBuyStarsButton()->getState(), 1u);
 }
 
 TEST_F(Shop, BannerNeedsAllFiveActionsRegistered)

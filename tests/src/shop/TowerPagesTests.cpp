@@ -493,3 +493,134 @@ TEST_F(TowerPages, AnEndlessLevelIsPricedByItsIndexAndReportedAsSpent)
     EXPECT_EQ(pages()->getText("info_endless_description")->getText(),
               Engine::cWString(L"Every further level makes it stronger"));
 }
+
+#include "cPageSuppliesSub.h"
+
+namespace {
+
+// Page 4 of the shop with a supplies control of its own.
+class SuppliesShopPage : public TowerPages {
+protected:
+    void SetUp() override
+    {
+        TowerPages::SetUp();
+        cApp::m_suppliesControl = new cSuppliesControl();
+    }
+    void TearDown() override
+    {
+        TowerPages::TearDown();
+        delete cApp::m_suppliesControl;
+        cApp::m_suppliesControl = nullptr;
+    }
+    void openSupply(int index)
+    {
+        cGameState::setInt("shop_last_opened_page", cShop::kSuppliesPage);
+        cGameState::setInt("shop_opened_bonus", index);
+        open();
+        ASSERT_TRUE(pages()->onSuppliesPage());
+        ASSERT_NE(pages()->getSuppliesPage(), nullptr);
+        ASSERT_TRUE(pages()->getSuppliesPage()->isActive());
+    }
+    Engine::cWString text(const char* tag) const { return pages()->getText(tag)->getText(); }
+    bool shown(const char* tag) const { return pages()->getText(tag)->m_visible; }
+    void tapSecond() { tapShop(kX + 600.0f + 80.0f, kY + 372.0f + 22.0f); }
+};
+
+TEST_F(SuppliesShopPage, ThePanelShowsTheSelectedSupplyUnlockedOrLocked)
+{
+    struct Row {
+        int index;
+        const char* key;
+        int stored;   // -1: absent (locked)
+        const wchar_t* title;
+        int price, secondPrice;   // secondPrice -1: no second button
+        const wchar_t* pack;
+        const wchar_t* packSecond;
+    };
+    const cSuppliesControl::sSettings god = cSuppliesControl().getSettings(3);
+    const std::wstring godPack = L"+" + std::to_wstring(god.startingValue);
+    const Row rows[] = {
+        {0, "autorepairs", 4, L"Auto repair", 10, 25, L"+3", L"+8"},
+        {2, "securitystrikes", 0, L"Security strike", 20, 50, L"+2", L"+6"},
+        {3, "godhands", -1, L"God hand", static_cast<int>(god.priceUnlockNow), -1, godPack.c_str(), L""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        profile_test::clearProfileMaps();
+        cApp::m_gameState->setStars(40);
+        if (row.stored >= 0)
+            cGameState::setInt(row.key, row.stored);
+        openSupply(row.index);
+        EXPECT_EQ(pages()->m_selectedSupply, row.index);
+        EXPECT_TRUE(shown("info_supplies_title"));
+        EXPECT_FALSE(shown("info_title"));
+        EXPECT_EQ(text("info_supplies_title"), Engine::cWString(row.title));
+        EXPECT_EQ(text("info_supplies_description"), pages()->getSuppliesPage()->getDescription());
+        EXPECT_EQ(pages()->getBuyButton()->getPrice(), row.price);
+        EXPECT_TRUE(pages()->getBuyButton()->m_visible);
+        EXPECT_EQ(text("info_pack"), Engine::cWString(row.pack));
+        EXPECT_EQ(text("info_pack_second"), Engine::cWString(row.packSecond));
+        EXPECT_EQ(pages()->getBuySecondButton()->m_visible, row.secondPrice >= 0);
+        if (row.secondPrice >= 0) {
+            EXPECT_EQ(pages()->getBuySecondButton()->getPrice(), row.secondPrice);
+        }
+        EXPECT_EQ(shown("info_supplies_unavailable"), row.stored < 0);
+        EXPECT_EQ(shown("info_unlock_supplies"), row.stored < 0);
+        EXPECT_EQ(pages()->getStars()->getLast(), 0) << "no rank stars";
+        shop->release();
+    }
+}
+
+TEST_F(SuppliesShopPage, SelectingAnotherSupplyRefreshesThePanel)
+{
+    cGameState::setInt("ressurections", 1);
+    openSupply(0);
+    ASSERT_EQ(text("info_supplies_title"), Engine::cWString(L"Auto repair"));
+    // The resurrection button at its layout place.
+    tapShop(kX + 230.0f + 28.0f, kY + 130.0f + 28.0f);
+    EXPECT_EQ(pages()->m_selectedSupply, 1);
+    EXPECT_EQ(text("info_supplies_title"), Engine::cWString(L"Resurrection"));
+    EXPECT_EQ(pages()->getBuyButton()->getPrice(), 15);
+    EXPECT_EQ(text("info_pack"), Engine::cWString(L"+2"));
+}
+
+TEST_F(SuppliesShopPage, BuyingAPackSpendsTheStarsAndTooFewOpenTheStarBuying)
+{
+    cGameState::setInt("autorepairs", 4);
+    openSupply(0);
+    tapSecond();
+    EXPECT_EQ(cApp::m_gameState->getStars(), 15) << "the second pack costs 25";
+    cSuppliesControl::sSupplyState state;
+    cApp::m_suppliesControl->readSupply(state, 0);
+    EXPECT_TRUE(state.unlocked);
+    EXPECT_EQ(state.count, 12);
+    EXPECT_EQ(params->count("buy_supply", "supply", "auto_repair"), 1);
+    EXPECT_FALSE(cApp::m_buyStars->isShown());
+
+    tapSecond();
+    EXPECT_EQ(cApp::m_gameState->getStars(), 15) << "too few stars: nothing changes";
+    cApp::m_suppliesControl->readSupply(state, 0);
+    EXPECT_EQ(state.count, 12);
+    EXPECT_TRUE(cApp::m_buyStars->isShown()) << "the shop opens the star buying";
+    EXPECT_EQ(params->count("buy_supply"), 1);
+}
+
+TEST_F(SuppliesShopPage, BuyingALockedSupplyUnlocksItAtItsUnlockPrice)
+{
+    const cSuppliesControl::sSettings settings = cApp::m_suppliesControl->getSettings(3);
+    cApp::m_gameState->setStars(static_cast<int32_t>(settings.priceUnlockNow) + 5);
+    openSupply(3);
+    tapBuy();
+    EXPECT_EQ(cApp::m_gameState->getStars(), 5);
+    cSuppliesControl::sSupplyState state;
+    cApp::m_suppliesControl->readSupply(state, 3);
+    EXPECT_TRUE(state.unlocked);
+    EXPECT_EQ(state.count, static_cast<int32_t>(settings.startingValue));
+    EXPECT_EQ(params->count("unlock_supply", "supply", "god_hand"), 1);
+    // Refreshed as an unlocked supply: its own pack and price.
+    EXPECT_FALSE(shown("info_unlock_supplies"));
+    EXPECT_EQ(pages()->getBuyButton()->getPrice(), 25);
+    EXPECT_EQ(text("info_pack"), Engine::cWString(L"+2"));
+}
+
+} // namespace

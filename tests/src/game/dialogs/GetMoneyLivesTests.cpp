@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override
     {
-        m_files["game/get_money_lives.xml"] = packFile("game/get_money_lives.xml");
+        m_files[cGetMoneyLives::kFileName] = packFile(cGetMoneyLives::kFileName);
         ShopFixture::SetUp();
         if (!cMoPubDelegate::m_this)
             ads = new cMoPubDelegate();
