@@ -3,6 +3,7 @@
 // map_to_level.script), and the promo comics of the comics world
 // (tests/scripts/map_comics.script).
 
+#include "MapShots.h"
 #include "ProgramRun.h"
 
 #include "Platform.h"
@@ -15,8 +16,9 @@ namespace {
 
 using namespace program_test;
 
-// tools/menuart: the mission frames and the comics frames.
-const int kGold = 0xf0c81e, kSilver = 0xc8c8d2, kBronze = 0xb06e32, kOpen = 0x286ee6, kLocked = 0x808080;
+using namespace map_shots;
+
+// tools/menuart: the comics frames.
 const int kComics[] = {0xdc288c, 0x28c8c8, 0xfaf03c};
 
 class MapProgramTest : public ProgramTest {
@@ -76,12 +78,11 @@ TEST_F(MapProgramTest, FromTheMainMenuOverTheMapIntoTheLevel)
     EXPECT_TRUE(nearRgb(pixelAt(worlds, 1024, 192, 384), 0x46aa46, 6));
     EXPECT_GT(countNear(worlds, 1024, 140, 440, 245, 480, 0xffe08a, 30), 30);
 
-    // The grid of scheme 4,3 and padding 200,170 centred in 1024 x 768:
-    // each button mostly in its state colour (its 80 x 80 face less the
+    // Each button mostly in its state colour (its 80 x 80 face less the
     // number and, on the fourth, the marker's glints).
     const int colours[] = {kGold, kSilver, kBronze, kOpen, kLocked};
     for (int m = 0; m < 5; ++m) {
-        const int x = 212 + 200 * (m % 4), y = 214 + 170 * (m / 4);
+        const int x = missionX(m), y = missionY(m);
         EXPECT_GT(countNear(missions, 1024, x - 40, y - 40, x + 40, y + 40, colours[m], 6), 2000) << m;
     }
     // The marker's glints (orange, lighter over the blue) on the fourth

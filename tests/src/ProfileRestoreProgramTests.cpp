@@ -2,6 +2,7 @@
 // options' profile dialog lists two saved profiles and loading the first
 // closes the options and restores the downloaded snapshot.
 
+#include "MapShots.h"
 #include "ProgramRun.h"
 
 #include "file/cFileManager.h"
@@ -52,6 +53,12 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
         ASSERT_TRUE(first.started());
         ASSERT_EQ(first.wait(), 0) << first.log();
     }
+    // The snapshot holds medals on world 100's first three missions; the
+    // profile the run starts from has none of them.
+    writeProfile(m_folders.documents(), {{"world_100_mission_0_state", 4},
+                                         {"world_100_mission_1_state", 3},
+                                         {"world_100_mission_2_state", 2},
+                                         {"world_100_mission_3_state", 1}});
     std::string answer;
     {
         Engine::cFileManager files("", "pack");
@@ -63,6 +70,11 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
         answer = R"({"profile_hash": ")" + packed.first + R"(", "profile_data": ")" +
                  tgn::crypto::base64Encode(packed.second.data(), packed.second.size()) + R"("})";
     }
+
+    writeProfile(m_folders.documents(), {{"world_100_mission_0_state", 1},
+                                         {"world_100_mission_1_state", 0},
+                                         {"world_100_mission_2_state", 0},
+                                         {"world_100_mission_3_state", 0}});
 
     LocalHttpServer server;
     server.enqueue(LocalHttpServer::Response::ok("<Services><backupService>" + server.url("") +
@@ -82,7 +94,7 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
     const std::string log = run.log();
     EXPECT_EQ(log.find(kSecret), std::string::npos) << "the secret is never logged";
     EXPECT_TRUE(inOrder(log, {"profile_restore_list.png", "(II) cProfileDialog: restoring the saved profile",
-                              "profile_restore_menu.png"}))
+                              "profile_restore_menu.png", "profile_restore_missions.png"}))
         << log;
     EXPECT_EQ(log.find("(WW) saved profile: refused"), std::string::npos) << log;
 
@@ -112,4 +124,13 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
     EXPECT_GT(blue(list, 262, 298), 1500) << "the first row's load button";
     EXPECT_GT(blue(list, 318, 354), 1500) << "the second row's load button";
     EXPECT_LT(countNear(menu, w, 240, 190, 360, 220, 0xecdeba, 8), 100) << "the options are closed";
+
+    // The map shows the snapshot's medals, not the states the run began with.
+    std::vector<uint8_t> missions;
+    ASSERT_TRUE(readPng(outputFolder() + "profile_restore_missions.png", w, h, missions));
+    const int colours[] = {map_shots::kGold, map_shots::kSilver, map_shots::kBronze, map_shots::kOpen};
+    for (int m = 0; m < 4; ++m) {
+        const int x = map_shots::missionX(m), y = map_shots::missionY(m);
+        EXPECT_GT(countNear(missions, w, x - 40, y - 40, x + 40, y + 40, colours[m], 6), 2000) << m;
+    }
 }

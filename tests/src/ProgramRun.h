@@ -166,13 +166,37 @@ inline int countNear(const std::vector<uint8_t>& rgba, int width, int x0, int y0
     return count;
 }
 
+// The platform's folders set to the built bundle and a documents folder while
+// it lives, the test's own again afterwards (the pack's constants name the
+// application folder inside the documents).
+class ProfileFolders {
+public:
+    explicit ProfileFolders(const std::string& documents)
+        : m_bundle(Platform::getResourcePath()), m_documents(Platform::getDocumentsPath()),
+          m_application(Platform::getApplicationDirectory())
+    {
+        Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
+        Platform::setDocumentsPath(documents);
+    }
+    ~ProfileFolders()
+    {
+        Platform::setResourcePath(m_bundle);
+        Platform::setDocumentsPath(m_documents);
+        Platform::setApplicationDirectory(m_application);
+    }
+    ProfileFolders(const ProfileFolders&) = delete;
+    ProfileFolders& operator=(const ProfileFolders&) = delete;
+
+private:
+    Engine::cString m_bundle, m_documents, m_application;
+};
+
 // The properties of the profile a run left in the documents folder, read as
 // the program reads them (through the file manager, unscrambled): name to
 // value text.
 inline std::map<std::string, std::string> storedProfile(const std::string& documents)
 {
-    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
-    Platform::setDocumentsPath(documents);
+    const ProfileFolders folders(documents);
     std::map<std::string, std::string> values;
     Engine::cFileManager files("", "pack");
     Engine::cConstants constants("sys/constants.xml");
@@ -193,8 +217,7 @@ inline std::map<std::string, std::string> storedProfile(const std::string& docum
 // profile already there keeps its other properties.
 inline void writeProfile(const std::string& documents, const std::map<std::string, int32_t>& ints)
 {
-    Platform::setResourcePath(BRICKGUARD_BUNDLE_DIR);
-    Platform::setDocumentsPath(documents);
+    const ProfileFolders folders(documents);
     profile_test::clearProfileMaps();
     {
         Engine::cFileManager files("", "pack");
