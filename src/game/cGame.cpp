@@ -1,5 +1,6 @@
 #include "game/cGame.h"
 
+#include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
 #include "game/dialogs/cNextMission.h"
@@ -1396,6 +1397,8 @@ int cGame::update(float dt)
         if (!isCoop())
             return 0;
     }
+    if (updateBonusDialog(dt))
+        return 0;
     // Per-frame effects.
     m_ownCamera->update(dt);
     const float f = state->isSpeedUp() ? static_cast<float>(state->getSpeedUpFactor()) : 1.0f;
@@ -1499,4 +1502,5 @@ void cGame::draw()
     drawDialogs();
     if (m_confirmation)
         m_confirmation->draw();
+    drawBonusDialog();
 }

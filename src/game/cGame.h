@@ -258,6 +258,7 @@ public:
     cNextMission* getMissionWonDialog() const { return m_missionWon.get(); }
     cGameOver* getMissionLostDialog() const { return m_missionLost.get(); }
     cInGameMenu* getInGameMenu() const { return m_inGameMenu.get(); }
+    cBonusDialog* getBonusDialog() const { return m_bonusDialog.get(); }
     eConfirmation getConfirmationKind() const { return m_confirmKind; }
     int getState() const { return m_state; }
     void setState(int state) { m_state = state; }
@@ -405,7 +406,8 @@ public:
     virtual void highlightPauseButton(bool on);
     virtual void highlightSpeedUpButton(bool on);
     // Requests for dialogs and views other parts build; recorded here.
-    virtual void onBonusDialogRequested() { ++m_bonusDialogRequests; }
+    // (cGameDialogs.cpp) Opens the bonus dialog; its offer shows the star-buying dialog.
+    virtual void onBonusDialogRequested();
     virtual void onSantaClausRequested() { ++m_santaRequests; }
     virtual void onNotificationRequested(int kind, bool flag) { m_lastNotification = kind; m_lastNotificationFlag = flag; }
     sSupplyButton& supplyButton(int control) { return m_supplyButtons[static_cast<size_t>((control - CONTROL_REPAIR) & 3)]; }
@@ -477,6 +479,9 @@ private:
     // their callbacks; their drawing over the HUD; their release.
     void createDialogs();
     void drawDialogs();
+    // The bonus dialog's frame: true while it holds the level.
+    bool updateBonusDialog(float dt);
+    void drawBonusDialog();
     void releaseDialogs();
     void onAdSignal(int state, void* data) { (void)data; onAdState(state); }
     // A star confirmation closed with that result.
@@ -510,6 +515,7 @@ private:
     std::unique_ptr<cNextMission> m_missionWon;
     std::unique_ptr<cGameOver> m_missionLost;
     std::unique_ptr<cInGameMenu> m_inGameMenu;
+    std::unique_ptr<cBonusDialog> m_bonusDialog;
     // Attached to the advertisement adapter's state signal.
     bool m_adAttached = false;
     std::unique_ptr<gfxSprite> m_overlay;

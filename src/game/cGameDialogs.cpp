@@ -5,6 +5,7 @@
 
 #include "game/cGame.h"
 
+#include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cBuyHeroDlg.h"
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
@@ -90,6 +91,7 @@ void cGame::releaseDialogs()
     m_missionWon.reset();
     m_missionLost.reset();
     m_inGameMenu.reset();
+    m_bonusDialog.reset();
 }
 
 void cGame::drawDialogs()
@@ -331,4 +333,30 @@ void cGame::starConfirmationPressed(eConfirmation kind, int result)
     default:
         break;
     }
+}
+
+// ---- bonus dialog --------------------------------------------------------------------
+
+void cGame::onBonusDialogRequested()
+{
+    ++m_bonusDialogRequests;
+    m_bonusDialog = std::make_unique<cBonusDialog>();
+    m_bonusDialog->setLeftButtonCallback([](void* d) { level(d).openBuyStars(); }, this);
+    m_bonusDialog->show(true);
+}
+
+bool cGame::updateBonusDialog(float dt)
+{
+    if (!m_bonusDialog)
+        return false;
+    // Deleted after its input step: the callbacks never outlive it.
+    if (m_bonusDialog->processInput(dt))
+        m_bonusDialog.reset();
+    return true;
+}
+
+void cGame::drawBonusDialog()
+{
+    if (m_bonusDialog)
+        m_bonusDialog->draw();
 }

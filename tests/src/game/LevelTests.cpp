@@ -10,6 +10,7 @@
 #include "cNotification.h"
 #include "cResumeGame.h"
 #include "game/cGame.h"
+#include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cBuyHeroDlg.h"
 #include "game/dialogs/cStarsDialog.h"
 #include "game/hud/cHeroSlots.h"
@@ -982,6 +983,46 @@ TEST_F(LevelStarDialogs, TheHeroSlotDialogBuysASlotOrSendsToTheStarBuying)
     EXPECT_EQ(slots->getSlotsInUse(), inUse + 1);
     EXPECT_EQ(game.m_buyStarsRequests, 1);
     EXPECT_TRUE(slots->isDialogClosed());
+}
+
+} // namespace
+
+namespace {
+
+// The bonus dialog (440 x 260 centred): its offer at (24, 176), close at
+// (240, 176). While it is open the level stands still.
+TEST_F(LevelStarDialogs, TheBonusDialogHoldsTheLevelUntilItsOfferOrClose)
+{
+    cGame& game = start();
+    game.setPaused(false);
+    cEnemyBase* unit = game.getEnemyManager()->spawn(0, 0xFFFFFFFFu, 0, 0);
+    ASSERT_NE(unit, nullptr);
+    const cVector2 before = unit->getPosition();
+    const struct {
+        const char* name;
+        cVector2 at;
+        int buyStars;
+    } cases[] = {{"close", {620, 454}, 0}, {"offer", {404, 454}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.m_buyStarsRequests = 0;
+        game.openBonusDialog();
+        ASSERT_NE(game.getBonusDialog(), nullptr);
+        EXPECT_TRUE(game.getBonusDialog()->isShown());
+        for (int i = 0; i < 10; ++i)
+            game.update(1.0f / 60);
+        EXPECT_FLOAT_EQ(unit->getPosition().x, before.x);
+        EXPECT_FLOAT_EQ(unit->getPosition().y, before.y);
+        touch.press(c.at);
+        touch.frame();
+        game.update(1.0f / 60);
+        touch.release();
+        touch.frame();
+        game.update(1.0f / 60);
+        EXPECT_EQ(game.getBonusDialog(), nullptr);
+        EXPECT_EQ(game.m_buyStarsRequests, c.buyStars);
+    }
+    EXPECT_EQ(game.m_bonusDialogRequests, 2);
 }
 
 } // namespace
