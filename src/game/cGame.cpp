@@ -1,5 +1,9 @@
 #include "game/cGame.h"
 
+#include "game/dialogs/cBonusDialog.h"
+#include "game/dialogs/cGameOver.h"
+#include "game/dialogs/cInGameMenu.h"
+#include "game/dialogs/cNextMission.h"
 #include "game/hud/cEntryPointMarkers.h"
 #include "game/hud/cCollectHeroTowers.h"
 #include "game/hud/cTowersBar.h"
@@ -241,6 +245,7 @@ bool cGame::loadLevel()
     m_statisticPanel = std::make_unique<cStatistic>();
     m_statisticPanel->m_onOpenExchange = [this] { openGetMoneyLives(); };
     m_statistic = m_statisticPanel.get();
+    createDialogs();
     m_nextAttack = std::make_unique<cNextAttack>(m_world.get());
     // Waves name their units through the enemy side and reach the markers
     // through the level: both exist before the mission is read.
@@ -264,15 +269,6 @@ bool cGame::loadLevel()
     }
     onAbilitiesLoaded();
     return true;
-}
-
-void cGame::offerBuyForStars(int money, int stars, int missing)
-{
-    m_buyForStars.open = true;
-    m_buyForStars.money = money;
-    m_buyForStars.stars = stars;
-    m_buyForStars.missing = missing;
-    Platform::log("(II) cGame: buy-for-stars offer: money %d, stars %d, %d stars missing", money, stars, missing);
 }
 
 void cGame::setLives(int lives)
@@ -331,6 +327,7 @@ void cGame::releaseLevel()
     m_bar.reset();
     m_collectPanel.reset();
     m_towersManager.reset();
+    releaseDialogs();
     m_hud.reset();
     m_confirmation.reset();
     m_confirmKind = CONFIRM_NONE;
@@ -1183,7 +1180,7 @@ void cGame::openConfirmation(eConfirmation kind)
     case CONFIRM_MISSIONS: file = "game/confirmation_exit.xml"; break;
     case CONFIRM_RESTART: file = "game/confirmation_restart.xml"; break;
     case CONFIRM_HERO: file = "game/confirmation_hero.xml"; break;
-    case CONFIRM_NONE: return;
+    default: return;
     }
     auto dialog = std::make_unique<cDialog>(file);
     if (!dialog->getObject(1)) {
@@ -1201,6 +1198,10 @@ void cGame::openConfirmation(eConfirmation kind)
 
 void cGame::confirmationPressed(eConfirmation kind, int result)
 {
+    if (kind >= CONFIRM_NO_STARS) {
+        starConfirmationPressed(kind, result);
+        return;
+    }
     const cGameState* state = gameState();
     if (kind == CONFIRM_HERO) {
         if (result == 1) {
@@ -1396,6 +1397,8 @@ int cGame::update(float dt)
         if (!isCoop())
             return 0;
     }
+    if (updateBonusDialog(dt))
+        return 0;
     // Per-frame effects.
     m_ownCamera->update(dt);
     const float f = state->isSpeedUp() ? static_cast<float>(state->getSpeedUpFactor()) : 1.0f;
@@ -1496,6 +1499,8 @@ void cGame::draw()
         m_towersManager->drawPanel();
     if (m_statisticPanel)
         m_statisticPanel->draw();
+    drawDialogs();
     if (m_confirmation)
         m_confirmation->draw();
+    drawBonusDialog();
 }

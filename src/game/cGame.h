@@ -19,8 +19,12 @@
 #include <string>
 #include <vector>
 
+class cBonusDialog;
 class cBulletsManager;
 class cDialog;
+class cGameOver;
+class cInGameMenu;
+class cNextMission;
 class cDissolvingManager;
 class cEmitter;
 class cEnemyManager;
@@ -79,7 +83,18 @@ public:
     };
 
     // The confirmation the level itself opens.
-    enum eConfirmation { CONFIRM_NONE, CONFIRM_EXIT, CONFIRM_RESTART, CONFIRM_MISSIONS, CONFIRM_HERO };
+    // The star confirmations follow CONFIRM_HERO.
+    enum eConfirmation {
+        CONFIRM_NONE,
+        CONFIRM_EXIT,
+        CONFIRM_RESTART,
+        CONFIRM_MISSIONS,
+        CONFIRM_HERO,
+        CONFIRM_NO_STARS,
+        CONFIRM_NO_MONEY,
+        CONFIRM_BUY_FOR_STARS,
+        CONFIRM_HERO_SLOT,
+    };
 
     // What the mission-won dialog shows.
     struct sResults {
@@ -183,23 +198,19 @@ public:
 
     // ---- hooks for the dialogs, the tower bar and the abilities of other classes ------
     // Each records the request; their owners override or connect them.
-    virtual void showMissionWon(int medal, const sResults& results)
-    {
-        m_missionWonShown = true;
-        m_shownMedal = medal;
-        m_shownResults = results;
-    }
-    virtual void hideMissionWon() { m_missionWonShown = false; }
-    virtual void showMissionLost() { m_missionLostShown = true; }
-    virtual void hideMissionLost() { m_missionLostShown = false; }
+    // The level's own dialogs (cGameDialogs.cpp) record the request too.
+    virtual void showMissionWon(int medal, const sResults& results);
+    virtual void hideMissionWon();
+    virtual void showMissionLost();
+    virtual void hideMissionLost();
     virtual void showSurvivalOver() { m_survivalOverShown = true; }
-    virtual void showInGameMenu() { m_inGameMenuShown = true; }
-    virtual void hideInGameMenu() { m_inGameMenuShown = false; }
+    virtual void showInGameMenu();
+    virtual void hideInGameMenu();
     // The pressed id of the shown dialog this frame (0 none).
-    virtual int processMissionWon(float dt) { (void)dt; return 0; }
-    virtual int processMissionLost(float dt) { (void)dt; return 0; }
+    virtual int processMissionWon(float dt);
+    virtual int processMissionLost(float dt);
     virtual int processSurvivalOver(float dt) { (void)dt; return 0; }
-    virtual int processInGameMenu(float dt) { (void)dt; return 0; }
+    virtual int processInGameMenu(float dt);
     virtual void openGetMoneyLives() { ++m_moneyLivesRequests; }
     virtual void showBuyStars() { ++m_buyStarsRequests; }
     virtual void showAllMissionsCompleted() { ++m_allMissionsRequests; }
@@ -207,8 +218,8 @@ public:
     // The supply type whose new-packs dialog opens after a win (-1: none).
     virtual int newPackToShow() { return -1; }
     // The advertisement adapter: show the loaded video / load the next.
-    virtual void showVideo() { ++m_videoRequests; }
-    virtual void loadNextVideo() {}
+    virtual void showVideo();
+    virtual void loadNextVideo();
     // Tower bar: idle, its frame (the kind of a dragged tower, -1 none),
     // hero placement, the hero slots.
     virtual bool isTowersBarIdle() const;
@@ -244,6 +255,10 @@ public:
     cStatistic* getStatistic() const { return m_statisticPanel.get(); }
     guiManager* getHud() const { return m_hud.get(); }
     cDialog* getConfirmation() const { return m_confirmation.get(); }
+    cNextMission* getMissionWonDialog() const { return m_missionWon.get(); }
+    cGameOver* getMissionLostDialog() const { return m_missionLost.get(); }
+    cInGameMenu* getInGameMenu() const { return m_inGameMenu.get(); }
+    cBonusDialog* getBonusDialog() const { return m_bonusDialog.get(); }
     eConfirmation getConfirmationKind() const { return m_confirmKind; }
     int getState() const { return m_state; }
     void setState(int state) { m_state = state; }
@@ -271,21 +286,18 @@ public:
         int missing = 0;
     };
     virtual void confirmSell() { m_sellConfirmOpen = true; }
-    virtual void offerStars(int stars, bool inStars)
-    {
-        m_noStarsOpen = inStars;
-        m_noMoneyOpen = !inStars;
-        m_offeredStars = stars;
-    }
+    // (cGameDialogs.cpp) The star confirmations: "game/confirmation_nostars.xml"
+    // (left: the star-buying dialog) or "game/confirmation_nomoney.xml" (left:
+    // the towers manager's upgrade for stars), "game/confirmation_buy_for_stars.xml"
+    // (left: the pending tower bought for stars, right: dropped), and the star
+    // balance's own dialog.
+    virtual void offerStars(int stars, bool inStars);
     virtual void offerBuyForStars(int money, int stars, int missing);
-    virtual void openBuyStars() { ++m_buyStarsRequests; }
-    // The dialog that buys one more hero slot for that many stars; its
-    // buttons call the tower bar's cHeroSlots::buySlot and closeDialog.
-    virtual void openBuyHeroSlot(int stars)
-    {
-        ++m_buyHeroSlotRequests;
-        m_buyHeroSlotPrice = stars;
-    }
+    virtual void openBuyStars();
+    // The dialog that buys one more hero slot for that many stars ("hero" /
+    // "confirmation_dialog" of "game/towers_bar.xml"); its buttons call the
+    // tower bar's cHeroSlots::buySlot and closeDialog.
+    virtual void openBuyHeroSlot(int stars);
     virtual void releaseResurrectionButton(const Engine::cVector2& touch) { (void)touch; }
     // Pause on or off: the HUD's pause control, the title, the game state.
     virtual void setPaused(bool paused);
@@ -394,7 +406,8 @@ public:
     virtual void highlightPauseButton(bool on);
     virtual void highlightSpeedUpButton(bool on);
     // Requests for dialogs and views other parts build; recorded here.
-    virtual void onBonusDialogRequested() { ++m_bonusDialogRequests; }
+    // (cGameDialogs.cpp) Opens the bonus dialog; its offer shows the star-buying dialog.
+    virtual void onBonusDialogRequested();
     virtual void onSantaClausRequested() { ++m_santaRequests; }
     virtual void onNotificationRequested(int kind, bool flag) { m_lastNotification = kind; m_lastNotificationFlag = flag; }
     sSupplyButton& supplyButton(int control) { return m_supplyButtons[static_cast<size_t>((control - CONTROL_REPAIR) & 3)]; }
@@ -462,6 +475,18 @@ private:
     void checkControl(int id, bool checked);
     bool isControlChecked(int id);
     void buildHud(const Engine::iXML* layout);
+    // (cGameDialogs.cpp) The won and lost dialogs and the pause menu with
+    // their callbacks; their drawing over the HUD; their release.
+    void createDialogs();
+    void drawDialogs();
+    // The bonus dialog's frame: true while it holds the level.
+    bool updateBonusDialog(float dt);
+    void drawBonusDialog();
+    void releaseDialogs();
+    void onAdSignal(int state, void* data) { (void)data; onAdState(state); }
+    // A star confirmation closed with that result.
+    void starConfirmationPressed(eConfirmation kind, int result);
+    void openStarConfirmation(eConfirmation kind, std::unique_ptr<cDialog> dialog);
 
     int m_state = STATE_PLAY;
     int m_pendingResult = 0;
@@ -487,6 +512,12 @@ private:
     std::unique_ptr<cStatistic> m_statisticPanel;
     std::unique_ptr<guiManager> m_hud;
     std::unique_ptr<cDialog> m_confirmation;
+    std::unique_ptr<cNextMission> m_missionWon;
+    std::unique_ptr<cGameOver> m_missionLost;
+    std::unique_ptr<cInGameMenu> m_inGameMenu;
+    std::unique_ptr<cBonusDialog> m_bonusDialog;
+    // Attached to the advertisement adapter's state signal.
+    bool m_adAttached = false;
     std::unique_ptr<gfxSprite> m_overlay;
     cEmitter* m_worldEffect = nullptr;
     eConfirmation m_confirmKind = CONFIRM_NONE;

@@ -264,3 +264,5 @@ void cTowersBar::draw()
         m_heroSlots->draw();
     m_barWidgets->draw();
 }
+
+const Engine::iXML* cTowersBar::getLayout() const { return m_layout ? m_layout->get() : nullptr; }

@@ -61,6 +61,8 @@ public:
     bool isTracking() const { return m_tracking; }
     float getDragLength() const { return m_dragLength; }
     cHeroSlots* getHeroSlots() const { return m_heroSlots.get(); }
+    // The bar's layout document, held while the bar lives.
+    const Engine::iXML* getLayout() const;
     cTowerSlot* getSlot(int kind) const;
     cToolTipBack* getTip() const { return m_tip; }
     guiManager& barWidgets() const { return *m_barWidgets; }

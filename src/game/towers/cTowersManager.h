@@ -137,6 +137,8 @@ public:
     cFloatedTower* getPartnerHand() const { return m_partnerHand.get(); }
     cHealthBar* getHealthBar() const { return m_healthBar.get(); }
     cTowerBase* getPendingTower() const { return m_pendingTower; }
+    // How the pending tower was dropped (cFloatedTower placements).
+    int getPendingPlacement() const { return m_pendingPlacement; }
     cTowerBase* getPendingUpgradeTower() const { return m_pendingUpgradeTower; }
     cTowerBase* getSelectedDead() const { return m_selectedDead; }
     bool isHighlightDead() const { return m_highlightDead; }

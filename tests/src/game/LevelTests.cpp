@@ -10,6 +10,11 @@
 #include "cNotification.h"
 #include "cResumeGame.h"
 #include "game/cGame.h"
+#include "game/dialogs/cBonusDialog.h"
+#include "game/dialogs/cBuyHeroDlg.h"
+#include "game/dialogs/cStarsDialog.h"
+#include "game/hud/cHeroSlots.h"
+#include "game/hud/cTowersBar.h"
 #include "game/hud/cStatistic.h"
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
@@ -26,6 +31,7 @@
 #include "system/gfxSprite.h"
 #include "system/guiButton.h"
 #include "system/guiManager.h"
+#include "system/guiText.h"
 #include "cTexture.h"
 #include "iFileManager.h"
 
@@ -868,6 +874,155 @@ TEST_F(Level, TappingTheCountersOpensTheExchangeOnce)
     panel.getExchangeDialog()->show(false);
     tap({920, 36});
     EXPECT_EQ(panel.getExchangeRequests(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The star confirmations are real dialogs of the level: 440 x 240 centred,
+// their left (or "buy stars") button at (24, 168) + 176 x 48.
+class LevelStarDialogs : public Level {
+protected:
+    void tapLeft(cGame& game)
+    {
+        touch.press({404, 456});
+        touch.frame();
+        game.update(1.0f / 60);
+        touch.release();
+        touch.frame();
+        game.update(1.0f / 60);
+    }
+    TouchScript touch;
+};
+
+TEST_F(LevelStarDialogs, TheStarOffersShowTheirAmountAndCloseOnEitherButton)
+{
+    cGame& game = start();
+    const struct {
+        bool inStars;
+        cGame::eConfirmation kind;
+        const wchar_t* text;
+        int buyStarsAfterLeft;
+    } cases[] = {{true, cGame::CONFIRM_NO_STARS, L"You have 7 of 12 stars.", 1},
+                 {false, cGame::CONFIRM_NO_MONEY, L"Missing 12 money: pay 12 stars? (7 stars)", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inStars);
+        state->setStars(7);
+        game.m_buyStarsRequests = 0;
+        game.offerStars(12, c.inStars);
+        ASSERT_EQ(game.getConfirmationKind(), c.kind);
+        auto* dialog = dynamic_cast<cStarsDialog*>(game.getConfirmation());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->text(), nullptr);
+        EXPECT_EQ(std::wstring(dialog->text()->getText()), c.text);
+        EXPECT_TRUE(game.isModalActive());
+        // The right button (the back request) closes it and plays on.
+        cApp::m_backRequest = true;
+        game.update(1.0f / 60);
+        EXPECT_EQ(game.getConfirmation(), nullptr);
+        EXPECT_FALSE(game.m_noStarsOpen || game.m_noMoneyOpen);
+        EXPECT_EQ(game.m_buyStarsRequests, 0);
+        // Too few stars: "buy stars" in the left button's place runs the left action.
+        game.offerStars(12, c.inStars);
+        tapLeft(game);
+        EXPECT_EQ(game.getConfirmation(), nullptr);
+        EXPECT_FALSE(game.m_noStarsOpen || game.m_noMoneyOpen);
+        EXPECT_EQ(game.m_buyStarsRequests, c.buyStarsAfterLeft);
+        EXPECT_FALSE(game.isModalActive());
+    }
+}
+
+TEST_F(LevelStarDialogs, TheBuyForStarsOfferShowsThePriceAndItsRightButtonDropsIt)
+{
+    cGame& game = start();
+    game.offerBuyForStars(50, 10, 4);
+    ASSERT_EQ(game.getConfirmationKind(), cGame::CONFIRM_BUY_FOR_STARS);
+    auto* dialog = dynamic_cast<cStarsDialog*>(game.getConfirmation());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(std::wstring(dialog->text()->getText()), L"Build it for 4 stars? You have 10.");
+    EXPECT_TRUE(game.m_buyForStars.open);
+    game.setState(cGame::STATE_START_WAVE);
+    cApp::m_backRequest = true;
+    game.update(1.0f / 60);
+    EXPECT_EQ(game.getConfirmation(), nullptr);
+    EXPECT_FALSE(game.m_buyForStars.open);
+    EXPECT_EQ(game.getState(), cGame::STATE_PLAY);
+}
+
+TEST_F(LevelStarDialogs, TheHeroSlotDialogBuysASlotOrSendsToTheStarBuying)
+{
+    cGame& game = start();
+    ASSERT_NE(game.getTowersBar(), nullptr);
+    cHeroSlots* slots = game.getTowersBar()->getHeroSlots();
+    ASSERT_NE(slots, nullptr);
+    const int inUse = slots->getSlotsInUse();
+    ASSERT_LT(inUse, slots->getSlotsTotal());
+    state->setStars(40);
+    game.openBuyHeroSlot(30);
+    EXPECT_EQ(game.m_buyHeroSlotRequests, 1);
+    ASSERT_EQ(game.getConfirmationKind(), cGame::CONFIRM_HERO_SLOT);
+    auto* dialog = dynamic_cast<cBuyHeroDlg*>(game.getConfirmation());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->description(), nullptr);
+    EXPECT_EQ(std::wstring(dialog->description()->getText()), L"One more hero slot for 30 stars? You have 40.");
+    tapLeft(game);
+    EXPECT_EQ(game.getConfirmation(), nullptr);
+    EXPECT_EQ(state->getStars(), 10);
+    EXPECT_EQ(slots->getSlotsInUse(), inUse + 1);
+    EXPECT_TRUE(slots->isDialogClosed());
+
+    // Short of stars: the centre button leads to the star-buying dialog.
+    state->setStars(5);
+    game.openBuyHeroSlot(30);
+    ASSERT_NE(dialog = dynamic_cast<cBuyHeroDlg*>(game.getConfirmation()), nullptr);
+    EXPECT_EQ(std::wstring(dialog->insufficient()->getText()), L"A hero slot costs 30 stars.");
+    tapLeft(game);
+    EXPECT_EQ(game.getConfirmation(), nullptr);
+    EXPECT_EQ(state->getStars(), 5);
+    EXPECT_EQ(slots->getSlotsInUse(), inUse + 1);
+    EXPECT_EQ(game.m_buyStarsRequests, 1);
+    EXPECT_TRUE(slots->isDialogClosed());
+}
+
+} // namespace
+
+namespace {
+
+// The bonus dialog (440 x 260 centred): its offer at (24, 176), close at
+// (240, 176). While it is open the level stands still.
+TEST_F(LevelStarDialogs, TheBonusDialogHoldsTheLevelUntilItsOfferOrClose)
+{
+    cGame& game = start();
+    game.setPaused(false);
+    cEnemyBase* unit = game.getEnemyManager()->spawn(0, 0xFFFFFFFFu, 0, 0);
+    ASSERT_NE(unit, nullptr);
+    const cVector2 before = unit->getPosition();
+    const struct {
+        const char* name;
+        cVector2 at;
+        int buyStars;
+    } cases[] = {{"close", {620, 454}, 0}, {"offer", {404, 454}, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.m_buyStarsRequests = 0;
+        game.openBonusDialog();
+        ASSERT_NE(game.getBonusDialog(), nullptr);
+        EXPECT_TRUE(game.getBonusDialog()->isShown());
+        for (int i = 0; i < 10; ++i)
+            game.update(1.0f / 60);
+        EXPECT_FLOAT_EQ(unit->getPosition().x, before.x);
+        EXPECT_FLOAT_EQ(unit->getPosition().y, before.y);
+        touch.press(c.at);
+        touch.frame();
+        game.update(1.0f / 60);
+        touch.release();
+        touch.frame();
+        game.update(1.0f / 60);
+        EXPECT_EQ(game.getBonusDialog(), nullptr);
+        EXPECT_EQ(game.m_buyStarsRequests, c.buyStars);
+    }
+    EXPECT_EQ(game.m_bonusDialogRequests, 2);
 }
 
 } // namespace

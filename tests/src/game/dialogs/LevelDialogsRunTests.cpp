@@ -13,6 +13,9 @@
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
 #include "game/dialogs/cNextMission.h"
+#include "game/towers/cTowersManager.h"
+#include "game/units/cEnemyManager.h"
+#include "game/world/cWorld.h"
 #include "system/gfxRenderer.h"
 #include "system/guiButtonEx.h"
 #include "system/guiText.h"
@@ -100,6 +103,60 @@ protected:
         renderer->endScene();
         savePng(std::string("_") + name);
     }
+    // The level alone: its own dialogs are drawn over the HUD.
+    void renderLevel(const char* name)
+    {
+        gfxRenderer* renderer = gfxRenderer::getInstance();
+        ASSERT_TRUE(renderer->beginScene());
+        renderer->clear(0, 0, 0, 1);
+        m_game->draw();
+        renderer->endScene();
+        savePng(std::string("_") + name);
+    }
+    // Level frames with a tap at (x, y) (press and release).
+    int tapLevel(float x, float y)
+    {
+        touch->press({x, y});
+        TouchScript::frame();
+        int result = m_game->update(1.0f / 60);
+        touch->release();
+        TouchScript::frame();
+        const int second = m_game->update(1.0f / 60);
+        return result != 0 ? result : second;
+    }
+    int levelFrames(int n)
+    {
+        int result = 0;
+        for (int i = 0; i < n && result == 0; ++i) {
+            TouchScript::frame();
+            result = m_game->update(1.0f / 60);
+        }
+        return result;
+    }
+    // The last wave ended with every life: the collection, then (no towers
+    // changed it) the won dialog.
+    void winTheMission()
+    {
+        m_game->setPaused(false);
+        m_game->getWorld()->startWave(m_game->getWorld()->getWaveCount() - 1);
+        m_game->getEnemyManager()->clear();
+        m_game->setState(cGame::STATE_WAVE_END);
+        m_game->finishWave(1.0f / 60);
+        ASSERT_EQ(m_game->getState(), cGame::STATE_COLLECT_AFTER_WIN);
+        m_game->getTowersManager()->m_collectionChanged = true;
+        m_game->setHeroPlacement(false);
+        m_game->update(1.0f / 60);
+        ASSERT_EQ(m_game->getState(), cGame::STATE_MISSION_WON);
+    }
+    void loseTheMission()
+    {
+        m_game->setPaused(false);
+        cApp::m_gameState->setLives(0);
+        for (int i = 0; i < 3 && m_game->getState() != cGame::STATE_MISSION_LOST; ++i)
+            m_game->update(1.0f / 60);
+        ASSERT_EQ(m_game->getState(), cGame::STATE_MISSION_LOST);
+    }
+
     // Pixels of a dark text colour inside the box (the panel is light).
     int darkPixels(int x0, int y0, int x1, int y1)
     {
@@ -220,6 +277,155 @@ TEST_F(LevelDialogsRun, ALostMissionOffersItsRestores)
     EXPECT_TRUE(tapAt(lost, 364, 364));
     EXPECT_EQ(full, 1);
     EXPECT_TRUE(lost.isActive()) << "the level decides what a restore does";
+}
+
+// ---- the level's own dialogs ---------------------------------------------------------
+
+TEST_F(LevelDialogsRun, TheBackControlOpensTheLevelsPauseMenuAndResumePlaysOn)
+{
+    levelFrames(30);
+    cInGameMenu* menu = m_game->getInGameMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isShown());
+    // The back control at (10, 694) + 64 x 64.
+    EXPECT_EQ(tapLevel(42, 726), 0);
+    EXPECT_EQ(m_game->getState(), cGame::STATE_IN_GAME_MENU);
+    EXPECT_TRUE(menu->isShown());
+    EXPECT_TRUE(m_game->m_inGameMenuShown);
+    EXPECT_TRUE(m_game->isModalActive());
+    EXPECT_EQ(reports->count("tap_game_menu"), 1);
+    levelFrames(5);
+    renderLevel("level_pause");
+    // Resume at (112, 392) + 176 x 48 of the menu at (312, 124), over the HUD.
+    const sRGBA resume = pixel(512, 556);
+    EXPECT_GT(resume.b, resume.r) << resume;
+    EXPECT_EQ(tapLevel(512, 540), 0);
+    EXPECT_EQ(m_game->getState(), cGame::STATE_PLAY);
+    EXPECT_FALSE(menu->isShown());
+    EXPECT_FALSE(m_game->m_inGameMenuShown);
+    EXPECT_EQ(reports->count("tap_gamemenu_close"), 1);
+
+    // Restart asks first; the confirmation's right button plays on.
+    EXPECT_EQ(tapLevel(42, 726), 0);
+    ASSERT_TRUE(menu->isShown());
+    // Restart at (112, 176) of the menu.
+    EXPECT_EQ(tapLevel(512, 324), 0);
+    EXPECT_EQ(m_game->getConfirmationKind(), cGame::CONFIRM_RESTART);
+    EXPECT_FALSE(menu->isShown());
+    cApp::m_backRequest = true;
+    EXPECT_EQ(levelFrames(1), 0);
+    EXPECT_EQ(m_game->getConfirmation(), nullptr);
+    EXPECT_EQ(m_game->getState(), cGame::STATE_PLAY);
+
+    // Shop and options leave the menu open and hand the shell their result once.
+    EXPECT_EQ(tapLevel(42, 726), 0);
+    ASSERT_TRUE(menu->isShown());
+    cApp::m_backRequest = true;   // the back key resumes
+    levelFrames(1);
+    EXPECT_EQ(m_game->getState(), cGame::STATE_PLAY);
+    EXPECT_FALSE(menu->isShown());
+}
+
+TEST_F(LevelDialogsRun, AVictoryShowsTheLevelsWonDialogWithTheGoldMedal)
+{
+    levelFrames(30);
+    drain();
+    ASSERT_NO_FATAL_FAILURE(winTheMission());
+    cNextMission* won = m_game->getMissionWonDialog();
+    ASSERT_NE(won, nullptr);
+    EXPECT_TRUE(won->isShown());
+    EXPECT_EQ(won->results().missionNumber, 1);
+    EXPECT_EQ(won->results().stars, m_game->m_shownResults.stars);
+    EXPECT_EQ(won->results().killed, m_game->m_shownResults.killed);
+    EXPECT_TRUE(m_game->isModalActive());
+    int frames = 0;
+    while (won->stage() < cNextMission::kDoneStage && frames < 600) {
+        levelFrames(1);
+        ++frames;
+    }
+    ASSERT_EQ(won->stage(), cNextMission::kDoneStage);
+    levelFrames(120);
+    renderLevel("level_won");
+    // The gold medal at (40, 80) + 64 x 64 of the dialog at (212, 144).
+    EXPECT_TRUE(nearColor(pixel(284, 256), kGold, 3)) << pixel(284, 256);
+    // Main menu at (112, 440) of the dialog: the shell gets 6 once.
+    EXPECT_EQ(tapLevel(324, 584), 6);
+    EXPECT_EQ(m_game->getPendingResult(), 0);
+    EXPECT_FALSE(won->isShown());
+    EXPECT_FALSE(m_game->m_missionWonShown);
+    EXPECT_EQ(reports->count("tap_mainmenu_in_nextmission_win"), 1);
+}
+
+TEST_F(LevelDialogsRun, ATouchEndsTheWonDialogsCountAndRestartPlaysAgain)
+{
+    levelFrames(30);
+    ASSERT_NO_FATAL_FAILURE(winTheMission());
+    cNextMission* won = m_game->getMissionWonDialog();
+    ASSERT_NE(won, nullptr);
+    ASSERT_EQ(won->stage(), 0);
+    // The first touch passes every stage at once.
+    tapLevel(900, 700);
+    EXPECT_EQ(won->stage(), cNextMission::kDoneStage);
+    EXPECT_TRUE(won->isShown());
+    // Restart (the base's left button at (24, 344) of the dialog at (212, 144)).
+    EXPECT_EQ(tapLevel(324, 512), 0);
+    EXPECT_FALSE(won->isShown());
+    EXPECT_FALSE(m_game->m_missionWonShown);
+    EXPECT_EQ(m_game->getState(), cGame::STATE_PLAY);
+    EXPECT_FALSE(m_game->isModalActive());
+}
+
+TEST_F(LevelDialogsRun, ADefeatShowsTheLevelsLostDialogWithItsRestores)
+{
+    levelFrames(30);
+    drain();
+    ASSERT_NO_FATAL_FAILURE(loseTheMission());
+    cGameOver* lost = m_game->getMissionLostDialog();
+    ASSERT_NE(lost, nullptr);
+    EXPECT_TRUE(lost->isActive());
+    EXPECT_TRUE(m_game->isModalActive());
+    levelFrames(2);
+    renderLevel("level_lost");
+    for (int id : {cGameOver::kFullRestore, cGameOver::kPartialRestore})
+        EXPECT_NE(lost->getObject(id), nullptr) << id;
+    // Full restore at (24, 136) + 176 x 48 of the dialog at (252, 204).
+    const sRGBA face = pixel(364, 352);
+    EXPECT_GT(face.b, face.r) << face;
+    // The left button (restart at (24, 216)): the mission starts again.
+    EXPECT_EQ(tapLevel(364, 444), 0);
+    EXPECT_FALSE(lost->isActive());
+    EXPECT_FALSE(m_game->m_missionLostShown);
+    EXPECT_EQ(m_game->getState(), cGame::STATE_PLAY);
+    EXPECT_GT(cApp::m_gameState->getLives(), 0);
+
+    // Lost again: the main menu (at (24, 296)) hands the shell 6.
+    ASSERT_NO_FATAL_FAILURE(loseTheMission());
+    ASSERT_TRUE(lost->isActive());
+    EXPECT_EQ(tapLevel(364, 524), 6);
+    EXPECT_FALSE(lost->isActive());
+    EXPECT_EQ(reports->count("tap_mainmenu_in_nextmission_defeat"), 1);
+}
+
+TEST_F(LevelDialogsRun, ThePartialRestoreWatchesTheAdaptersVideo)
+{
+    levelFrames(30);
+    drain();
+    ASSERT_EQ(ads->m_state, cMoPubDelegate::STATE_LOADED);
+    ASSERT_EQ(Engine::iEngine::m_this, nullptr);
+    menutest::NetworkSwitch network;
+    network.up = true;
+    ASSERT_NO_FATAL_FAILURE(loseTheMission());
+    cGameOver* lost = m_game->getMissionLostDialog();
+    ASSERT_NE(lost, nullptr);
+    levelFrames(2);
+    // Partial restore at (320, 136) + 176 x 48 of the dialog at (252, 204).
+    tapLevel(660, 364);
+    EXPECT_EQ(m_game->m_videoRequests, 1);
+    drain();
+    levelFrames(2);
+    EXPECT_FALSE(lost->isActive()) << "the video was dismissed";
+    EXPECT_EQ(cApp::m_gameState->getLives(), 5);
+    EXPECT_EQ(m_game->getState(), cGame::STATE_PLAY);
 }
 
 } // namespace
