@@ -223,13 +223,7 @@ TEST_F(TowersRender, EveryKindFightsAWaveBesideTheRoad)
     EXPECT_GT(first.kills, 0u);
     for (size_t kind = 0; kind < 4; ++kind)
         EXPECT_GT(first.experience[kind], 0.0f) << "kind " << kind << " hit something";
-    // The fixture has no sound loader: the level's dialog buttons asking for
-    // their click sound at load are no fault of the fight.
-    for (const std::string& line : log.lines()) {
-        if (line.find("(EE)") != std::string::npos) {
-            EXPECT_NE(line.find("(EE) RES_MGR: no loader for"), std::string::npos) << line;
-        }
-    }
+    EXPECT_FALSE(log.contains("(EE)")) << log.text();
 
     const sOutcome again = fight(20.0f, false);
     EXPECT_TRUE(again == first) << "kills " << first.kills << " then " << again.kills;
