@@ -15,13 +15,6 @@ const int kGold = 0xf6c41e;
 
 class LevelProgram : public ProgramTest {
 protected:
-    static void readShot(const std::string& name, std::vector<uint8_t>& rgba)
-    {
-        int w = 0, h = 0;
-        ASSERT_TRUE(readPng(outputFolder() + name, w, h, rgba)) << name;
-        ASSERT_EQ(w, 1024);
-        ASSERT_EQ(h, 768);
-    }
     static bool blueFace(const std::vector<uint8_t>& rgba, int x, int y)
     {
         const int p = pixelAt(rgba, 1024, x, y);

@@ -21,36 +21,11 @@ using namespace map_shots;
 // tools/menuart: the comics frames.
 const int kComics[] = {0xdc288c, 0x28c8c8, 0xfaf03c};
 
-class MapProgramTest : public ProgramTest {
-protected:
-    // A first short run makes the profile; the test then writes its
-    // properties through the profile store as the game would (the day's
-    // pack collected, so the main menu opens without the daily reward).
-    void writeProfile(std::map<std::string, int32_t> values)
-    {
-        auto args = baseArgs();
-        args.insert(args.end(), {"--headless", "--device", "ipad", "--frames", "20"});
-        {
-            Program first(args, m_folders.root() + "/first.log");
-            ASSERT_TRUE(first.started());
-            ASSERT_EQ(first.wait(), 0) << first.log();
-        }
-        values.insert(dailyPackToday());
-        program_test::writeProfile(m_folders.documents(), values);
-    }
-
-    static void readShot(const std::string& name, std::vector<uint8_t>& rgba)
-    {
-        int w = 0, h = 0;
-        ASSERT_TRUE(readPng(outputFolder() + name, w, h, rgba)) << name;
-        ASSERT_EQ(w, 1024);
-        ASSERT_EQ(h, 768);
-    }
-};
+class MapProgramTest : public ProgramTest {};
 
 TEST_F(MapProgramTest, FromTheMainMenuOverTheMapIntoTheLevel)
 {
-    writeProfile({{"world_100_mission_0_state", 4},
+    writeProfileAfterFirstRun({{"world_100_mission_0_state", 4},
                   {"world_100_mission_1_state", 3},
                   {"world_100_mission_2_state", 2},
                   {"world_100_mission_3_state", 1},

@@ -240,6 +240,29 @@ protected:
     // The documents hold a profile whose daily pack was collected today, so
     // the main menu opens without the daily reward dialog.
     void dailyPackCollected() const { writeProfile(m_folders.documents(), {dailyPackToday()}); }
+    // A first short run makes the profile; the test then writes these
+    // properties through the profile store, with the day's pack collected so
+    // the main menu opens without the daily reward.
+    void writeProfileAfterFirstRun(std::map<std::string, int32_t> values)
+    {
+        auto args = baseArgs();
+        args.insert(args.end(), {"--headless", "--device", "ipad", "--frames", "20"});
+        {
+            Program first(args, m_folders.root() + "/first.log");
+            ASSERT_TRUE(first.started());
+            ASSERT_EQ(first.wait(), 0) << first.log();
+        }
+        values.insert(dailyPackToday());
+        writeProfile(m_folders.documents(), values);
+    }
+    // A 1024 x 768 screenshot of the test output folder.
+    static void readShot(const std::string& name, std::vector<uint8_t>& rgba)
+    {
+        int w = 0, h = 0;
+        ASSERT_TRUE(readPng(outputFolder() + name, w, h, rgba)) << name;
+        ASSERT_EQ(w, 1024);
+        ASSERT_EQ(h, 768);
+    }
     static std::pair<const std::string, int32_t> dailyPackToday()
     {
         return {"daily_last_date", static_cast<int32_t>(Engine::getPackedLocalTime())};

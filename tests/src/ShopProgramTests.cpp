@@ -15,32 +15,7 @@ using namespace program_test;
 
 namespace {
 
-class ShopProgram : public ProgramTest {
-protected:
-    // A first short run makes the profile; the test then writes its
-    // properties through the profile store (the day's pack collected, so the
-    // main menu opens without the daily reward).
-    void prepare(std::map<std::string, int32_t> values)
-    {
-        auto args = baseArgs();
-        args.insert(args.end(), {"--headless", "--device", "ipad", "--frames", "20"});
-        {
-            Program first(args, m_folders.root() + "/first.log");
-            ASSERT_TRUE(first.started());
-            ASSERT_EQ(first.wait(), 0) << first.log();
-        }
-        values.insert(dailyPackToday());
-        writeProfile(m_folders.documents(), values);
-    }
-
-    static void readShot(const std::string& name, std::vector<uint8_t>& rgba)
-    {
-        int w = 0, h = 0;
-        ASSERT_TRUE(readPng(outputFolder() + name, w, h, rgba)) << name;
-        ASSERT_EQ(w, 1024);
-        ASSERT_EQ(h, 768);
-    }
-};
+class ShopProgram : public ProgramTest {};
 
 // tools/menuart: the rank star's gold, the root's green face, a locked
 // node's gray face.
@@ -60,7 +35,7 @@ int goldAtStar(const std::vector<uint8_t>& rgba, int index)
 
 TEST_F(ShopProgram, ResearchFromTheMapBuysTheRootsSecondRankAndReturnsToTheMap)
 {
-    prepare({{"shop_money", 40}});
+    writeProfileAfterFirstRun({{"shop_money", 40}});
     ASSERT_FALSE(HasFatalFailure());
     Program program(scriptedRunArgs("shop_research.script"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
@@ -102,7 +77,7 @@ TEST_F(ShopProgram, ResearchFromTheMapBuysTheRootsSecondRankAndReturnsToTheMap)
 
 TEST_F(ShopProgram, TheMoneyCounterOpensTheExchangeAndOneStarBuysAHundredMoney)
 {
-    prepare({{"shop_money", 5}, {"tutorial_already_shown", 0x1ff}});
+    writeProfileAfterFirstRun({{"shop_money", 5}, {"tutorial_already_shown", 0x1ff}});
     ASSERT_FALSE(HasFatalFailure());
     Program program(scriptedRunArgs("money_exchange.script"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
