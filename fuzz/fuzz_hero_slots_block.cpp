@@ -2,6 +2,7 @@
 // any bytes read without harm into the game state's slots; a block read
 // whole writes back a block that reads again into the same slots.
 
+#include "FuzzBytes.h"
 #include "FuzzFolders.h"
 #include "cApp.h"
 #include "cGameState.h"
@@ -26,35 +27,6 @@ std::unique_ptr<Engine::cFileManager> s_files;
 std::unique_ptr<Engine::cResourceManager> s_resources;
 std::unique_ptr<Engine::cXML> s_layout;
 std::unique_ptr<cHeroSlots> s_slots;
-
-class cBytes : public Engine::iFile {
-public:
-    uint32_t getSize() override { return static_cast<uint32_t>(bytes.size()); }
-    int64_t seek(int64_t offset, int origin) override
-    {
-        at = static_cast<size_t>(std::max<int64_t>(0, origin == 1 ? static_cast<int64_t>(at) + offset : offset));
-        return static_cast<int64_t>(at);
-    }
-    size_t read(void* buffer, size_t count) override
-    {
-        const size_t n = std::min(count, bytes.size() - std::min(at, bytes.size()));
-        if (n)
-            std::memcpy(buffer, bytes.data() + at, n);
-        at += n;
-        return n;
-    }
-    size_t write(const void* data, size_t count) override
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + count);
-        return count;
-    }
-    void close() override {}
-    bool isEncrypted() override { return false; }
-
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-};
 
 const char kLayout[] = "<towers_bar><slots/><hero slots_total=\"4\" slots_in_use=\"2\"/></towers_bar>";
 
