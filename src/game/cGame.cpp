@@ -43,6 +43,7 @@
 #include "cResumeGame.h"
 #include "cToolTip.h"
 #include "iFile.h"
+#include "iReportSystem.h"
 #include "iXML.h"
 
 #include <algorithm>
@@ -1072,6 +1073,7 @@ void cGame::nextMission()
     if (!state || !m_world)
         return;
     if (isCoop()) {
+        leaveCoopSession();
         m_pendingResult = 3;
         return;
     }
@@ -1127,12 +1129,16 @@ void cGame::onMissionWonMainMenu()
 {
     writeHeroSlots(false);
     m_pendingResult = 6;
+    if (g_report_system)
+        g_report_system->endTimedEventWithParameters(getPlayMissionEventName(), "reason", "go_mainmenu", nullptr);
+    leaveCoopSession();
 }
 
 void cGame::onMissionWonMissions()
 {
     writeHeroSlots(false);
     leaveTo(3, true);
+    leaveCoopSession();
 }
 
 void cGame::onMissionLostRestart()
@@ -1349,8 +1355,8 @@ bool cGame::stepState(float dt)
     switch (m_state) {
     case STATE_PLAY: stepPlay(dt); break;
     case STATE_IN_GAME_MENU:
-        if (processInGameMenu(dt) != 0) {
-            cApp::hideBanner();
+        if (const int pressed = processInGameMenu(dt)) {
+            onInGameMenuPressed(pressed);
             return true;
         }
         if (isCoop())

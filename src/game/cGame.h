@@ -483,6 +483,11 @@ private:
     bool updateBonusDialog(float dt);
     void drawBonusDialog();
     void releaseDialogs();
+    // A press in the pause menu: the banner goes; result 1 (exit) starts the
+    // new-packs tutorial once those packs were shown.
+    void onInGameMenuPressed(int result);
+    // Ends the co-op session (play mode 0) when one exists.
+    void leaveCoopSession();
     void onAdSignal(int state, void* data) { (void)data; onAdState(state); }
     // A star confirmation closed with that result.
     void starConfirmationPressed(eConfirmation kind, int result);

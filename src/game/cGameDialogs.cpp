@@ -11,6 +11,8 @@
 #include "game/dialogs/cInGameMenu.h"
 #include "game/dialogs/cNextMission.h"
 #include "game/dialogs/cStarsDialog.h"
+#include "game/cTutorialManager.h"
+#include "game/cooperation/cSessionState.h"
 #include "game/hud/cHeroSlots.h"
 #include "game/hud/cTowersBar.h"
 #include "game/towers/cTowersManager.h"
@@ -20,6 +22,8 @@
 
 #include "cApp.h"
 #include "cGameState.h"
+#include "cProfileProperties.h"
+#include "cToolTip.h"
 #include "Platform.h"
 #include "cMoPubDelegate.h"
 #include "iStringManager.h"
@@ -210,6 +214,37 @@ int cGame::processInGameMenu(float dt)
     // Every button but shop, options and quit closes the menu.
     m_inGameMenuShown = m_inGameMenu->isShown();
     return fired ? pressedId(*m_inGameMenu) : 0;
+}
+
+void cGame::onInGameMenuPressed(int result)
+{
+    cApp::hideBanner();
+    cGameState* state = cApp::m_gameState;
+    cTutorialManager* tutorials = cApp::getTutorialManager();
+    if (result != 1 || !state || !tutorials ||
+        cGameState::getInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 0) == 0 ||
+        tutorials->isDone(cTutorialManager::NEW_PACKS))
+        return;
+    auto* packs = dynamic_cast<cTutorialNewPacks*>(tutorials->start(cTutorialManager::NEW_PACKS));
+    if (!packs)
+        return;
+    if (cApp::m_toolTip) {
+        const float point[2] = {packs->getToolTipPoint().x, packs->getToolTipPoint().y};
+        cApp::m_toolTip->addSideTip(6, point, false);
+    }
+    state->save();
+}
+
+// ---- co-op ---------------------------------------------------------------------------
+
+void cGame::leaveCoopSession()
+{
+    Cooperation::cSessionState* session = Cooperation::cSessionState::get();
+    if (!session)
+        return;
+    session->disconnect(0);
+    delete session;
+    Platform::log("(II) cGame: the co-op session is left");
 }
 
 // ---- rewarded video ------------------------------------------------------------------

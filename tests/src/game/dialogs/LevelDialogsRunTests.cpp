@@ -9,7 +9,10 @@
 #include "src/game/dialogs/DialogsFixture.h"
 #include "src/system/TouchScript.h"
 
+#include "cProfileProperties.h"
 #include "game/cGame.h"
+#include "game/cTutorialManager.h"
+#include "game/cooperation/cSessionState.h"
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
 #include "game/dialogs/cNextMission.h"
@@ -59,6 +62,7 @@ protected:
     }
     void TearDown() override
     {
+        delete Cooperation::cSessionState::get();
         interstitial.reset();
         ads.reset();
         touch.reset();
@@ -426,6 +430,76 @@ TEST_F(LevelDialogsRun, ThePartialRestoreWatchesTheAdaptersVideo)
     EXPECT_FALSE(lost->isActive()) << "the video was dismissed";
     EXPECT_EQ(cApp::m_gameState->getLives(), 5);
     EXPECT_EQ(m_game->getState(), cGame::STATE_PLAY);
+}
+
+// ---- leaving a co-op game and the new-packs tutorial ---------------------------------
+
+TEST_F(LevelDialogsRun, LeavingAWonCoopMissionEndsTheSession)
+{
+    // Main menu at (112, 440) and missions at (300, 440) of the dialog at (212, 144).
+    const struct {
+        float x, y;
+        int result;
+    } cases[] = {{324, 584, 6}, {512, 584, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        m_game.reset();
+        m_game = std::make_unique<cGame>();
+        ASSERT_TRUE(m_game->loadLevel());
+        levelFrames(30);
+        // A bot game, as the selection screen starts one.
+        auto* session = new Cooperation::cSessionState();
+        session->connect();
+        session->m_bot = true;
+        session->disconnect(2);
+        ASSERT_EQ(cApp::m_gameState->m_gameMode, 2);
+        ASSERT_NO_FATAL_FAILURE(winTheMission());
+        cNextMission* won = m_game->getMissionWonDialog();
+        ASSERT_NE(won, nullptr);
+        tapLevel(900, 700);
+        ASSERT_EQ(won->stage(), cNextMission::kDoneStage);
+        EXPECT_EQ(tapLevel(c.x, c.y), c.result);
+        EXPECT_EQ(Cooperation::cSessionState::get(), nullptr);
+        EXPECT_EQ(cApp::m_gameState->m_gameMode, 0);
+        EXPECT_EQ(cApp::m_gameState->m_coopSide, 2);
+    }
+    // The main menu also ends the mission's timed event.
+    int mainMenuEnds = 0;
+    for (const auto& event : reports->endedEvents)
+        mainMenuEnds += event.name == "play_world_100_mission_0" && event.key == "reason" && event.value == "go_mainmenu";
+    EXPECT_EQ(mainMenuEnds, 1);
+}
+
+TEST_F(LevelDialogsRun, ThePauseMenusExitStartsTheNewPacksTutorialOnceThePacksWereShown)
+{
+    // Main menu (result 1) at (112, 124), resume (result 2) at (112, 392) of
+    // the menu at (312, 124).
+    const struct {
+        bool packsShown;
+        float y;
+        bool started;
+    } cases[] = {{true, 272, true}, {false, 272, false}, {true, 540, false}};
+    cTutorialManager* tutorials = cApp::getTutorialManager();
+    ASSERT_NE(tutorials, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.packsShown) + " " + std::to_string(c.y));
+        m_game.reset();
+        m_game = std::make_unique<cGame>();
+        ASSERT_TRUE(m_game->loadLevel());
+        tutorials->finish(cTutorialManager::NEW_PACKS);
+        ASSERT_FALSE(tutorials->isStarted(cTutorialManager::NEW_PACKS));
+        cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), c.packsShown ? 1 : 0);
+        levelFrames(30);
+        EXPECT_EQ(tapLevel(42, 726), 0);
+        ASSERT_EQ(m_game->getState(), cGame::STATE_IN_GAME_MENU);
+        tapLevel(512, c.y);
+        EXPECT_FALSE(m_game->getInGameMenu()->isShown());
+        EXPECT_EQ(tutorials->isStarted(cTutorialManager::NEW_PACKS), c.started);
+        EXPECT_EQ(tutorials->find(cTutorialManager::NEW_PACKS) != nullptr, c.started);
+        if (c.y == 272) {
+            EXPECT_EQ(m_game->getConfirmationKind(), cGame::CONFIRM_EXIT) << "the exit is still asked";
+        }
+    }
 }
 
 } // namespace
