@@ -436,11 +436,13 @@ TEST_F(LevelDialogsRun, ThePartialRestoreWatchesTheAdaptersVideo)
 
 TEST_F(LevelDialogsRun, LeavingAWonCoopMissionEndsTheSession)
 {
-    // Main menu at (112, 440) and missions at (300, 440) of the dialog at (212, 144).
+    // Main menu at (112, 440), missions at (300, 440) and next (the base's
+    // right button, the mission list in co-op) at (400, 344) of the dialog
+    // at (212, 144).
     const struct {
         float x, y;
         int result;
-    } cases[] = {{324, 584, 6}, {512, 584, 3}};
+    } cases[] = {{324, 584, 6}, {512, 584, 3}, {700, 512, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         m_game.reset();
