@@ -1,7 +1,7 @@
 // The level's own dialogs: the mission-won dialog, the mission-lost dialog
 // and the pause menu, their callbacks (each with the level as user word),
-// their frames and drawing, and the rewarded video of the partial restore
-// through the advertisement adapter.
+// their frames and drawing, leaving a co-op session through them, and the
+// rewarded video of the partial restore through the advertisement adapter.
 
 #include "game/cGame.h"
 
