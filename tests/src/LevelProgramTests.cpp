@@ -35,7 +35,9 @@ protected:
 
 TEST_F(LevelProgram, AWonMissionWithThePauseMenuOnTheWayAndTheCountedWonDialog)
 {
-    dailyPackCollected();
+    // The upgrade and repair hints (tutorials 5 and 6) were shown before:
+    // they would pause the fight.
+    writeProfile(m_folders.documents(), {dailyPackToday(), {"tutorial_already_shown", (1 << 5) | (1 << 6)}});
     Program program(scriptedRunArgs("level_won.script"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(std::chrono::seconds(400)), 0) << program.log();
