@@ -1,5 +1,6 @@
 #include "game/cGame.h"
 
+#include "game/cooperation/cSuppliesControl.h"
 #include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
@@ -1421,6 +1422,8 @@ int cGame::update(float dt)
     }
     if (m_entryMarkers)
         m_entryMarkers->update(dt);
+    if (Cooperation::cSuppliesControl* partnerSupplies = Cooperation::cSuppliesControl::get())
+        partnerSupplies->update(dt);
     if (updateAbilities(dt) != 0)
         return 1;
 
@@ -1500,6 +1503,8 @@ void cGame::draw()
     const cGameState* state = gameState();
     if (m_hud && !(state && state->m_collectingHeroes))
         m_hud->draw();
+    if (Cooperation::cSuppliesControl* partnerSupplies = Cooperation::cSuppliesControl::get())
+        partnerSupplies->draw();
     drawTowersBar();
     if (m_towersManager)
         m_towersManager->drawPanel();

@@ -68,7 +68,11 @@ protected:
 
 TEST_F(LevelProgram, AWonMissionWithThePauseMenuOnTheWayAndTheCountedWonDialog)
 {
-    writeProfile(m_folders.documents(), {dailyPackToday(), {"shop_money", kStarsBefore}});
+    // The upgrade and repair hints (tutorials 5 and 6) were shown before:
+    // they would pause the fight.
+    writeProfile(m_folders.documents(), {dailyPackToday(),
+                                         {"shop_money", kStarsBefore},
+                                         {"tutorial_already_shown", (1 << 5) | (1 << 6)}});
     writeOneWaveMission();
     ASSERT_FALSE(HasFatalFailure());
     Program program(scriptedRunArgs("level_won.script"), m_folders.root() + "/run.log");

@@ -1,5 +1,7 @@
 #include "game/cooperation/cSessionState.h"
 
+#include "game/cooperation/cSuppliesControl.h"
+
 #include "cApp.h"
 #include "cGameState.h"
 
@@ -10,11 +12,13 @@ cSessionState* cSessionState::m_this = nullptr;
 cSessionState::cSessionState()
 {
     delete m_this;
+    m_supplies = std::make_unique<cSuppliesControl>();
     m_this = this;
 }
 
 cSessionState::~cSessionState()
 {
+    m_supplies.reset();
     if (m_this == this)
         m_this = nullptr;
 }

@@ -6,8 +6,11 @@
 // the last play mode is kept for whoever asks.
 
 #include <cstdint>
+#include <memory>
 
 namespace Cooperation {
+
+class cSuppliesControl;
 
 class cSessionState {
 public:
@@ -23,6 +26,8 @@ public:
     void disconnect(int playMode);
 
     static cSessionState* get() { return m_this; }
+    // The partner's supplies of this session.
+    cSuppliesControl* getSupplies() const { return m_supplies.get(); }
 
     int32_t m_mission = 0;
     bool m_bot = false;
@@ -35,6 +40,7 @@ public:
 
 private:
     static cSessionState* m_this;
+    std::unique_ptr<cSuppliesControl> m_supplies;
 };
 
 } // namespace Cooperation

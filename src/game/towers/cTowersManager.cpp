@@ -1,6 +1,8 @@
 #include "game/towers/cTowersManager.h"
 
 #include "game/cGame.h"
+#include "game/cTutorialManager.h"
+#include "game/cooperation/cSuppliesControl.h"
 #include "game/cooperation/cTowerCommands.h"
 #include "game/hud/cHealthBar.h"
 #include "game/hud/cHeroSlots.h"
@@ -146,6 +148,8 @@ void cTowersManager::forget(const cTowerBase* tower)
         m_pendingTower = nullptr;
     if (m_pendingUpgradeTower == tower)
         m_pendingUpgradeTower = nullptr;
+    if (cTutorialManager* tutorials = cApp::getTutorialManager())
+        tutorials->forgetTower(tower);
 }
 
 void cTowersManager::discard(std::unique_ptr<cTowerBase> tower)
@@ -469,6 +473,9 @@ void cTowersManager::clear()
     dropHand();
     if (m_partnerHand)
         m_partnerHand->release();
+    for (const tList* list : {&m_towers, &m_destroyed})
+        for (const auto& tower : *list)
+            forget(tower.get());
     m_towers.clear();
     m_destroyed.clear();
     m_selectedDead = nullptr;
@@ -561,6 +568,7 @@ void cTowersManager::update(float dt)
                 candidate = tower;
             }
         }
+        startTutorials(*tower);
         ++it;
     }
 
@@ -609,6 +617,38 @@ void cTowersManager::update(float dt)
             handDrop(touched, touch, dt);
     }
     placePartnerTower();
+}
+
+void cTowersManager::pauseForTutorial()
+{
+    if (cGame* game = cGame::get())
+        game->setPaused(true);
+    if (m_camera) {
+        // The view runs its limits again at the zoom it has.
+        const Engine::cVector2 offset = m_camera->getOffset();
+        m_camera->setView(m_camera->getZoom(), offset.x, offset.y);
+    }
+}
+
+void cTowersManager::startTutorials(cTowerBase& tower)
+{
+    cTutorialManager* tutorials = cApp::getTutorialManager();
+    if (!tutorials)
+        return;
+    const int32_t money = ownMoney();
+    if (tower.getHealthPercent() < 50 && money >= tower.getRepairCost()) {
+        if (auto* repair = dynamic_cast<cTutorialTowerRepair*>(tutorials->start(cTutorialManager::TOWER_REPAIR))) {
+            pauseForTutorial();
+            repair->setTower(&tower, m_info.get());
+        }
+    }
+    const cNode* node = tower.getNode();
+    if (tower.isReadyToUpgrade() && node && money >= node->getPrice(1)) {
+        if (auto* upgrade = dynamic_cast<cTutorialTowerUpgrade*>(tutorials->start(cTutorialManager::TOWER_UPGRADE))) {
+            pauseForTutorial();
+            upgrade->setTower(&tower, m_info.get());
+        }
+    }
 }
 
 // ---- drawing ------------------------------------------------------------------------------
@@ -686,6 +726,21 @@ void cTowersManager::addTower(int kind, int placement, const Engine::cVector2& p
     const cTowersHierarchy* tree = cApp::m_towersHierarchy;
     const cNode* node = tree && kind >= 0 ? tree->getNode(static_cast<unsigned>(kind)) : nullptr;
     std::unique_ptr<cTowerBase> tower;
+    if (placement == cFloatedTower::Partner) {
+        // The partner's tower: its own kind's root, never one of the
+        // player's hero slots.
+        const Cooperation::cSuppliesControl* supplies = Cooperation::cSuppliesControl::get();
+        if (!supplies || !node) {
+            Platform::log("(WW) Partner tower of kind %d dropped: %s.", kind,
+                          node ? "no co-op supplies control" : "no such kind");
+            return;
+        }
+        tower = createTower(kind, node, &position);
+        tower->setAutoRepair(supplies->isAutoRepairActive());
+        discard(m_partnerHand->release());
+        m_partnerHand->take(std::move(tower), placement, position);
+        return;
+    }
     if (collecting()) {
         const int slot = state()->m_selectedHeroSlot;
         if (slot == 0)
@@ -698,12 +753,6 @@ void cTowersManager::addTower(int kind, int placement, const Engine::cVector2& p
         tower = createTower(kind, node, nullptr);
     }
     tower->setPosition(position);
-    if (placement == cFloatedTower::Partner) {
-        // The partner's tower needs the co-op supplies control, which this
-        // build does not have yet: without it the tower is discarded.
-        discard(std::move(tower));
-        return;
-    }
     discard(m_hand->release());
     m_hand->take(std::move(tower), placement, position);
     m_world->m_showPlaces = true;
@@ -1004,6 +1053,14 @@ void cTowersManager::upgradeByPanel(cTowerBase* tower, bool left, bool normal)
             gs->notifications()->show(kNotificationTopTowers);
     }
     Cooperation::send(Cooperation::cTowerUpgraded(upgraded->getPosition(), left).encode());
+    if (cTutorialManager* tutorials = cApp::getTutorialManager()) {
+        if (auto* tutorial = dynamic_cast<cTutorialTowerUpgrade*>(tutorials->find(cTutorialManager::TOWER_UPGRADE))) {
+            tutorial->complete();
+            if (m_info)
+                m_info->setUpgradeGlow(false);
+            tutorials->finish(cTutorialManager::TOWER_UPGRADE);
+        }
+    }
     tower_effects::play(Engine::cString("upgrade_tower"));
 }
 
@@ -1089,6 +1146,12 @@ void cTowersManager::repairSelected(cTowerBase* tower)
     cGameState* gs = state();
     if (!gs || !tower)
         return;
+    // A repair ends the repair hint, and it is never shown afterwards.
+    if (cTutorialManager* tutorials = cApp::getTutorialManager()) {
+        tutorials->finish(cTutorialManager::TOWER_REPAIR);
+        if (auto* tutorial = dynamic_cast<cTutorialTowerRepair*>(tutorials->start(cTutorialManager::TOWER_REPAIR)))
+            tutorial->complete();
+    }
     const int amount = std::min(ownMoney(), tower->getRepairCost());
     tower->repair(static_cast<float>(amount), false);
     setOwnMoney(ownMoney() - amount);
@@ -1182,6 +1245,9 @@ cTowerBase* cTowersManager::partnerTowerAt(const char* command, const Engine::cV
 
 bool cTowersManager::partnerTowerAdded(int kind, const Engine::cVector2& at)
 {
+    // A tower still waiting from an earlier command stands first, so it is
+    // neither lost nor built over.
+    placePartnerTower();
     const cTowersHierarchy* tree = cApp::m_towersHierarchy;
     if (!tree || kind < 0 || static_cast<size_t>(kind) >= tree->getKindCount()) {
         Platform::log("(WW) Partner command 'tower_added' refused: kind %d is not in the tree.", kind);
@@ -1193,7 +1259,7 @@ bool cTowersManager::partnerTowerAdded(int kind, const Engine::cVector2& at)
         return false;
     }
     addTower(kind, cFloatedTower::Partner, at);
-    return true;
+    return !m_partnerHand->empty();
 }
 
 bool cTowersManager::partnerTowerSold(const Engine::cVector2& at)

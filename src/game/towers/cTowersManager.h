@@ -170,6 +170,10 @@ private:
     const cNode* nodeAlong(int kind, const cHeroTowerProperties& properties) const;
     std::unique_ptr<cTowerBase> buildFromProperties(const cHeroTowerProperties& properties) const;
     void applyHeroSlot(cTowerBase& tower, int slot);
+    // Tutorials 6 (repair) and 5 (upgrade) for a tower that calls for them;
+    // a started one pauses the level.
+    void startTutorials(cTowerBase& tower);
+    void pauseForTutorial();
     bool readRecord(Engine::iFile* file, tList& into);
 
     cWorld* m_world = nullptr;

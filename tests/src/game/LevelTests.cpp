@@ -8,8 +8,10 @@
 #include "src/system/TouchScript.h"
 
 #include "cNotification.h"
+#include "cProfileProperties.h"
 #include "cResumeGame.h"
 #include "game/cGame.h"
+#include "game/cTutorialManager.h"
 #include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cBuyHeroDlg.h"
 #include "game/dialogs/cStarsDialog.h"
@@ -739,6 +741,10 @@ protected:
 TEST_F(LevelPlayed, FourMachineGunsWinTheFirstMissionWithEveryLife)
 {
     Platform::setRunSeed(true, 7);
+    // A fight, not a lesson: the upgrade and repair hints were shown before.
+    cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN),
+                       (1 << cTutorialManager::TOWER_UPGRADE) | (1 << cTutorialManager::TOWER_REPAIR));
+    state->tutorials()->loadState();
     cGame& game = start();
     const cWorld& world = *game.getWorld();
     const cPath* path = world.getPath(0);

@@ -11,6 +11,7 @@
 #include "game/towers/cTowersManager.h"
 #include "system/cXmlHolder.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,8 +46,10 @@ protected:
     }
 
     // Soldiers of 1000 health and radius 10, the given bullets and look,
-    // the tower effects in the particle table and the tower sounds.
-    void startTowers(const std::string& bullets = kBullets, const std::string& look = lookFile())
+    // the tower effects in the particle table and the tower sounds; the
+    // game state may be prepared before the level loads.
+    void startTowers(const std::string& bullets = kBullets, const std::string& look = lookFile(),
+                     const std::function<void(cGameState&)>& beforeLevel = nullptr)
     {
         folders.writeDocumentsFile("game/bullets.xml", bullets);
         folders.writeDocumentsFile("game/towers_test.xml", look);
@@ -62,8 +65,11 @@ protected:
             "<sound name=\"explode_tower\" filename=\"sounds/click.wav\" max_count=\"10\"/>"
             "<sound name=\"boom\" filename=\"sounds/click.wav\" max_count=\"10\"/>"
             "</sounds></soundmanager>");
-        start(units_test::unitsFile(units_test::unit(
+        cGameState& state = makeState(units_test::unitsFile(units_test::unit(
             "soldier", 0, "kind=\"0\" speed=\"0\" health=\"1000\" self_radius=\"10\"")));
+        if (beforeLevel)
+            beforeLevel(state);
+        startLevel();
         m_look = std::make_unique<cXmlHolder>(Engine::cString("game/towers_test.xml"));
         node.m_towerName = "one";
         node.m_health = {100, 150, 200};

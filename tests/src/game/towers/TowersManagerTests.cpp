@@ -5,25 +5,35 @@
 #include "src/game/towers/TowersFixture.h"
 #include "src/system/TouchScript.h"
 
+#include "game/cTutorialManager.h"
+#include "game/cooperation/cSessionState.h"
+#include "game/cooperation/cSuppliesControl.h"
 #include "game/cooperation/cTowerCommands.h"
 #include "game/cooperation/iCloudMessaging.h"
 #include "game/hud/cTowerInfo.h"
+#include "game/hud/cUpgradeButton.h"
 #include "game/towers/cFloatedTower.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/world/cPanZoom.h"
+#include "game/world/cSeparator.h"
 #include "game/world/cWorld.h"
 
 #include "cNotification.h"
+#include "cProfileProperties.h"
 #include "cResumeGame.h"
 #include "cSuppliesControl.h"
 #include "iFile.h"
+#include "system/cGlow.h"
 #include "system/gfxRenderer.h"
 
 #include "support/BufferFile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -42,7 +52,7 @@ protected:
         m_width = 512;
         m_height = 384;
         TowersLevel::SetUp();
-        startTowers();
+        startTowers(kBullets, lookFile(), [this](cGameState& state) { prepareState(state); });
         m_tree = std::make_unique<cTowersHierarchy>(false);
         cApp::m_towersHierarchy = m_tree.get();
         ASSERT_GT(m_tree->getKindCount(), 0u);
@@ -71,6 +81,9 @@ protected:
         m_tree.reset();
         TowersLevel::TearDown();
     }
+
+    // Set before the level loads.
+    virtual void prepareState(cGameState& state) { (void)state; }
 
     // Free own-side tower places at their snapped points.
     void findPlaces()
@@ -823,6 +836,415 @@ TEST_F(TowersManagerTouch, PanelButtonsCountOnlyAfterTheInputDelay)
     press(0.2f);
     EXPECT_TRUE(game->m_sellConfirmOpen);
     EXPECT_EQ(towers().getSelected(), t);
+}
+
+} // namespace
+
+namespace {
+
+// The repair and upgrade hints as the towers' frame starts them.
+class TowersManagerTutorials : public TowersManager {
+protected:
+    void SetUp() override
+    {
+        TowersManager::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        tutorials = gs().tutorials();
+        ASSERT_NE(tutorials, nullptr);
+        // The hints follow their towers only on the level screen.
+        m_savedMode = cApp::m_mode;
+        cApp::m_mode = 3;
+    }
+    void TearDown() override
+    {
+        cApp::m_mode = m_savedMode;
+        if (tutorials)
+            tutorials->clear();
+        TowersManager::TearDown();
+    }
+    // Fresh hints with these shown already.
+    void shown(int32_t mask)
+    {
+        cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), mask);
+        tutorials->loadState();
+    }
+
+    cTutorialManager* tutorials = nullptr;
+    int m_savedMode = 0;
+};
+
+TEST_F(TowersManagerTutorials, RepairAndUpgradeHintsStartWhenATowerCallsForThemOutsideCoopAndOnlyOnce)
+{
+    const int32_t repairBit = 1 << cTutorialManager::TOWER_REPAIR;
+    const int32_t upgradeBit = 1 << cTutorialManager::TOWER_UPGRADE;
+    const struct {
+        const char* name;
+        float damage;      // share of the full health taken
+        bool ready;
+        int money;         // -1: just the repair cost, -2: one short of level 1
+        int mode;
+        int32_t shownMask;
+        bool repair, upgrade;
+    } cases[] = {
+        {"below half health, money for the repair", 0.6f, false, 1000, 0, 0, true, false},
+        {"below half health, just the repair cost", 0.6f, false, -1, 0, 0, true, false},
+        {"below half health, no money", 0.6f, false, 0, 0, 0, false, false},
+        {"at half health", 0.5f, false, 1000, 0, 0, false, false},
+        {"ready, money for level 1", 0.0f, true, 1000, 0, 0, false, true},
+        {"ready, one short of level 1", 0.0f, true, -2, 0, 0, false, false},
+        {"not ready", 0.0f, false, 1000, 0, 0, false, false},
+        {"both called for", 0.6f, true, 1000, 0, 0, true, true},
+        {"both called for in co-op", 0.6f, true, 1000, 2, 0, false, false},
+        {"repair shown already", 0.6f, true, 1000, 0, repairBit, false, true},
+        {"upgrade shown already", 0.6f, true, 1000, 0, upgradeBit, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        towers().clear();
+        shown(c.shownMask);
+        game->setPaused(false);
+        cTowerBase* t = built(m_places[0]);
+        ASSERT_NE(t, nullptr);
+        if (c.damage > 0)
+            t->hit(t->getFullHealth() * c.damage, t->getPosition());
+        if (c.ready)
+            t->makeReady();
+        int money = c.money;
+        if (money == -1)
+            money = t->getRepairCost();
+        if (money == -2)
+            money = t->getNode()->getPrice(1) - 1;
+        setMoney(money);
+        gs().m_gameMode = c.mode;
+        towers().update(0.01f);
+
+        auto* repair = dynamic_cast<cTutorialTowerRepair*>(tutorials->find(cTutorialManager::TOWER_REPAIR));
+        auto* upgrade = dynamic_cast<cTutorialTowerUpgrade*>(tutorials->find(cTutorialManager::TOWER_UPGRADE));
+        EXPECT_EQ(repair != nullptr, c.repair);
+        EXPECT_EQ(upgrade != nullptr, c.upgrade);
+        EXPECT_EQ(game->isPaused(), c.repair || c.upgrade);
+        if (repair) {
+            EXPECT_EQ(repair->getTower(), t);
+        }
+        if (upgrade) {
+            EXPECT_EQ(upgrade->getTower(), t);
+        }
+        // A hint starts once a run: the next frame starts nothing new.
+        const size_t running = tutorials->getRunning().size();
+        towers().update(0.01f);
+        EXPECT_EQ(tutorials->getRunning().size(), running);
+        gs().m_gameMode = 0;
+        tutorials->clear();
+    }
+}
+
+TEST_F(TowersManagerTutorials, ARepairEndsTheRepairHintForGoodAndAPanelUpgradeTheUpgradeHint)
+{
+    shown(0);
+    cTowerBase* damaged = built(m_places[0]);
+    ASSERT_NE(damaged, nullptr);
+    damaged->hit(damaged->getFullHealth() * 0.6f, damaged->getPosition());
+    setMoney(1000);
+    towers().update(0.01f);
+    ASSERT_NE(tutorials->find(cTutorialManager::TOWER_REPAIR), nullptr);
+    towers().repairSelected(damaged);
+    tutorials->update(0.01f);
+    EXPECT_EQ(tutorials->find(cTutorialManager::TOWER_REPAIR), nullptr);
+    EXPECT_TRUE(tutorials->isDone(cTutorialManager::TOWER_REPAIR));
+    // Any repair counts, with or without the hint running.
+    shown(0);
+    damaged->hit(damaged->getFullHealth() * 0.3f, damaged->getPosition());
+    towers().repairSelected(damaged);
+    tutorials->update(0.01f);
+    EXPECT_TRUE(tutorials->isDone(cTutorialManager::TOWER_REPAIR));
+
+    cTowerBase* ready = built(m_places[1]);
+    ASSERT_NE(ready, nullptr);
+    ready->makeReady();
+    setMoney(1000);
+    towers().update(0.01f);
+    auto* upgrade = dynamic_cast<cTutorialTowerUpgrade*>(tutorials->find(cTutorialManager::TOWER_UPGRADE));
+    ASSERT_NE(upgrade, nullptr);
+    towers().getInfo()->setTower(ready);
+    tutorials->update(0.01f);
+    ASSERT_EQ(upgrade->getState(), cTutorial::kRunning);
+    ASSERT_TRUE(towers().getInfo()->getUpgradeButton(3, 0)->m_glow->isEnabled());
+    towers().upgradeByPanel(ready, true, true);
+    EXPECT_EQ(ready->getLevel(), 1);
+    EXPECT_EQ(tutorials->find(cTutorialManager::TOWER_UPGRADE), nullptr);
+    EXPECT_TRUE(tutorials->isDone(cTutorialManager::TOWER_UPGRADE));
+    EXPECT_FALSE(towers().getInfo()->getUpgradeButton(3, 0)->m_glow->isEnabled());
+}
+
+TEST_F(TowersManagerTutorials, ARemovedTowerLeavesNoHintPointingAtIt)
+{
+    shown(0);
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    t->hit(t->getFullHealth() * 0.6f, t->getPosition());
+    t->makeReady();
+    setMoney(1000);
+    towers().update(0.01f);
+    auto* repair = dynamic_cast<cTutorialTowerRepair*>(tutorials->find(cTutorialManager::TOWER_REPAIR));
+    auto* upgrade = dynamic_cast<cTutorialTowerUpgrade*>(tutorials->find(cTutorialManager::TOWER_UPGRADE));
+    ASSERT_NE(repair, nullptr);
+    ASSERT_NE(upgrade, nullptr);
+    towers().getInfo()->setTower(t);
+    towers().sellSelected();
+    EXPECT_EQ(repair->getTower(), nullptr);
+    EXPECT_EQ(upgrade->getTower(), nullptr);
+    // A restart of the mission lets go the same way.
+    towers().clear();
+    shown(0);
+    t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    t->hit(t->getFullHealth() * 0.6f, t->getPosition());
+    setMoney(1000);
+    towers().update(0.01f);
+    repair = dynamic_cast<cTutorialTowerRepair*>(tutorials->find(cTutorialManager::TOWER_REPAIR));
+    ASSERT_NE(repair, nullptr);
+    towers().clear();
+    EXPECT_EQ(repair->getTower(), nullptr);
+    tutorials->clear();
+}
+
+} // namespace
+
+namespace {
+
+// A co-op level: mission 0 with a separator at x 512. The right half is
+// the player's side, the left half the partner's.
+class TowersManagerCoop : public TowersManager {
+protected:
+    void SetUp() override
+    {
+        std::ifstream pack(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/missions/world_100.xml");
+        std::stringstream text;
+        text << pack.rdbuf();
+        std::string missions = text.str();
+        const size_t background = missions.find("<background");
+        ASSERT_NE(background, std::string::npos);
+        missions.insert(missions.find('>', background) + 1,
+                        "<separator><a point=\"512,-100\"/><a point=\"512,2000\"/><a point=\"5000,2000\"/></separator>");
+        folders.writeDocumentsFile("game/missions/world_100.xml", missions);
+        // The partner's automatic repair runs 5 s.
+        folders.writeDocumentsFile("game/cooperation_supplies.xml",
+                                   "<cooperation_supplies><btnrepair time=\"5\"/></cooperation_supplies>");
+        TowersManager::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NE(game->getWorld()->getSeparator(), nullptr);
+        gs().m_gameMode = 2;
+        for (const cVector2& p : m_places)
+            (game->getWorld()->isOwnSide(p) ? m_own : m_partner).push_back(p);
+        ASSERT_GE(m_own.size(), 3u);
+        ASSERT_GE(m_partner.size(), 4u);
+    }
+    // Co-op side 0: inside the separator is the player's.
+    void prepareState(cGameState& state) override { state.m_coopSide = 0; }
+    void TearDown() override
+    {
+        m_session.reset();
+        if (cApp::m_gameState)
+            gs().m_gameMode = 0;
+        TowersManager::TearDown();
+    }
+
+    int partnerMoney() { return gs().getMoney(true); }
+
+    // A living tower of kind 0 at the place, 30 % damaged.
+    cTowerBase* standing(const cVector2& at)
+    {
+        cTowerBase* t = towers().addTower(towers().createTower(0, m_tree->getNode(0), &at));
+        t->hit(t->getFullHealth() * 0.3f, at);
+        return t;
+    }
+    cTowerBase* wreck(const cVector2& at)
+    {
+        cTowerBase* t = standing(at);
+        t->kill();
+        towers().killTower(t);
+        return t;
+    }
+    // Where everything stands, how high and how healthy.
+    using tSnapshot = std::vector<std::tuple<int, float, float, int, float, bool>>;
+    tSnapshot snapshot()
+    {
+        tSnapshot out;
+        for (int list = 0; list < 2; ++list)
+            for (const auto& t : list == 0 ? towers().getTowers() : towers().getDestroyed())
+                out.emplace_back(list, t->getPosition().x, t->getPosition().y, t->getLevel(), t->getHealth(),
+                                 t->isAutoRepair());
+        return out;
+    }
+    cTowerBase* livingAt(const cVector2& at)
+    {
+        for (const auto& t : towers().getTowers())
+            if (t->getPosition().x == at.x && t->getPosition().y == at.y)
+                return t.get();
+        return nullptr;
+    }
+    cTowerBase* wreckAt(const cVector2& at)
+    {
+        for (const auto& t : towers().getDestroyed())
+            if (t->getPosition().x == at.x && t->getPosition().y == at.y)
+                return t.get();
+        return nullptr;
+    }
+    void startSession() { m_session = std::make_unique<Cooperation::cSessionState>(); }
+
+    std::vector<cVector2> m_own, m_partner;
+    std::unique_ptr<Cooperation::cSessionState> m_session;
+};
+
+TEST_F(TowersManagerCoop, PartnerCommandsActOnlyOnThePartnersSide)
+{
+    startSession();
+    const cVector2 ownTower = m_own[0], ownWreck = m_own[1], free = m_partner[2];
+    const cVector2 partnerTower = m_partner[0], partnerWreck = m_partner[1];
+    const float damaged = 0.7f * m_tree->getNode(0)->getHealth(0);
+    const struct {
+        const char* name;
+        std::function<bool(cTowersManager&)> command;
+        // For an accepted command: what it did, seen after the next frame.
+        std::function<void()> effect;
+    } cases[] = {
+        {"added on a free place of the partner", [&](cTowersManager& m) { return m.partnerTowerAdded(0, free); },
+         [&]() {
+             ASSERT_NE(livingAt(free), nullptr);
+             EXPECT_EQ(livingAt(free)->getKind(), 0);
+             EXPECT_EQ(partnerMoney(), 500 - price(0));
+         }},
+        {"added on the player's side", [&](cTowersManager& m) { return m.partnerTowerAdded(0, m_own[2]); }, nullptr},
+        {"added on the partner's taken place", [&](cTowersManager& m) { return m.partnerTowerAdded(0, partnerTower); },
+         nullptr},
+        {"added on a partner's wreck", [&](cTowersManager& m) { return m.partnerTowerAdded(0, partnerWreck); },
+         [&]() {
+             EXPECT_NE(livingAt(partnerWreck), nullptr);
+             EXPECT_EQ(wreckAt(partnerWreck), nullptr);
+         }},
+        {"added off the places", [&](cTowersManager& m) { return m.partnerTowerAdded(0, m_offPlace); }, nullptr},
+        {"added, a kind outside the tree", [&](cTowersManager& m) { return m.partnerTowerAdded(17, free); }, nullptr},
+        {"sold, the partner's", [&](cTowersManager& m) { return m.partnerTowerSold(partnerTower); },
+         [&]() { EXPECT_EQ(livingAt(partnerTower), nullptr); }},
+        {"sold, the player's", [&](cTowersManager& m) { return m.partnerTowerSold(ownTower); }, nullptr},
+        {"cured, the partner's", [&](cTowersManager& m) { return m.partnerTowerCured(partnerTower); },
+         [&]() {
+             ASSERT_NE(livingAt(partnerTower), nullptr);
+             EXPECT_GT(livingAt(partnerTower)->getHealth(), damaged);
+             EXPECT_EQ(money(), 1000) << "a partner's repair is not the player's expense";
+         }},
+        {"cured, the player's", [&](cTowersManager& m) { return m.partnerTowerCured(ownTower); }, nullptr},
+        {"killed, the partner's", [&](cTowersManager& m) { return m.partnerTowerKilled(partnerTower); },
+         [&]() {
+             EXPECT_EQ(livingAt(partnerTower), nullptr);
+             EXPECT_NE(wreckAt(partnerTower), nullptr);
+         }},
+        {"killed, the player's", [&](cTowersManager& m) { return m.partnerTowerKilled(ownTower); }, nullptr},
+        {"upgraded, the partner's", [&](cTowersManager& m) { return m.partnerTowerUpgraded(partnerTower, true); },
+         [&]() {
+             ASSERT_NE(livingAt(partnerTower), nullptr);
+             EXPECT_EQ(livingAt(partnerTower)->getLevel(), 1);
+         }},
+        {"upgraded, the player's", [&](cTowersManager& m) { return m.partnerTowerUpgraded(ownTower, true); }, nullptr},
+        {"resurrected, the partner's wreck", [&](cTowersManager& m) { return m.partnerTowerResurrected(partnerWreck); },
+         [&]() {
+             EXPECT_NE(livingAt(partnerWreck), nullptr);
+             EXPECT_EQ(wreckAt(partnerWreck), nullptr);
+         }},
+        {"resurrected, the player's wreck", [&](cTowersManager& m) { return m.partnerTowerResurrected(ownWreck); },
+         nullptr},
+        {"resurrected, a living tower", [&](cTowersManager& m) { return m.partnerTowerResurrected(partnerTower); },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        towers().clear();
+        standing(ownTower);
+        wreck(ownWreck);
+        standing(partnerTower);
+        wreck(partnerWreck);
+        setMoney(1000);
+        gs().setMoney(500, true);
+        const tSnapshot before = snapshot();
+        log.clear();
+        EXPECT_EQ(c.command(towers()), c.effect != nullptr);
+        towers().update(0.01f);
+        if (c.effect) {
+            c.effect();
+        } else {
+            EXPECT_TRUE(log.contains("refused")) << "a refusal is logged";
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(partnerMoney(), 500);
+        }
+        EXPECT_TRUE(towers().getPartnerHand()->empty());
+    }
+}
+
+TEST_F(TowersManagerCoop, APartnersTowerNeedsTheSessionAndWaitsForTheNextFrameWithoutBeingLost)
+{
+    // No session, no partner's supplies: the tower is dropped, and said so.
+    log.clear();
+    EXPECT_FALSE(towers().partnerTowerAdded(0, m_partner[0]));
+    EXPECT_TRUE(log.contains("no co-op supplies control"));
+    EXPECT_TRUE(towers().getPartnerHand()->empty());
+
+    startSession();
+    const int own = money();
+    gs().setMoney(150, true);
+    ASSERT_TRUE(towers().partnerTowerAdded(0, m_partner[0]));
+    EXPECT_TRUE(towers().getTowers().empty()) << "placed by the next frame";
+    ASSERT_FALSE(towers().getPartnerHand()->empty());
+    // A second command before that frame: the first stands, the second
+    // waits, and neither is built over the other.
+    ASSERT_TRUE(towers().partnerTowerAdded(0, m_partner[1]));
+    EXPECT_NE(livingAt(m_partner[0]), nullptr);
+    EXPECT_FALSE(towers().partnerTowerAdded(0, m_partner[0]));
+    towers().update(0.01f);
+    EXPECT_NE(livingAt(m_partner[1]), nullptr);
+    EXPECT_EQ(towers().getTowers().size(), 2u);
+    // The partner's money pays each, never below 0.
+    EXPECT_EQ(partnerMoney(), 0);
+    EXPECT_EQ(money(), own) << "the player pays nothing";
+}
+
+TEST_F(TowersManagerCoop, ThePartnersAutoRepairReachesOnlyThePartnersTowersWhileItRuns)
+{
+    startSession();
+    Cooperation::cSuppliesControl* supplies = Cooperation::cSuppliesControl::get();
+    ASSERT_NE(supplies, nullptr);
+    EXPECT_EQ(supplies, m_session->getSupplies());
+    EXPECT_FLOAT_EQ(supplies->getAutoRepairDuration(), 5.0f);
+    cTowerBase* own = standing(m_own[0]);
+    cTowerBase* partner = standing(m_partner[0]);
+    supplies->apply(Cooperation::cSuppliesControl::AutoRepair);
+    EXPECT_TRUE(supplies->isAutoRepairActive());
+    EXPECT_FALSE(own->isAutoRepair());
+    EXPECT_TRUE(partner->isAutoRepair());
+    ASSERT_TRUE(towers().partnerTowerAdded(0, m_partner[1]));
+    towers().update(0.01f);
+    ASSERT_NE(livingAt(m_partner[1]), nullptr);
+    EXPECT_TRUE(livingAt(m_partner[1])->isAutoRepair()) << "built while the partner's repair runs";
+
+    // At twice the speed the 5 s are over after 2.5 s of level frames.
+    gs().m_speedUpFactor = 2;
+    gs().m_speedUp = true;
+    supplies->update(2.4f);
+    EXPECT_TRUE(supplies->isAutoRepairActive());
+    supplies->update(0.2f);
+    EXPECT_FALSE(supplies->isAutoRepairActive());
+    EXPECT_FALSE(partner->isAutoRepair());
+    EXPECT_FALSE(livingAt(m_partner[1])->isAutoRepair());
+    ASSERT_TRUE(towers().partnerTowerAdded(0, m_partner[2]));
+    towers().update(0.01f);
+    ASSERT_NE(livingAt(m_partner[2]), nullptr);
+    EXPECT_FALSE(livingAt(m_partner[2])->isAutoRepair());
+
+    log.clear();
+    supplies->apply(9);
+    EXPECT_TRUE(log.contains("Supply type is invalid."));
+    // The session owns the partner's supplies.
+    m_session.reset();
+    EXPECT_EQ(Cooperation::cSuppliesControl::get(), nullptr);
 }
 
 } // namespace
