@@ -1,5 +1,6 @@
 #include "game/cGame.h"
 
+#include "game/cNewPacks.h"
 #include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
@@ -41,6 +42,7 @@
 #include "cMainMenu.h"
 #include "cNotification.h"
 #include "cResumeGame.h"
+#include "cSuppliesControl.h"
 #include "cToolTip.h"
 #include "iFile.h"
 #include "iXML.h"
@@ -331,6 +333,7 @@ void cGame::releaseLevel()
     m_hud.reset();
     m_confirmation.reset();
     m_confirmKind = CONFIRM_NONE;
+    m_newPacks.reset();
     m_overlay.reset();
     delete m_worldEffect;
     m_worldEffect = nullptr;
@@ -459,7 +462,7 @@ bool cGame::isModalActive() const
         return true;
     return m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_confirmation != nullptr ||
            (m_statisticPanel && m_statisticPanel->isDialogOpen()) || !isTowersBarIdle() || m_sellConfirmOpen ||
-           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open;
+           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open || m_newPacks != nullptr;
 }
 
 // ---- the resume block ----------------------------------------------------------------
@@ -1008,12 +1011,43 @@ void cGame::finishCollection()
         else
             readHeroSlots();
         gameState()->save();
-        if (newPackToShow() < 0)
+        if (const int type = newPackToShow(); type >= 0)
+            openNewPacks(type);
+        else
             showMissionWon(m_shownMedal, m_shownResults);
         break;
     default:
         break;
     }
+    onTutorial(2, false);
+}
+
+int cGame::newPackToShow()
+{
+    const cSuppliesControl* supplies = cApp::m_suppliesControl;
+    if (!supplies)
+        return -1;
+    const uint32_t finished = static_cast<uint32_t>(cGameState::getInt("finish_missions_count", 0));
+    for (int type = 0; type < cSuppliesControl::kTypeCount; ++type)
+        if (!supplies->checkUnlock(type) && finished >= supplies->getSettings(type).availableAfterMission)
+            return type;
+    return -1;
+}
+
+void cGame::openNewPacks(int type)
+{
+    cGameState::setInt("new_packs_already_shown", 1);
+    if (cGameState* state = gameState())
+        state->save();
+    m_newPacks = std::make_unique<cNewPacks>();
+    m_newPacks->setCallback([](void* self) { static_cast<cGame*>(self)->onNewPacksClosed(); }, this);
+    m_newPacks->show(type);
+    Platform::log("(II) cGame: the new-packs dialog, supply %d", type);
+}
+
+void cGame::onNewPacksClosed()
+{
+    showMissionWon(m_shownMedal, m_shownResults);
     onTutorial(2, false);
 }
 
@@ -1397,6 +1431,11 @@ int cGame::update(float dt)
         if (!isCoop())
             return 0;
     }
+    // The new-packs dialog goes once clicked (its callback shows the won dialog).
+    if (m_newPacks && m_newPacks->processInput(dt)) {
+        m_newPacks.reset();
+        return 0;
+    }
     if (updateBonusDialog(dt))
         return 0;
     // Per-frame effects.
@@ -1419,7 +1458,7 @@ int cGame::update(float dt)
         return 1;
 
     const bool dialogShown = m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_survivalOverShown ||
-                             (m_statisticPanel && m_statisticPanel->isDialogOpen());
+                             (m_statisticPanel && m_statisticPanel->isDialogOpen()) || m_newPacks;
     if (!state->m_collectingHeroes && !dialogShown && m_hud) {
         reactToHud(m_hud->processInput(dt));
         if (m_shopRequested) {
@@ -1502,5 +1541,7 @@ void cGame::draw()
     drawDialogs();
     if (m_confirmation)
         m_confirmation->draw();
+    if (m_newPacks)
+        m_newPacks->draw();
     drawBonusDialog();
 }
