@@ -1,6 +1,7 @@
 #include "game/cGame.h"
 
 #include "game/cNewPacks.h"
+#include "game/cOlympicBonusView.h"
 #include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
@@ -334,6 +335,7 @@ void cGame::releaseLevel()
     m_confirmation.reset();
     m_confirmKind = CONFIRM_NONE;
     m_newPacks.reset();
+    m_olympicView.reset();
     m_overlay.reset();
     delete m_worldEffect;
     m_worldEffect = nullptr;
@@ -462,7 +464,13 @@ bool cGame::isModalActive() const
         return true;
     return m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_confirmation != nullptr ||
            (m_statisticPanel && m_statisticPanel->isDialogOpen()) || !isTowersBarIdle() || m_sellConfirmOpen ||
-           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open || m_newPacks != nullptr;
+           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open || m_newPacks != nullptr ||
+           isOlympicViewActive();
+}
+
+bool cGame::isOlympicViewActive() const
+{
+    return m_olympicView && m_olympicView->isShown();
 }
 
 // ---- the resume block ----------------------------------------------------------------
@@ -778,9 +786,20 @@ void cGame::playStep(float t)
         if (m_bulletsManager)
             m_bulletsManager->update(s);
         const bool sentOut = m_world->update(s);
-        if (sentOut && m_enemyManager && m_enemyManager->getUnits().empty() && !anyEffectRunning() &&
-            !m_inGameMenuShown)
-            m_state = STATE_WAVE_END;
+        if (sentOut && m_enemyManager && m_enemyManager->getUnits().empty()) {
+            // The Olympic offer before the last wave's end of world 600's last mission, once per profile.
+            if (m_world->getMissionCount() == state->m_lastMission + 1 &&
+                cWorld::getWorldNumber(state->m_lastWorld) == 600 &&
+                cGameState::getInt("is_olympic_bonus_shown", 0) == 0 &&
+                m_world->getCurrentWave() + 1 == m_world->getWaveCount()) {
+                m_olympicView = std::make_unique<cOlympicBonusView>();
+                m_olympicView->show(true);
+                cGameState::setInt("is_olympic_bonus_shown", 1);
+                Platform::log("(II) cGame: the Olympic bonus view");
+            }
+            if (!anyEffectRunning() && !m_inGameMenuShown && !isOlympicViewActive())
+                m_state = STATE_WAVE_END;
+        }
         if (m_state != STATE_PLAY)
             return;
     }
@@ -1334,9 +1353,13 @@ void cGame::stepPlay(float dt)
     cGameState* state = gameState();
     const bool statisticOpen = m_statisticPanel && m_statisticPanel->isDialogOpen();
     const bool cameraInput = isTowersBarIdle() && !(m_towersManager && m_towersManager->isInputTaken()) &&
-                             !statisticOpen;
+                             !statisticOpen && !isOlympicViewActive();
     if (m_ownCamera)
         m_ownCamera->processInput(cameraInput);
+    if (m_olympicView)
+        m_olympicView->processInput(dt);
+    if (isOlympicViewActive())
+        return;
     if (m_statisticPanel)
         m_statisticPanel->update(dt);
     if (m_statisticPanel && m_statisticPanel->isDialogOpen())
@@ -1458,7 +1481,8 @@ int cGame::update(float dt)
         return 1;
 
     const bool dialogShown = m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_survivalOverShown ||
-                             (m_statisticPanel && m_statisticPanel->isDialogOpen()) || m_newPacks;
+                             (m_statisticPanel && m_statisticPanel->isDialogOpen()) || m_newPacks ||
+                             isOlympicViewActive();
     if (!state->m_collectingHeroes && !dialogShown && m_hud) {
         reactToHud(m_hud->processInput(dt));
         if (m_shopRequested) {
@@ -1544,4 +1568,6 @@ void cGame::draw()
     if (m_newPacks)
         m_newPacks->draw();
     drawBonusDialog();
+    if (m_olympicView)
+        m_olympicView->draw();
 }

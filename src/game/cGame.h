@@ -44,6 +44,7 @@ class cAmenityBase;
 class cEvilView;
 class cNastyBase;
 class cNewPacks;
+class cOlympicBonusView;
 class cNewYearRescueView;
 class gfxSprite;
 class guiManager;
@@ -267,6 +268,9 @@ public:
     cInGameMenu* getInGameMenu() const { return m_inGameMenu.get(); }
     cBonusDialog* getBonusDialog() const { return m_bonusDialog.get(); }
     cNewPacks* getNewPacksDialog() const { return m_newPacks.get(); }
+    cOlympicBonusView* getOlympicView() const { return m_olympicView.get(); }
+    // The Olympic offer exists and is shown (also while it hides).
+    bool isOlympicViewActive() const;
     eConfirmation getConfirmationKind() const { return m_confirmKind; }
     int getState() const { return m_state; }
     void setState(int state) { m_state = state; }
@@ -525,6 +529,7 @@ private:
     std::unique_ptr<cInGameMenu> m_inGameMenu;
     std::unique_ptr<cBonusDialog> m_bonusDialog;
     std::unique_ptr<cNewPacks> m_newPacks;
+    std::unique_ptr<cOlympicBonusView> m_olympicView;
     // Attached to the advertisement adapter's state signal.
     bool m_adAttached = false;
     std::unique_ptr<gfxSprite> m_overlay;

@@ -1,6 +1,8 @@
 // The level's new-supplies notice after a won mission: which supply type it
 // announces, and that it comes before the won dialog, which follows its tap
-// once the announced supply is unlocked.
+// once the announced supply is unlocked. The Olympic offer at the end of the
+// last wave of world 600's last mission, once per profile, holding the wave's
+// end until it has hidden.
 
 #include "src/game/LevelServices.h"
 #include "src/system/TouchScript.h"
@@ -8,9 +10,12 @@
 #include "cSuppliesControl.h"
 #include "game/cGame.h"
 #include "game/cNewPacks.h"
+#include "game/cOlympicBonusView.h"
 #include "game/towers/cTowersManager.h"
 #include "game/units/cEnemyManager.h"
+#include "game/world/cMissionManager.h"
 #include "game/world/cWorld.h"
+#include "game/waves/cWave.h"
 #include "system/guiText.h"
 
 namespace {
@@ -139,6 +144,80 @@ TEST_F(LevelNewPacks, AWinThatReachesNoSupplyGoesStraightToTheWonDialog)
     EXPECT_EQ(game.getNewPacksDialog(), nullptr);
     EXPECT_TRUE(game.m_missionWonShown);
     EXPECT_EQ(cGameState::getInt("new_packs_already_shown", 0), 0);
+}
+
+// The last wave of the last mission fully sent out with no unit left, as
+// world number n.
+void lastWaveSentOut(cGame& game, uint32_t number)
+{
+    cWorld::m_worldNumbers[0] = number;
+    cApp::m_gameState->m_lastMission = game.getWorld()->getMissionCount() - 1;
+    game.setPaused(false);
+    const int last = game.getWorld()->getWaveCount() - 1;
+    game.getWorld()->startWave(last);
+    if (cWave* wave = game.getWorld()->getMissionManager()->getWave(static_cast<size_t>(last)))
+        wave->m_groups.clear();
+    game.getEnemyManager()->clear();
+}
+
+TEST_F(LevelNewPacks, TheOlympicOfferComesOnlyAtTheLastWaveOfWorld600sLastMissionOncePerProfile)
+{
+    const struct {
+        uint32_t world;
+        int32_t shownBefore;
+        bool offered;
+    } cases[] = {{600, 0, true}, {600, 1, false}, {100, 0, false}};
+    for (const auto& c : cases) {
+        cApp::m_gameState->m_lastMission = 0;
+        cWorld::m_worldNumbers[0] = 100;
+        cGame& game = start();
+        cGameState::setInt("is_olympic_bonus_shown", c.shownBefore);
+        lastWaveSentOut(game, c.world);
+        game.update(kDt);
+        EXPECT_EQ(game.getOlympicView() != nullptr, c.offered) << c.world << " " << c.shownBefore;
+        EXPECT_EQ(game.isOlympicViewActive(), c.offered);
+        EXPECT_EQ(game.isModalActive(), c.offered);
+        EXPECT_EQ(game.getState(), c.offered ? cGame::STATE_PLAY : cGame::STATE_WAVE_END) << c.world;
+        EXPECT_EQ(cGameState::getInt("is_olympic_bonus_shown", 0), c.world == 600 ? 1 : 0);
+    }
+}
+
+TEST_F(LevelNewPacks, TheOlympicOfferHoldsTheWaveEndUntilItHasHidden)
+{
+    cGame& game = start();
+    lastWaveSentOut(game, 600);
+    game.update(kDt);
+    cOlympicBonusView* view = game.getOlympicView();
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 60; ++i)
+        game.update(kDt);
+    EXPECT_EQ(game.getState(), cGame::STATE_PLAY) << "the wave waits for the offer";
+    EXPECT_TRUE(view->isShown());
+    // Applying resumes a paused game.
+    cApp::m_gameState->setPaused(true);
+
+    // "Take it" at (72, 196) + 176 x 48 of the 320 x 320 bubble centred at (352, 224).
+    TouchScript touch;
+    touch.press({512, 444});
+    touch.frame();
+    game.update(kDt);
+    touch.release();
+    touch.frame();
+    game.update(kDt);
+    EXPECT_TRUE(view->isShown()) << "shown while it hides";
+    EXPECT_EQ(game.getState(), cGame::STATE_PLAY);
+    EXPECT_FALSE(cApp::m_gameState->m_paused);
+    int frames = 0;
+    while (game.getState() == cGame::STATE_PLAY && frames < 120) {
+        game.update(kDt);
+        ++frames;
+    }
+    EXPECT_GT(frames, 5) << "the hiding took its time";
+    EXPECT_FALSE(view->isShown());
+    EXPECT_EQ(game.getOlympicView(), view) << "not offered again";
+    EXPECT_EQ(game.getState(), cGame::STATE_WAVE_END);
+    game.update(kDt);
+    EXPECT_EQ(game.getState(), cGame::STATE_COLLECT_AFTER_WIN) << "then the victory";
 }
 
 } // namespace
