@@ -296,6 +296,7 @@ void cNotification::startNext()
     }
     m_state = STATE_IN;
     m_currentKind = entry.kind;
+    Platform::log("(II) cNotification: banner %d slides in", entry.kind);
     const int width = intAttribute(element, "width", 400);
     m_background->setWidth(width);
     m_widgets->addObject(new guiImage(kImageId, element, "image"));
@@ -328,12 +329,15 @@ void cNotification::update(float dt)
                 m_state = STATE_WAIT;
                 m_position = m_target;
                 m_waitLeft = m_idleTime;
+                Platform::log("(II) cNotification: banner %d rests", m_currentKind);
             }
             break;
         case STATE_WAIT:
             m_waitLeft -= dt;
-            if (m_waitLeft <= 0)
+            if (m_waitLeft <= 0) {
                 m_state = STATE_OUT;
+                Platform::log("(II) cNotification: banner %d slides out", m_currentKind);
+            }
             break;
         case STATE_OUT:
             m_position = Engine::cVector2(m_position.x - dt * m_speed.x, m_position.y - dt * m_speed.y);

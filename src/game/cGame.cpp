@@ -1,5 +1,7 @@
 #include "game/cGame.h"
 
+#include "game/cNewPacks.h"
+#include "game/cOlympicBonusView.h"
 #include "game/cooperation/cSuppliesControl.h"
 #include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cGameOver.h"
@@ -42,6 +44,7 @@
 #include "cMainMenu.h"
 #include "cNotification.h"
 #include "cResumeGame.h"
+#include "cSuppliesControl.h"
 #include "cToolTip.h"
 #include "iFile.h"
 #include "iReportSystem.h"
@@ -333,6 +336,8 @@ void cGame::releaseLevel()
     m_hud.reset();
     m_confirmation.reset();
     m_confirmKind = CONFIRM_NONE;
+    m_newPacks.reset();
+    m_olympicView.reset();
     m_overlay.reset();
     delete m_worldEffect;
     m_worldEffect = nullptr;
@@ -461,7 +466,13 @@ bool cGame::isModalActive() const
         return true;
     return m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_confirmation != nullptr ||
            (m_statisticPanel && m_statisticPanel->isDialogOpen()) || !isTowersBarIdle() || m_sellConfirmOpen ||
-           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open;
+           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open || m_newPacks != nullptr ||
+           isOlympicViewActive();
+}
+
+bool cGame::isOlympicViewActive() const
+{
+    return m_olympicView && m_olympicView->isShown();
 }
 
 // ---- the resume block ----------------------------------------------------------------
@@ -777,9 +788,20 @@ void cGame::playStep(float t)
         if (m_bulletsManager)
             m_bulletsManager->update(s);
         const bool sentOut = m_world->update(s);
-        if (sentOut && m_enemyManager && m_enemyManager->getUnits().empty() && !anyEffectRunning() &&
-            !m_inGameMenuShown)
-            m_state = STATE_WAVE_END;
+        if (sentOut && m_enemyManager && m_enemyManager->getUnits().empty()) {
+            // The Olympic offer before the last wave's end of world 600's last mission, once per profile.
+            if (m_world->getMissionCount() == state->m_lastMission + 1 &&
+                cWorld::getWorldNumber(state->m_lastWorld) == 600 &&
+                cGameState::getInt("is_olympic_bonus_shown", 0) == 0 &&
+                m_world->getCurrentWave() + 1 == m_world->getWaveCount()) {
+                m_olympicView = std::make_unique<cOlympicBonusView>();
+                m_olympicView->show(true);
+                cGameState::setInt("is_olympic_bonus_shown", 1);
+                Platform::log("(II) cGame: the Olympic bonus view");
+            }
+            if (!anyEffectRunning() && !m_inGameMenuShown && !isOlympicViewActive())
+                m_state = STATE_WAVE_END;
+        }
         if (m_state != STATE_PLAY)
             return;
     }
@@ -1010,12 +1032,43 @@ void cGame::finishCollection()
         else
             readHeroSlots();
         gameState()->save();
-        if (newPackToShow() < 0)
+        if (const int type = newPackToShow(); type >= 0)
+            openNewPacks(type);
+        else
             showMissionWon(m_shownMedal, m_shownResults);
         break;
     default:
         break;
     }
+    onTutorial(2, false);
+}
+
+int cGame::newPackToShow()
+{
+    const cSuppliesControl* supplies = cApp::m_suppliesControl;
+    if (!supplies)
+        return -1;
+    const uint32_t finished = static_cast<uint32_t>(cGameState::getInt("finish_missions_count", 0));
+    for (int type = 0; type < cSuppliesControl::kTypeCount; ++type)
+        if (!supplies->checkUnlock(type) && finished >= supplies->getSettings(type).availableAfterMission)
+            return type;
+    return -1;
+}
+
+void cGame::openNewPacks(int type)
+{
+    cGameState::setInt("new_packs_already_shown", 1);
+    if (cGameState* state = gameState())
+        state->save();
+    m_newPacks = std::make_unique<cNewPacks>();
+    m_newPacks->setCallback([](void* self) { static_cast<cGame*>(self)->onNewPacksClosed(); }, this);
+    m_newPacks->show(type);
+    Platform::log("(II) cGame: the new-packs dialog, supply %d", type);
+}
+
+void cGame::onNewPacksClosed()
+{
+    showMissionWon(m_shownMedal, m_shownResults);
     onTutorial(2, false);
 }
 
@@ -1307,9 +1360,13 @@ void cGame::stepPlay(float dt)
     cGameState* state = gameState();
     const bool statisticOpen = m_statisticPanel && m_statisticPanel->isDialogOpen();
     const bool cameraInput = isTowersBarIdle() && !(m_towersManager && m_towersManager->isInputTaken()) &&
-                             !statisticOpen;
+                             !statisticOpen && !isOlympicViewActive();
     if (m_ownCamera)
         m_ownCamera->processInput(cameraInput);
+    if (m_olympicView)
+        m_olympicView->processInput(dt);
+    if (isOlympicViewActive())
+        return;
     if (m_statisticPanel)
         m_statisticPanel->update(dt);
     if (m_statisticPanel && m_statisticPanel->isDialogOpen())
@@ -1404,6 +1461,11 @@ int cGame::update(float dt)
         if (!isCoop())
             return 0;
     }
+    // The new-packs dialog goes once clicked (its callback shows the won dialog).
+    if (m_newPacks && m_newPacks->processInput(dt)) {
+        m_newPacks.reset();
+        return 0;
+    }
     if (updateBonusDialog(dt))
         return 0;
     // Per-frame effects.
@@ -1428,7 +1490,8 @@ int cGame::update(float dt)
         return 1;
 
     const bool dialogShown = m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_survivalOverShown ||
-                             (m_statisticPanel && m_statisticPanel->isDialogOpen());
+                             (m_statisticPanel && m_statisticPanel->isDialogOpen()) || m_newPacks ||
+                             isOlympicViewActive();
     if (!state->m_collectingHeroes && !dialogShown && m_hud) {
         reactToHud(m_hud->processInput(dt));
         if (m_shopRequested) {
@@ -1513,5 +1576,9 @@ void cGame::draw()
     drawDialogs();
     if (m_confirmation)
         m_confirmation->draw();
+    if (m_newPacks)
+        m_newPacks->draw();
     drawBonusDialog();
+    if (m_olympicView)
+        m_olympicView->draw();
 }

@@ -43,6 +43,8 @@ class cWorld;
 class cAmenityBase;
 class cEvilView;
 class cNastyBase;
+class cNewPacks;
+class cOlympicBonusView;
 class cNewYearRescueView;
 class gfxSprite;
 class guiManager;
@@ -215,8 +217,14 @@ public:
     virtual void showBuyStars() { ++m_buyStarsRequests; }
     virtual void showAllMissionsCompleted() { ++m_allMissionsRequests; }
     virtual void showBuyNextMissions() { ++m_buyMissionsRequests; }
-    // The supply type whose new-packs dialog opens after a win (-1: none).
-    virtual int newPackToShow() { return -1; }
+    // The supply type whose new-packs dialog opens after a win (-1: none):
+    // the first type, 0 to 3, still locked whose unlock mission the finished
+    // missions have reached.
+    virtual int newPackToShow();
+    // Marks the notice shown, saves and opens the new-packs dialog for that
+    // type; its click shows the mission-won dialog.
+    virtual void openNewPacks(int type);
+    void onNewPacksClosed();
     // The advertisement adapter: show the loaded video / load the next.
     virtual void showVideo();
     virtual void loadNextVideo();
@@ -259,6 +267,10 @@ public:
     cGameOver* getMissionLostDialog() const { return m_missionLost.get(); }
     cInGameMenu* getInGameMenu() const { return m_inGameMenu.get(); }
     cBonusDialog* getBonusDialog() const { return m_bonusDialog.get(); }
+    cNewPacks* getNewPacksDialog() const { return m_newPacks.get(); }
+    cOlympicBonusView* getOlympicView() const { return m_olympicView.get(); }
+    // The Olympic offer exists and is shown (also while it hides).
+    bool isOlympicViewActive() const;
     eConfirmation getConfirmationKind() const { return m_confirmKind; }
     int getState() const { return m_state; }
     void setState(int state) { m_state = state; }
@@ -521,6 +533,8 @@ private:
     std::unique_ptr<cGameOver> m_missionLost;
     std::unique_ptr<cInGameMenu> m_inGameMenu;
     std::unique_ptr<cBonusDialog> m_bonusDialog;
+    std::unique_ptr<cNewPacks> m_newPacks;
+    std::unique_ptr<cOlympicBonusView> m_olympicView;
     // Attached to the advertisement adapter's state signal.
     bool m_adAttached = false;
     std::unique_ptr<gfxSprite> m_overlay;
