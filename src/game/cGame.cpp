@@ -19,6 +19,7 @@
 #include "game/waves/cNextAttack.h"
 #include "game/world/cPanZoom.h"
 #include "game/world/cWorld.h"
+#include "options/cProfileDialog.h"
 #include "system/XmlChild.h"
 #include "system/cDialog.h"
 #include "system/cDissolvingManager.h"
@@ -1024,6 +1025,7 @@ void cGame::finishCollection()
         showSurvivalOver();
         break;
     case STATE_MISSION_LOST:
+        endMissionEvent("game_over");
         showMissionLost();
         break;
     case STATE_MISSION_WON:
@@ -1032,15 +1034,24 @@ void cGame::finishCollection()
         else
             readHeroSlots();
         gameState()->save();
-        if (const int type = newPackToShow(); type >= 0)
+        if (const int type = newPackToShow(); type >= 0) {
             openNewPacks(type);
-        else
+        } else {
+            endMissionEvent("win");
             showMissionWon(m_shownMedal, m_shownResults);
+        }
         break;
     default:
         break;
     }
     onTutorial(2, false);
+    cProfileDialog::backupProfile();
+}
+
+void cGame::endMissionEvent(const char* reason) const
+{
+    if (g_report_system)
+        g_report_system->endTimedEventWithParameters(getPlayMissionEventName(), "reason", reason, nullptr);
 }
 
 int cGame::newPackToShow()
@@ -1068,6 +1079,7 @@ void cGame::openNewPacks(int type)
 
 void cGame::onNewPacksClosed()
 {
+    endMissionEvent("win");
     showMissionWon(m_shownMedal, m_shownResults);
     onTutorial(2, false);
 }
@@ -1183,8 +1195,7 @@ void cGame::onMissionWonMainMenu()
 {
     writeHeroSlots(false);
     m_pendingResult = 6;
-    if (g_report_system)
-        g_report_system->endTimedEventWithParameters(getPlayMissionEventName(), "reason", "go_mainmenu", nullptr);
+    endMissionEvent("go_mainmenu");
     leaveCoopSession();
 }
 

@@ -225,6 +225,8 @@ public:
     // type; its click shows the mission-won dialog.
     virtual void openNewPacks(int type);
     void onNewPacksClosed();
+    // Ends the mission's timed report event with its reason.
+    void endMissionEvent(const char* reason) const;
     // The advertisement adapter: show the loaded video / load the next.
     virtual void showVideo();
     virtual void loadNextVideo();

@@ -92,6 +92,10 @@ TEST_F(LevelProgram, AWonMissionWithThePauseMenuOnTheWayAndTheCountedWonDialog)
                                  "\"event\":\"tap_view_ads_for_stars\"",
                                  "\"event\":\"tap_mainmenu_in_nextmission_win\"", "\"event\":\"post_story\""}))
         << report;
+    // The mission's timed event ends once the collection is over, as a win.
+    EXPECT_TRUE(inOrder(report, {"\"call\":\"endTimedEventWithParameters\",\"event\":\"play_world_100_mission_0\"",
+                                 "\"reason\":\"win\"", "\"event\":\"tap_view_ads_for_stars\""}))
+        << report;
 
     // The video's stars are credited once, after its dismissal, and saved
     // with the medal's stars (the mission's first) and every other credit.
