@@ -4,6 +4,7 @@
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
 #include "game/dialogs/cNextMission.h"
+#include "game/dialogs/cSurvivalOver.h"
 #include "game/hud/cEntryPointMarkers.h"
 #include "game/hud/cCollectHeroTowers.h"
 #include "game/hud/cTowersBar.h"
@@ -331,6 +332,7 @@ void cGame::releaseLevel()
     m_hud.reset();
     m_confirmation.reset();
     m_confirmKind = CONFIRM_NONE;
+    m_sellConfirmOpen = false;
     m_overlay.reset();
     delete m_worldEffect;
     m_worldEffect = nullptr;
@@ -459,7 +461,7 @@ bool cGame::isModalActive() const
         return true;
     return m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_confirmation != nullptr ||
            (m_statisticPanel && m_statisticPanel->isDialogOpen()) || !isTowersBarIdle() || m_sellConfirmOpen ||
-           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open;
+           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open || m_buyMissionsDialog || m_allMissionsDialog;
 }
 
 // ---- the resume block ----------------------------------------------------------------
@@ -1198,6 +1200,12 @@ void cGame::openConfirmation(eConfirmation kind)
 
 void cGame::confirmationPressed(eConfirmation kind, int result)
 {
+    if (kind == CONFIRM_SELL) {
+        m_sellConfirmOpen = false;
+        if (result == 1 && m_towersManager)
+            m_towersManager->sellSelected();
+        return;
+    }
     if (kind >= CONFIRM_NO_STARS) {
         starConfirmationPressed(kind, result);
         return;
@@ -1382,6 +1390,9 @@ int cGame::update(float dt)
     }
     if (!m_world || !m_ownCamera)
         return 0;
+    int held = 0;
+    if (updateMessageDialog(dt, held))
+        return held;
     if (m_videoRewardPending) {
         m_videoRewardPending = false;
         completePartialRestore();
@@ -1397,6 +1408,8 @@ int cGame::update(float dt)
         if (!isCoop())
             return 0;
     }
+    if (updateBuyMissions(dt, held) || updateAllMissions(dt, held))
+        return held;
     if (updateBonusDialog(dt))
         return 0;
     // Per-frame effects.
@@ -1502,5 +1515,7 @@ void cGame::draw()
     drawDialogs();
     if (m_confirmation)
         m_confirmation->draw();
+    drawPurchaseDialogs();
     drawBonusDialog();
+    drawMessageDialog();
 }
