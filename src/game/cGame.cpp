@@ -756,6 +756,7 @@ void cGame::playStep(float t)
             playSound(state->isTournament() ? "mission_completed" : "game_over");
             if (state->isTournament()) {
                 enterCollection(STATE_SURVIVAL_OVER);
+                scoreSurvival();
             } else {
                 if (isCoop())
                     reportEvent("cooperation_end_mission");

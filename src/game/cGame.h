@@ -223,6 +223,9 @@ public:
     void onSurvivalAgain();
     void onSurvivalExit();
     void onSurvivalContinue();
+    // The end of a survival game: its score to the tournament, the stars of
+    // the waves not yet rewarded, both to the dialog; 0 without a game state.
+    int32_t scoreSurvival();
     // The supply type whose new-packs dialog opens after a win (-1: none).
     virtual int newPackToShow() { return -1; }
     // The advertisement adapter: show the loaded video / load the next.

@@ -21,6 +21,8 @@
 #include "cMissionSelector.h"
 #include "iEngine.h"
 
+#include <algorithm>
+
 namespace {
 
 cGame& level(void* data) { return *static_cast<cGame*>(data); }
@@ -96,6 +98,33 @@ void cGame::drawSurvivalOver()
 {
     if (m_survivalOver && m_survivalOver->isShown())
         m_survivalOver->draw();
+}
+
+int32_t cGame::scoreSurvival()
+{
+    cGameState* state = gameState();
+    if (!state)
+        return 0;
+    const int32_t score = state->m_enemiesDestroyed + state->m_moneySpent + state->getMoney(false) +
+                          (m_towersManager ? m_towersManager->getTowersBuilt() : 0) -
+                          (m_world ? m_world->getStartMoney(false) : 0);
+    cTournamentEventManager* tournament = cApp::m_tournamentEvents;
+    if (tournament)
+        tournament->submitScore(score);
+    int32_t stars = 0;
+    if (m_survivalOver && m_world) {
+        const int wave = m_world->getCurrentWave();
+        stars = std::max(wave - m_survivalOver->m_rewardedWave, 0) * (tournament ? tournament->getRewardMultiplier() : 1);
+        m_survivalOver->m_rewardedWave = wave;
+    }
+    state->setStars(state->getStars() + stars);
+    state->save();
+    if (m_survivalOver) {
+        m_survivalOver->setResult(score, stars);
+        m_survivalOver->fillFriendsList();
+    }
+    reportTournamentLength("finish");
+    return score;
 }
 
 void cGame::onSurvivalAgain()

@@ -211,6 +211,36 @@ TEST_F(LevelSmallDialogs, TheSurvivalContinueBuysLivesAndAStrikeOrAsksForStars)
     }
 }
 
+// The score counts what the game earned beyond the starting money; the stars
+// pay each wave once (no tournament here: a multiplier of 1).
+TEST_F(LevelSmallDialogs, TheSurvivalEndScoresTheGameAndPaysOnlyTheWavesNotYetRewarded)
+{
+    cGame& game = start();
+    cSurvivalOver* dialog = game.getSurvivalOverDialog();
+    ASSERT_NE(dialog, nullptr);
+    const int32_t startMoney = game.getWorld()->getStartMoney(false);
+    state->m_enemiesDestroyed = 30;
+    state->m_moneySpent = 140;
+    state->setMoney(startMoney + 25, false);
+    ASSERT_TRUE(game.startWave(2));
+    const int wave = game.getWorld()->getCurrentWave();
+    ASSERT_EQ(wave, 2);
+    const struct {
+        int rewarded;
+        int32_t stars;
+    } cases[] = {{0, wave}, {wave, 0}, {wave + 3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rewarded);
+        state->setStars(5);
+        dialog->m_rewardedWave = c.rewarded;
+        EXPECT_EQ(game.scoreSurvival(), 30 + 140 + 25);
+        EXPECT_EQ(dialog->getScore(), 30 + 140 + 25);
+        EXPECT_EQ(dialog->getStars(), c.stars);
+        EXPECT_EQ(state->getStars(), 5 + c.stars);
+        EXPECT_EQ(dialog->m_rewardedWave, wave);
+    }
+}
+
 TEST_F(LevelSmallDialogs, TheSurvivalDialogPlaysAgainOrLeavesForTheSelection)
 {
     cGame& game = start();
