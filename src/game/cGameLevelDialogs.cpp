@@ -51,9 +51,10 @@ std::unique_ptr<cDialog> openDialog(const char* file)
 
 void cGame::confirmSell()
 {
-    m_sellConfirmOpen = true;
+    // One confirmation at a time: the open one is answered first.
     if (m_confirmation)
         return;
+    m_sellConfirmOpen = true;
     auto dialog = std::make_unique<cDialog>("game/confirmation_sell.xml");
     if (!dialog->getObject(1)) {
         // Unasked, nothing is sold and the level takes input again.

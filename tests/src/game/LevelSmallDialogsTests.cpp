@@ -117,6 +117,12 @@ TEST_F(LevelSmallDialogs, TheSellConfirmationSellsOnlyOnItsLeftButton)
         EXPECT_EQ(state->getMoney(false), c.sold ? money + value : money);
         towers.clear();
     }
+    // Under another confirmation the request waits for it to be answered.
+    game.onMenuExit();
+    ASSERT_EQ(game.getConfirmationKind(), cGame::CONFIRM_EXIT);
+    game.confirmSell();
+    EXPECT_EQ(game.getConfirmationKind(), cGame::CONFIRM_EXIT);
+    EXPECT_FALSE(game.m_sellConfirmOpen);
 }
 
 TEST_F(LevelSmallDialogs, TheBuyMissionsOfferHoldsTheLevelThenGoesOnOrShowsTheStoreNotice)
