@@ -7,6 +7,7 @@
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
 #include "game/dialogs/cNextMission.h"
+#include "game/dialogs/cSurvivalOver.h"
 #include "game/hud/cEntryPointMarkers.h"
 #include "game/hud/cCollectHeroTowers.h"
 #include "game/hud/cTowersBar.h"
@@ -339,6 +340,7 @@ void cGame::releaseLevel()
     m_confirmKind = CONFIRM_NONE;
     m_newPacks.reset();
     m_olympicView.reset();
+    m_sellConfirmOpen = false;
     m_overlay.reset();
     delete m_worldEffect;
     m_worldEffect = nullptr;
@@ -467,8 +469,8 @@ bool cGame::isModalActive() const
         return true;
     return m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_confirmation != nullptr ||
            (m_statisticPanel && m_statisticPanel->isDialogOpen()) || !isTowersBarIdle() || m_sellConfirmOpen ||
-           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open || m_newPacks != nullptr ||
-           isOlympicViewActive();
+           m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open || m_buyMissionsDialog || m_allMissionsDialog ||
+           m_newPacks != nullptr || isOlympicViewActive();
 }
 
 bool cGame::isOlympicViewActive() const
@@ -768,6 +770,7 @@ void cGame::playStep(float t)
             playSound(state->isTournament() ? "mission_completed" : "game_over");
             if (state->isTournament()) {
                 enterCollection(STATE_SURVIVAL_OVER);
+                scoreSurvival();
             } else {
                 if (isCoop())
                     reportEvent("cooperation_end_mission");
@@ -1269,6 +1272,12 @@ void cGame::openConfirmation(eConfirmation kind)
 
 void cGame::confirmationPressed(eConfirmation kind, int result)
 {
+    if (kind == CONFIRM_SELL) {
+        m_sellConfirmOpen = false;
+        if (result == 1 && m_towersManager)
+            m_towersManager->sellSelected();
+        return;
+    }
     if (kind >= CONFIRM_NO_STARS) {
         starConfirmationPressed(kind, result);
         return;
@@ -1457,6 +1466,9 @@ int cGame::update(float dt)
     }
     if (!m_world || !m_ownCamera)
         return 0;
+    int held = 0;
+    if (updateMessageDialog(dt, held))
+        return held;
     if (m_videoRewardPending) {
         m_videoRewardPending = false;
         completePartialRestore();
@@ -1477,6 +1489,8 @@ int cGame::update(float dt)
         m_newPacks.reset();
         return 0;
     }
+    if (updateBuyMissions(dt, held) || updateAllMissions(dt, held))
+        return held;
     if (updateBonusDialog(dt))
         return 0;
     // Per-frame effects.
@@ -1587,9 +1601,11 @@ void cGame::draw()
     drawDialogs();
     if (m_confirmation)
         m_confirmation->draw();
+    drawPurchaseDialogs();
     if (m_newPacks)
         m_newPacks->draw();
     drawBonusDialog();
+    drawMessageDialog();
     if (m_olympicView)
         m_olympicView->draw();
 }

@@ -37,6 +37,7 @@ class cPanZoom;
 class cCollectHeroTowers;
 class cTowersBar;
 class cStatistic;
+class cSurvivalOver;
 class cTowersManager;
 class cWaveInfoEffect;
 class cWorld;
@@ -96,6 +97,7 @@ public:
         CONFIRM_NO_MONEY,
         CONFIRM_BUY_FOR_STARS,
         CONFIRM_HERO_SLOT,
+        CONFIRM_SELL,
     };
 
     // What the mission-won dialog shows.
@@ -205,18 +207,27 @@ public:
     virtual void hideMissionWon();
     virtual void showMissionLost();
     virtual void hideMissionLost();
-    virtual void showSurvivalOver() { m_survivalOverShown = true; }
+    virtual void showSurvivalOver();
     virtual void showInGameMenu();
     virtual void hideInGameMenu();
     // The pressed id of the shown dialog this frame (0 none).
     virtual int processMissionWon(float dt);
     virtual int processMissionLost(float dt);
-    virtual int processSurvivalOver(float dt) { (void)dt; return 0; }
+    virtual int processSurvivalOver(float dt);
     virtual int processInGameMenu(float dt);
     virtual void openGetMoneyLives() { ++m_moneyLivesRequests; }
     virtual void showBuyStars() { ++m_buyStarsRequests; }
-    virtual void showAllMissionsCompleted() { ++m_allMissionsRequests; }
-    virtual void showBuyNextMissions() { ++m_buyMissionsRequests; }
+    // (cGameLevelDialogs.cpp) "game/all_missions_completed.xml" and
+    // "game/buy_next_missions.xml"; both hold the level while they exist.
+    virtual void showAllMissionsCompleted();
+    virtual void showBuyNextMissions();
+    // The survival dialog's buttons: again, exit, continue for stars.
+    void onSurvivalAgain();
+    void onSurvivalExit();
+    void onSurvivalContinue();
+    // The end of a survival game: its score to the tournament, the stars of
+    // the waves not yet rewarded, both to the dialog; 0 without a game state.
+    int32_t scoreSurvival();
     // The supply type whose new-packs dialog opens after a win (-1: none):
     // the first type, 0 to 3, still locked whose unlock mission the finished
     // missions have reached.
@@ -273,6 +284,10 @@ public:
     cOlympicBonusView* getOlympicView() const { return m_olympicView.get(); }
     // The Olympic offer exists and is shown (also while it hides).
     bool isOlympicViewActive() const;
+    cSurvivalOver* getSurvivalOverDialog() const { return m_survivalOver.get(); }
+    cDialog* getBuyMissionsDialog() const { return m_buyMissionsDialog.get(); }
+    cDialog* getAllMissionsDialog() const { return m_allMissionsDialog.get(); }
+    cDialog* getMessageDialog() const { return m_messageDialog.get(); }
     eConfirmation getConfirmationKind() const { return m_confirmKind; }
     int getState() const { return m_state; }
     void setState(int state) { m_state = state; }
@@ -299,7 +314,8 @@ public:
         int stars = 0;
         int missing = 0;
     };
-    virtual void confirmSell() { m_sellConfirmOpen = true; }
+    // "game/confirmation_sell.xml"; its left button sells the selected tower.
+    virtual void confirmSell();
     // (cGameDialogs.cpp) The star confirmations: "game/confirmation_nostars.xml"
     // (left: the star-buying dialog) or "game/confirmation_nomoney.xml" (left:
     // the towers manager's upgrade for stars), "game/confirmation_buy_for_stars.xml"
@@ -506,6 +522,18 @@ private:
     // A star confirmation closed with that result.
     void starConfirmationPressed(eConfirmation kind, int result);
     void openStarConfirmation(eConfirmation kind, std::unique_ptr<cDialog> dialog);
+    // (cGameLevelDialogs.cpp) Update steps of the message, buy-missions and
+    // all-missions dialogs: true when the frame ends there with result.
+    bool updateMessageDialog(float dt, int& result);
+    bool updateBuyMissions(float dt, int& result);
+    bool updateAllMissions(float dt, int& result);
+    void createSurvivalOver();
+    void drawSurvivalOver();
+    void drawPurchaseDialogs();
+    void drawMessageDialog();
+    void releaseLevelMessages();
+    // Replaces the message dialog by the layout of that file, shown.
+    void openMessageDialog(const char* file);
 
     int m_state = STATE_PLAY;
     int m_pendingResult = 0;
@@ -537,6 +565,10 @@ private:
     std::unique_ptr<cBonusDialog> m_bonusDialog;
     std::unique_ptr<cNewPacks> m_newPacks;
     std::unique_ptr<cOlympicBonusView> m_olympicView;
+    std::unique_ptr<cSurvivalOver> m_survivalOver;
+    std::unique_ptr<cDialog> m_buyMissionsDialog;
+    std::unique_ptr<cDialog> m_allMissionsDialog;
+    std::unique_ptr<cDialog> m_messageDialog;
     // Attached to the advertisement adapter's state signal.
     bool m_adAttached = false;
     std::unique_ptr<gfxSprite> m_overlay;

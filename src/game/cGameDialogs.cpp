@@ -84,6 +84,7 @@ void cGame::createDialogs()
     m_inGameMenu->setOnShop(menuShop, self);
     m_inGameMenu->setOnOptions(menuOptions, self);
     m_inGameMenu->setTournamentReport([this](const char* reason) { reportTournamentLength(reason); });
+    createSurvivalOver();
 }
 
 void cGame::releaseDialogs()
@@ -96,6 +97,7 @@ void cGame::releaseDialogs()
     m_missionLost.reset();
     m_inGameMenu.reset();
     m_bonusDialog.reset();
+    releaseLevelMessages();
 }
 
 void cGame::drawDialogs()
@@ -104,6 +106,7 @@ void cGame::drawDialogs()
         m_missionWon->draw();
     if (m_missionLost && m_missionLost->isActive())
         m_missionLost->draw();
+    drawSurvivalOver();
     if (m_inGameMenu && m_inGameMenu->isShown())
         m_inGameMenu->draw();
 }
