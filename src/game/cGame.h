@@ -398,6 +398,7 @@ public:
     bool isHazardActive() const;
     // The drawn supply buttons take the looks of m_supplyButtons.
     void syncSupplyWidgets();
+    void highlightControl(int control, unsigned tip, bool on);
     // Points the tutorials use; the tower bar and hero slots give them.
     virtual Engine::cVector2 getTowerSlotPoint(int kind) const;
     virtual Engine::cVector2 getHeroSlotPoint() const;
@@ -405,6 +406,9 @@ public:
     virtual bool isHeroSlotPlaced() const { return false; }
     virtual void highlightPauseButton(bool on);
     virtual void highlightSpeedUpButton(bool on);
+    // Tutorial 7 with its side tip 6 when the new packs were shown and it is
+    // not done; true when it started (level load, back from the shop).
+    bool startNewPacksTutorial();
     // Requests for dialogs and views other parts build; recorded here.
     // (cGameDialogs.cpp) Opens the bonus dialog; its offer shows the star-buying dialog.
     virtual void onBonusDialogRequested();

@@ -20,6 +20,7 @@
 #include "cSuppliesButton.h"
 #include "cToolTip.h"
 #include "game/cTutorialManager.h"
+#include "game/cooperation/cTowerCommands.h"
 #include "game/hazards/cAmenityBase.h"
 #include "game/hazards/cNastyBase.h"
 #include "game/towers/TowerEffects.h"
@@ -31,6 +32,7 @@
 #include "game/world/cWorld.h"
 #include "store/cBonusActions.h"
 #include "system/XmlChild.h"
+#include "system/cGlowCheckBox.h"
 #include "system/cXmlHolder.h"
 #include "system/gfxRenderer.h"
 #include "system/guiManager.h"
@@ -90,6 +92,7 @@ bool cGame::useSupply(int type, int control, const char* name)
     Platform::log("(II) cGame: supply %s used, %d left", name ? name : "", state.count);
     supplies->writeSupply(type, state);
     cApp::m_gameState->save();
+    Cooperation::sendSupplyApplied(Cooperation::cSupplyApplied(type, 0.0f, 0.0f));
     if (control >= CONTROL_REPAIR && control <= CONTROL_GODHAND) {
         sSupplyButton& button = supplyButton(control);
         button.caption = Engine::cWString(static_cast<int>(state.count));
@@ -355,30 +358,34 @@ void cGame::onAppPause()
     setPaused(true);
 }
 
-void cGame::highlightPauseButton(bool on)
+// The control blinks while on; the tip shows at its anchor point.
+void cGame::highlightControl(int control, unsigned tip, bool on)
 {
-    m_pauseHighlighted = on;
+    Engine::cVector2 point(64.0f, static_cast<float>(screenHeight) - 64.0f);
+    if (auto* box = m_hud ? dynamic_cast<cGlowCheckBox*>(m_hud->getObject(control)) : nullptr) {
+        box->setGlowEnabled(on);
+        box->getScreenPosition(point);
+    }
     if (!cApp::m_toolTip)
         return;
     if (on) {
-        const float point[2] = {64.0f, 64.0f};
-        cApp::m_toolTip->addTip(0, point, false);
+        const float at[2] = {point.x, point.y};
+        cApp::m_toolTip->addTip(tip, at, false);
     } else {
-        cApp::m_toolTip->removeTip(0);
+        cApp::m_toolTip->removeTip(static_cast<int>(tip));
     }
+}
+
+void cGame::highlightPauseButton(bool on)
+{
+    m_pauseHighlighted = on;
+    highlightControl(CONTROL_PAUSE, 0, on);
 }
 
 void cGame::highlightSpeedUpButton(bool on)
 {
     m_speedUpHighlighted = on;
-    if (!cApp::m_toolTip)
-        return;
-    if (on) {
-        const float point[2] = {144.0f, 64.0f};
-        cApp::m_toolTip->addTip(7, point, false);
-    } else {
-        cApp::m_toolTip->removeTip(7);
-    }
+    highlightControl(CONTROL_SPEEDUP, 7, on);
 }
 
 Engine::cVector2 cGame::getTowerSlotPoint(int kind) const
@@ -583,16 +590,25 @@ void cGame::onAbilitiesLoaded()
         tutorials->start(cTutorialManager::TOWER_DEPLOYMENT);
         tutorials->start(cTutorialManager::UNPAUSE_GAME);
     }
-    if (cGameState::getInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 0) != 0 &&
-        !tutorials->isDone(cTutorialManager::NEW_PACKS)) {
-        if (auto* packs = static_cast<cTutorialNewPacks*>(tutorials->start(cTutorialManager::NEW_PACKS))) {
-            if (cApp::m_toolTip) {
-                const float point[2] = {packs->getToolTipPoint().x, packs->getToolTipPoint().y};
-                cApp::m_toolTip->addSideTip(6, point, false);
-            }
-            state->save();
-        }
+    startNewPacksTutorial();
+}
+
+bool cGame::startNewPacksTutorial()
+{
+    cGameState* state = cApp::m_gameState;
+    cTutorialManager* tutorials = cApp::getTutorialManager();
+    if (!state || !tutorials || cGameState::getInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 0) == 0 ||
+        tutorials->isDone(cTutorialManager::NEW_PACKS))
+        return false;
+    auto* packs = static_cast<cTutorialNewPacks*>(tutorials->start(cTutorialManager::NEW_PACKS));
+    if (!packs)
+        return false;
+    if (cApp::m_toolTip) {
+        const float point[2] = {packs->getToolTipPoint().x, packs->getToolTipPoint().y};
+        cApp::m_toolTip->addSideTip(6, point, false);
     }
+    state->save();
+    return true;
 }
 
 void cGame::onAbilitiesWaveStart(int wave)
