@@ -451,6 +451,12 @@ public:
     // The supply buttons as drawn and tapped ("game/supplies_hud.xml").
     static constexpr const char* kSuppliesHudFile = "game/supplies_hud.xml";
     std::shared_ptr<guiManager> m_supplyWidgets;
+    // The ring of dots round a running supply's button: lit for the time
+    // left ("ring" of the supply buttons' file).
+    std::shared_ptr<gfxSprite> m_ringDot;
+    int m_ringDots = 0;
+    float m_ringRadius = 0.0f;
+    void drawSupplyRing(int control);
     // ---- end of the special abilities ----------------------------------------------------
 
     // Null until a level is loaded (or set by whoever drives a camera of its own).

@@ -35,6 +35,7 @@
 #include "system/cGlowCheckBox.h"
 #include "system/cXmlHolder.h"
 #include "system/gfxRenderer.h"
+#include "system/gfxSprite.h"
 #include "system/guiManager.h"
 
 #include "Conversions.h"
@@ -43,6 +44,8 @@
 #include "iReportSystem.h"
 #include "iXML.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -572,6 +575,14 @@ void cGame::onAbilitiesLoaded()
         for (int i = 0; i < 4; ++i)
             if (const Engine::iXML* element = childOf(hud.get(), tags[i]))
                 m_supplyWidgets->addObject(new cSuppliesButton(CONTROL_REPAIR + i, element));
+        m_ringDot.reset();
+        m_ringDots = 0;
+        if (const Engine::iXML* ring = childOf(hud.get(), "ring")) {
+            m_ringDot = std::make_shared<gfxSprite>(ring);
+            m_ringDots << ring->getAttribute("dots");
+            m_ringRadius << ring->getAttribute("radius");
+            m_ringDots = std::clamp(m_ringDots, 0, 360);
+        }
     }
     m_autoRepairLeft = -1.0f;
     m_godHandLeft = -1.0f;
@@ -682,8 +693,11 @@ void cGame::drawAbilities()
     renderer->setCameraZoom(1.0f);
     renderer->setCameraPosition(0, 0);
     renderer->applyCamera();
-    if (m_supplyWidgets)
+    if (m_supplyWidgets) {
         m_supplyWidgets->draw();
+        for (int control = CONTROL_REPAIR; control <= CONTROL_GODHAND; ++control)
+            drawSupplyRing(control);
+    }
     if (evil)
         m_evilView->draw();
     if (rescue)
@@ -693,12 +707,35 @@ void cGame::drawAbilities()
         m_camera->apply();
 }
 
+void cGame::drawSupplyRing(int control)
+{
+    const sSupplyButton& look = supplyButton(control);
+    if (!look.active || !look.visible || !m_ringDot || m_ringDots <= 0 || !m_supplyWidgets)
+        return;
+    auto* button = dynamic_cast<cSuppliesButton*>(m_supplyWidgets->getObject(control));
+    const gfxSprite* sprite = button ? button->getCurrentSprite() : nullptr;
+    if (!sprite)
+        return;
+    const Engine::cVector2 at = button->getPosition();
+    const float cx = at.x + static_cast<float>(sprite->getDrawWidth()) * 0.5f;
+    const float cy = at.y + static_cast<float>(sprite->getDrawHeight()) * 0.5f;
+    const float half = static_cast<float>(m_ringDot->getDrawWidth()) * 0.5f;
+    // Lit from the top, clockwise, for the part of the time still to run.
+    const float left = 1.0f - std::clamp(look.progress, 0.0f, 1.0f);
+    const int lit = static_cast<int>(std::ceil(left * static_cast<float>(m_ringDots)));
+    for (int i = 0; i < lit; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(m_ringDots);
+        m_ringDot->draw(cx + m_ringRadius * std::sin(angle) - half, cy - m_ringRadius * std::cos(angle) - half);
+    }
+}
+
 void cGame::releaseAbilities()
 {
     m_evilView.reset();
     m_halloweenActive = false;
     m_rescueView.reset();
     m_supplyWidgets.reset();
+    m_ringDot.reset();
     deleteNasties(m_nasties);
     deleteAmenities(m_amenities);
     m_strikeRunning = false;
