@@ -627,6 +627,7 @@ bool cGame::startMission(int mission)
     if (cGameState::getInt("finish_missions_count", 0) > 0 && !isCoop())
         cApp::showInterstitial("StartLevel", false);
     updateSupplyButtons();
+    resetPrizeBoxes();
     state->m_lastMission = mission;
     if (m_autoRepairLeft != 0.0f) {
         if (m_hud)
@@ -776,7 +777,7 @@ void cGame::playStep(float t)
             m_bulletsManager->update(s);
         const bool sentOut = m_world->update(s);
         if (sentOut && m_enemyManager && m_enemyManager->getUnits().empty() && !anyEffectRunning() &&
-            !m_inGameMenuShown)
+            !m_inGameMenuShown && visiblePrizeBoxes() == 0)
             m_state = STATE_WAVE_END;
         if (m_state != STATE_PLAY)
             return;
@@ -1307,6 +1308,7 @@ void cGame::stepPlay(float dt)
         m_statisticPanel->update(dt);
     if (m_statisticPanel && m_statisticPanel->isDialogOpen())
         return;
+    updatePrizeBoxes(dt);
     const float f = state && state->isSpeedUp() ? static_cast<float>(state->getSpeedUpFactor()) : 1.0f;
     playStep(f * dt);
 }

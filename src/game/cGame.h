@@ -269,7 +269,8 @@ public:
 
     // Level hooks of destroyed units.
     virtual void showBonusButton(const Engine::cVector2& position) { (void)position; }
-    virtual void addPrizeBox(const Engine::cVector2& position) { (void)position; }
+    // A prize box button ("prize_button" of the layout) at the map point.
+    virtual void addPrizeBox(const Engine::cVector2& position);
     // Whether the time-limited action of that name runs; none runs until the
     // bonus-action registry exists.
     virtual bool isBonusActionActive(const char* name) const
@@ -440,7 +441,14 @@ public:
     int m_santaRequests = 0;
     int m_lastNotification = -1;
     bool m_lastNotificationFlag = false;
-    int m_prizeBoxesVisible = 0;
+    // The dropped prize boxes (ids 1, 2, ...), the number added since the
+    // last reset and those still waiting to be collected.
+    std::shared_ptr<guiManager> m_prizeBoxes;
+    int m_prizeBoxCount = 0;
+    int visiblePrizeBoxes() const;
+    // Their input step (a tapped box is collected) and drawing.
+    void updatePrizeBoxes(float dt);
+    void drawPrizeBoxes();
     bool m_bonusButtonVisible = false;
     std::vector<std::shared_ptr<cNastyBase>> m_nasties;
     std::vector<std::shared_ptr<cAmenityBase>> m_amenities;

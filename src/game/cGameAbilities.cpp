@@ -15,6 +15,7 @@
 #include "cMainMenu.h"
 #include "cNotification.h"
 #include "cPrizeBoxAdditionalContol.h"
+#include "cPrizeBoxButton.h"
 #include "cProfileProperties.h"
 #include "cSuppliesControl.h"
 #include "cSuppliesButton.h"
@@ -426,7 +427,7 @@ void cGame::notifyPrizeBox()
     cGameState* state = cApp::m_gameState;
     if (!state)
         return;
-    const bool flag = state->m_prizeBoxState[0] != 255 || m_prizeBoxesVisible > 0;
+    const bool flag = state->m_prizeBoxState[0] != 255 || visiblePrizeBoxes() > 0;
     onNotificationRequested(kPrizeBoxNotification, flag);
     if (cNotification* notification = cApp::getNotification())
         notification->show(kPrizeBoxNotification, cApp::getPrizeBoxControl(), flag);
@@ -436,10 +437,65 @@ void cGame::resetPrizeBoxes()
 {
     if (!cApp::m_gameState)
         return;
-    const int visible = m_prizeBoxesVisible;
-    m_prizeBoxesVisible = 0;
-    for (int i = 0; i < visible; ++i)
-        notifyPrizeBox();
+    if (m_prizeBoxes)
+        for (guiObject* object : m_prizeBoxes->getObjects()) {
+            auto* box = dynamic_cast<cPrizeBoxButton*>(object);
+            if (!box || box->isCollected())
+                continue;
+            box->dismiss();
+            notifyPrizeBox();
+        }
+    m_prizeBoxes = std::make_shared<guiManager>();
+    m_prizeBoxCount = 0;
+}
+
+void cGame::addPrizeBox(const Engine::cVector2& position)
+{
+    if (!m_prizeBoxes)
+        m_prizeBoxes = std::make_shared<guiManager>();
+    const cXmlHolder layout{Engine::cString(kLayoutFile)};
+    if (!childOf(layout.get(), "prize_button")) {
+        Platform::log("(WW) cGame: no prize_button in %s", kLayoutFile);
+        return;
+    }
+    auto* box = new cPrizeBoxButton(m_prizeBoxCount + 1, layout.get());
+    box->place(position);
+    box->follow(m_camera);
+    m_prizeBoxes->addObject(box);
+    ++m_prizeBoxCount;
+    Platform::log("(II) cGame: prize box %d dropped at %.0f,%.0f", m_prizeBoxCount, position.x, position.y);
+}
+
+int cGame::visiblePrizeBoxes() const
+{
+    int visible = 0;
+    if (m_prizeBoxes)
+        for (guiObject* object : m_prizeBoxes->getObjects()) {
+            auto* box = dynamic_cast<cPrizeBoxButton*>(object);
+            visible += box && !box->isCollected() ? 1 : 0;
+        }
+    return visible;
+}
+
+void cGame::updatePrizeBoxes(float dt)
+{
+    // Twice a frame; a collected box may end the level's list (a reset).
+    for (int pass = 0; pass < 2 && m_prizeBoxes; ++pass) {
+        const std::shared_ptr<guiManager> boxes = m_prizeBoxes;
+        for (guiObject* object : boxes->getObjects())
+            if (auto* box = dynamic_cast<cPrizeBoxButton*>(object))
+                box->follow(m_camera);
+        const int id = boxes->processInput(dt);
+        if (id > 0)
+            if (auto* box = dynamic_cast<cPrizeBoxButton*>(boxes->getObject(id)))
+                box->collect();
+    }
+}
+
+void cGame::drawPrizeBoxes()
+{
+    if (m_prizeBoxes)
+        m_prizeBoxes->draw();
 }
 
 void cGame::startSantaClausEffect()
@@ -447,7 +503,7 @@ void cGame::startSantaClausEffect()
     cGameState* state = cApp::m_gameState;
     if (!state)
         return;
-    if ((state->m_prizeBoxState[0] & 0xFF) == 0xFF && m_prizeBoxesVisible == 0)
+    if ((state->m_prizeBoxState[0] & 0xFF) == 0xFF && visiblePrizeBoxes() == 0)
         onSantaClausRequested();
 }
 
@@ -693,6 +749,7 @@ void cGame::drawAbilities()
     renderer->setCameraZoom(1.0f);
     renderer->setCameraPosition(0, 0);
     renderer->applyCamera();
+    drawPrizeBoxes();
     if (m_supplyWidgets) {
         m_supplyWidgets->draw();
         for (int control = CONTROL_REPAIR; control <= CONTROL_GODHAND; ++control)
@@ -731,6 +788,8 @@ void cGame::drawSupplyRing(int control)
 
 void cGame::releaseAbilities()
 {
+    resetPrizeBoxes();
+    m_prizeBoxes.reset();
     m_evilView.reset();
     m_halloweenActive = false;
     m_rescueView.reset();

@@ -596,3 +596,67 @@ TEST_F(Abilities, AUsedChargeSendsTheSupplyCommandWhenTheLinkExists)
 }
 
 } // namespace
+
+#include "cPrizeBoxButton.h"
+#include "system/guiManager.h"
+
+namespace {
+
+// A dropped prize box waits on the map until tapped; collecting it queues
+// the prize-box banner (kept while boxes remain to be found or one still
+// lies on the map) and, with all eight found, asks for the Santa effect.
+TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
+{
+    const struct {
+        int32_t found;
+        bool bannerFlag;
+        int santa;
+    } cases[] = {{0x0f, true, 0}, {0xff, false, 1}};
+    TouchScript touch(m_width, m_height);
+    // Taps at one point, not a double-tap zoom.
+    m_game->m_camera->m_doubleTapZoom = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found);
+        cApp::m_gameState->m_prizeBoxState[0] = c.found;
+        m_game->m_santaRequests = 0;
+        m_game->m_lastNotification = -1;
+        const cVector2 at(600, 560);
+        m_game->addPrizeBox(at);
+        m_game->addPrizeBox(cVector2(200, 600));
+        ASSERT_EQ(m_game->visiblePrizeBoxes(), 2);
+        m_game->draw();
+        cVector2 screen = at;
+        m_game->m_camera->mapToScreen(screen);
+        touch.press(screen);
+        touch.frame();
+        m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        m_game->update(1.0f / 30);
+        EXPECT_EQ(m_game->visiblePrizeBoxes(), 1) << "the tapped box stays";
+        EXPECT_EQ(m_game->m_lastNotification, 27);
+        EXPECT_TRUE(m_game->m_lastNotificationFlag) << "one box still lies on the map";
+        EXPECT_EQ(m_game->m_santaRequests, 0) << "not while a box lies on the map";
+        // The mission's reset tells the level of the box left uncollected.
+        m_game->m_lastNotification = -1;
+        m_game->resetPrizeBoxes();
+        EXPECT_EQ(m_game->visiblePrizeBoxes(), 0);
+        EXPECT_EQ(m_game->m_prizeBoxCount, 0);
+        EXPECT_EQ(m_game->m_lastNotification, 27);
+        EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
+        m_game->addPrizeBox(at);
+        m_game->draw();
+        touch.press(screen);
+        touch.frame();
+        m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        m_game->update(1.0f / 30);
+        EXPECT_EQ(m_game->visiblePrizeBoxes(), 0);
+        EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
+        EXPECT_EQ(m_game->m_santaRequests, c.santa);
+        m_game->resetPrizeBoxes();
+    }
+}
+
+} // namespace
