@@ -112,9 +112,11 @@ TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsA
     for (size_t at = log.find(destroys); at != std::string::npos; at = log.find(destroys, at + 1))
         destroyed += std::atoi(log.c_str() + at + std::strlen(destroys));
     EXPECT_GE(destroyed, 3);
-    std::vector<uint8_t> buttons, ring, before, after;
+    std::vector<uint8_t> buttons, ring, beforeStrike, afterStrike, before, after;
     readShot("supplies_buttons.png", buttons);
     readShot("supplies_ring.png", ring);
+    readShot("supplies_before_strike.png", beforeStrike);
+    readShot("supplies_after_strike.png", afterStrike);
     readShot("supplies_god_hand_before.png", before);
     readShot("supplies_god_hand.png", after);
     if (HasFatalFailure())
@@ -129,6 +131,18 @@ TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsA
     EXPECT_GT(countNear(ring, 1024, 940, 170, 1024, 270, kRing, 40), 300) << "no ring round auto repair";
     EXPECT_EQ(countNear(before, 1024, 940, 400, 1024, 500, kRing, 40), 0);
     EXPECT_GT(countNear(after, 1024, 940, 400, 1024, 500, kRing, 40), 300) << "no ring round the god hand";
+    // The road by the base against the frame before any unit came: units
+    // there before the strike, only their fading wrecks once its ring has
+    // passed (the level paused for the look).
+    const auto changed = [&buttons](const std::vector<uint8_t>& shot) {
+        int n = 0;
+        for (int y = 360; y < 420; ++y)
+            for (int x = 760; x < 920; ++x)
+                n += nearRgb(pixelAt(shot, 1024, x, y), pixelAt(buttons, 1024, x, y), 24) ? 0 : 1;
+        return n;
+    };
+    EXPECT_GT(changed(beforeStrike), 600) << "no units by the base before the strike";
+    EXPECT_LT(changed(afterStrike), 300) << "units left by the base after the strike";
     // The tapped soldier's olive body, there before the tap and gone after;
     // the level was paused for both looks.
     const size_t at = log.find("the god hand destroys a unit at ");
