@@ -873,8 +873,10 @@ void cApp::updateScreen(float dt)
         m_mode = back;
         if (back == MODE_LEVEL) {
             if (m_shop && m_shop->m_resumeLevel) {
-                if (m_game)
+                if (m_game) {
                     m_game->updateSupplyButtons();
+                    m_game->startNewPacksTutorial();
+                }
             } else {
                 if (m_selection)
                     m_selection->m_requestedView = 2;

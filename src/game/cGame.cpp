@@ -643,6 +643,7 @@ bool cGame::startMission(int mission)
     if (cGameState::getInt("finish_missions_count", 0) > 0 && !isCoop())
         cApp::showInterstitial("StartLevel", false);
     updateSupplyButtons();
+    resetPrizeBoxes();
     state->m_lastMission = mission;
     if (m_autoRepairLeft != 0.0f) {
         if (m_hud)
@@ -803,7 +804,7 @@ void cGame::playStep(float t)
                 cGameState::setInt("is_olympic_bonus_shown", 1);
                 Platform::log("(II) cGame: the Olympic bonus view");
             }
-            if (!anyEffectRunning() && !m_inGameMenuShown && !isOlympicViewActive())
+            if (!anyEffectRunning() && !m_inGameMenuShown && !isOlympicViewActive() && visiblePrizeBoxes() == 0)
                 m_state = STATE_WAVE_END;
         }
         if (m_state != STATE_PLAY)
@@ -1391,6 +1392,7 @@ void cGame::stepPlay(float dt)
         m_statisticPanel->update(dt);
     if (m_statisticPanel && m_statisticPanel->isDialogOpen())
         return;
+    updatePrizeBoxes(dt);
     const float f = state && state->isSpeedUp() ? static_cast<float>(state->getSpeedUpFactor()) : 1.0f;
     playStep(f * dt);
 }

@@ -298,7 +298,8 @@ public:
 
     // Level hooks of destroyed units.
     virtual void showBonusButton(const Engine::cVector2& position) { (void)position; }
-    virtual void addPrizeBox(const Engine::cVector2& position) { (void)position; }
+    // A prize box button ("prize_button" of the layout) at the map point.
+    virtual void addPrizeBox(const Engine::cVector2& position);
     // Whether the time-limited action of that name runs; none runs until the
     // bonus-action registry exists.
     virtual bool isBonusActionActive(const char* name) const
@@ -428,6 +429,7 @@ public:
     bool isHazardActive() const;
     // The drawn supply buttons take the looks of m_supplyButtons.
     void syncSupplyWidgets();
+    void highlightControl(int control, unsigned tip, bool on);
     // Points the tutorials use; the tower bar and hero slots give them.
     virtual Engine::cVector2 getTowerSlotPoint(int kind) const;
     virtual Engine::cVector2 getHeroSlotPoint() const;
@@ -435,6 +437,9 @@ public:
     virtual bool isHeroSlotPlaced() const { return false; }
     virtual void highlightPauseButton(bool on);
     virtual void highlightSpeedUpButton(bool on);
+    // Tutorial 7 with its side tip 6 when the new packs were shown and it is
+    // not done; true when it started (level load, back from the shop).
+    bool startNewPacksTutorial();
     // Requests for dialogs and views other parts build; recorded here.
     // (cGameDialogs.cpp) Opens the bonus dialog; its offer shows the star-buying dialog.
     virtual void onBonusDialogRequested();
@@ -466,7 +471,14 @@ public:
     int m_santaRequests = 0;
     int m_lastNotification = -1;
     bool m_lastNotificationFlag = false;
-    int m_prizeBoxesVisible = 0;
+    // The dropped prize boxes (ids 1, 2, ...), the number added since the
+    // last reset and those still waiting to be collected.
+    std::shared_ptr<guiManager> m_prizeBoxes;
+    int m_prizeBoxCount = 0;
+    int visiblePrizeBoxes() const;
+    // Their input step (a tapped box is collected) and drawing.
+    void updatePrizeBoxes(float dt);
+    void drawPrizeBoxes();
     bool m_bonusButtonVisible = false;
     std::vector<std::shared_ptr<cNastyBase>> m_nasties;
     std::vector<std::shared_ptr<cAmenityBase>> m_amenities;
@@ -477,6 +489,12 @@ public:
     // The supply buttons as drawn and tapped ("game/supplies_hud.xml").
     static constexpr const char* kSuppliesHudFile = "game/supplies_hud.xml";
     std::shared_ptr<guiManager> m_supplyWidgets;
+    // The ring of dots round a running supply's button: lit for the time
+    // left ("ring" of the supply buttons' file).
+    std::shared_ptr<gfxSprite> m_ringDot;
+    int m_ringDots = 0;
+    float m_ringRadius = 0.0f;
+    void drawSupplyRing(int control);
     // ---- end of the special abilities ----------------------------------------------------
 
     // Null until a level is loaded (or set by whoever drives a camera of its own).

@@ -15,11 +15,13 @@
 #include "cMainMenu.h"
 #include "cNotification.h"
 #include "cPrizeBoxAdditionalContol.h"
+#include "cPrizeBoxButton.h"
 #include "cProfileProperties.h"
 #include "cSuppliesControl.h"
 #include "cSuppliesButton.h"
 #include "cToolTip.h"
 #include "game/cTutorialManager.h"
+#include "game/cooperation/cTowerCommands.h"
 #include "game/hazards/cAmenityBase.h"
 #include "game/hazards/cNastyBase.h"
 #include "game/towers/TowerEffects.h"
@@ -31,8 +33,10 @@
 #include "game/world/cWorld.h"
 #include "store/cBonusActions.h"
 #include "system/XmlChild.h"
+#include "system/cGlowCheckBox.h"
 #include "system/cXmlHolder.h"
 #include "system/gfxRenderer.h"
+#include "system/gfxSprite.h"
 #include "system/guiManager.h"
 
 #include "Conversions.h"
@@ -41,6 +45,8 @@
 #include "iReportSystem.h"
 #include "iXML.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -90,6 +96,7 @@ bool cGame::useSupply(int type, int control, const char* name)
     Platform::log("(II) cGame: supply %s used, %d left", name ? name : "", state.count);
     supplies->writeSupply(type, state);
     cApp::m_gameState->save();
+    Cooperation::sendSupplyApplied(Cooperation::cSupplyApplied(type, 0.0f, 0.0f));
     if (control >= CONTROL_REPAIR && control <= CONTROL_GODHAND) {
         sSupplyButton& button = supplyButton(control);
         button.caption = Engine::cWString(static_cast<int>(state.count));
@@ -355,30 +362,34 @@ void cGame::onAppPause()
     setPaused(true);
 }
 
-void cGame::highlightPauseButton(bool on)
+// The control blinks while on; the tip shows at its anchor point.
+void cGame::highlightControl(int control, unsigned tip, bool on)
 {
-    m_pauseHighlighted = on;
+    Engine::cVector2 point(64.0f, static_cast<float>(screenHeight) - 64.0f);
+    if (auto* box = m_hud ? dynamic_cast<cGlowCheckBox*>(m_hud->getObject(control)) : nullptr) {
+        box->setGlowEnabled(on);
+        box->getScreenPosition(point);
+    }
     if (!cApp::m_toolTip)
         return;
     if (on) {
-        const float point[2] = {64.0f, 64.0f};
-        cApp::m_toolTip->addTip(0, point, false);
+        const float at[2] = {point.x, point.y};
+        cApp::m_toolTip->addTip(tip, at, false);
     } else {
-        cApp::m_toolTip->removeTip(0);
+        cApp::m_toolTip->removeTip(static_cast<int>(tip));
     }
+}
+
+void cGame::highlightPauseButton(bool on)
+{
+    m_pauseHighlighted = on;
+    highlightControl(CONTROL_PAUSE, 0, on);
 }
 
 void cGame::highlightSpeedUpButton(bool on)
 {
     m_speedUpHighlighted = on;
-    if (!cApp::m_toolTip)
-        return;
-    if (on) {
-        const float point[2] = {144.0f, 64.0f};
-        cApp::m_toolTip->addTip(7, point, false);
-    } else {
-        cApp::m_toolTip->removeTip(7);
-    }
+    highlightControl(CONTROL_SPEEDUP, 7, on);
 }
 
 Engine::cVector2 cGame::getTowerSlotPoint(int kind) const
@@ -416,7 +427,7 @@ void cGame::notifyPrizeBox()
     cGameState* state = cApp::m_gameState;
     if (!state)
         return;
-    const bool flag = state->m_prizeBoxState[0] != 255 || m_prizeBoxesVisible > 0;
+    const bool flag = state->m_prizeBoxState[0] != 255 || visiblePrizeBoxes() > 0;
     onNotificationRequested(kPrizeBoxNotification, flag);
     if (cNotification* notification = cApp::getNotification())
         notification->show(kPrizeBoxNotification, cApp::getPrizeBoxControl(), flag);
@@ -426,10 +437,65 @@ void cGame::resetPrizeBoxes()
 {
     if (!cApp::m_gameState)
         return;
-    const int visible = m_prizeBoxesVisible;
-    m_prizeBoxesVisible = 0;
-    for (int i = 0; i < visible; ++i)
-        notifyPrizeBox();
+    if (m_prizeBoxes)
+        for (guiObject* object : m_prizeBoxes->getObjects()) {
+            auto* box = dynamic_cast<cPrizeBoxButton*>(object);
+            if (!box || box->isCollected())
+                continue;
+            box->dismiss();
+            notifyPrizeBox();
+        }
+    m_prizeBoxes = std::make_shared<guiManager>();
+    m_prizeBoxCount = 0;
+}
+
+void cGame::addPrizeBox(const Engine::cVector2& position)
+{
+    if (!m_prizeBoxes)
+        m_prizeBoxes = std::make_shared<guiManager>();
+    const cXmlHolder layout{Engine::cString(kLayoutFile)};
+    if (!childOf(layout.get(), "prize_button")) {
+        Platform::log("(WW) cGame: no prize_button in %s", kLayoutFile);
+        return;
+    }
+    auto* box = new cPrizeBoxButton(m_prizeBoxCount + 1, layout.get());
+    box->place(position);
+    box->follow(m_camera);
+    m_prizeBoxes->addObject(box);
+    ++m_prizeBoxCount;
+    Platform::log("(II) cGame: prize box %d dropped at %.0f,%.0f", m_prizeBoxCount, position.x, position.y);
+}
+
+int cGame::visiblePrizeBoxes() const
+{
+    int visible = 0;
+    if (m_prizeBoxes)
+        for (guiObject* object : m_prizeBoxes->getObjects()) {
+            auto* box = dynamic_cast<cPrizeBoxButton*>(object);
+            visible += box && !box->isCollected() ? 1 : 0;
+        }
+    return visible;
+}
+
+void cGame::updatePrizeBoxes(float dt)
+{
+    // Twice a frame; a collected box may end the level's list (a reset).
+    for (int pass = 0; pass < 2 && m_prizeBoxes; ++pass) {
+        const std::shared_ptr<guiManager> boxes = m_prizeBoxes;
+        for (guiObject* object : boxes->getObjects())
+            if (auto* box = dynamic_cast<cPrizeBoxButton*>(object))
+                box->follow(m_camera);
+        const int id = boxes->processInput(dt);
+        if (id > 0)
+            if (auto* box = dynamic_cast<cPrizeBoxButton*>(boxes->getObject(id)))
+                box->collect();
+    }
+}
+
+void cGame::drawPrizeBoxes()
+{
+    if (m_prizeBoxes)
+        m_prizeBoxes->draw();
 }
 
 void cGame::startSantaClausEffect()
@@ -437,7 +503,7 @@ void cGame::startSantaClausEffect()
     cGameState* state = cApp::m_gameState;
     if (!state)
         return;
-    if ((state->m_prizeBoxState[0] & 0xFF) == 0xFF && m_prizeBoxesVisible == 0)
+    if ((state->m_prizeBoxState[0] & 0xFF) == 0xFF && visiblePrizeBoxes() == 0)
         onSantaClausRequested();
 }
 
@@ -565,6 +631,14 @@ void cGame::onAbilitiesLoaded()
         for (int i = 0; i < 4; ++i)
             if (const Engine::iXML* element = childOf(hud.get(), tags[i]))
                 m_supplyWidgets->addObject(new cSuppliesButton(CONTROL_REPAIR + i, element));
+        m_ringDot.reset();
+        m_ringDots = 0;
+        if (const Engine::iXML* ring = childOf(hud.get(), "ring")) {
+            m_ringDot = std::make_shared<gfxSprite>(ring);
+            m_ringDots << ring->getAttribute("dots");
+            m_ringRadius << ring->getAttribute("radius");
+            m_ringDots = std::clamp(m_ringDots, 0, 360);
+        }
     }
     m_autoRepairLeft = -1.0f;
     m_godHandLeft = -1.0f;
@@ -583,16 +657,25 @@ void cGame::onAbilitiesLoaded()
         tutorials->start(cTutorialManager::TOWER_DEPLOYMENT);
         tutorials->start(cTutorialManager::UNPAUSE_GAME);
     }
-    if (cGameState::getInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 0) != 0 &&
-        !tutorials->isDone(cTutorialManager::NEW_PACKS)) {
-        if (auto* packs = static_cast<cTutorialNewPacks*>(tutorials->start(cTutorialManager::NEW_PACKS))) {
-            if (cApp::m_toolTip) {
-                const float point[2] = {packs->getToolTipPoint().x, packs->getToolTipPoint().y};
-                cApp::m_toolTip->addSideTip(6, point, false);
-            }
-            state->save();
-        }
+    startNewPacksTutorial();
+}
+
+bool cGame::startNewPacksTutorial()
+{
+    cGameState* state = cApp::m_gameState;
+    cTutorialManager* tutorials = cApp::getTutorialManager();
+    if (!state || !tutorials || cGameState::getInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 0) == 0 ||
+        tutorials->isDone(cTutorialManager::NEW_PACKS))
+        return false;
+    auto* packs = static_cast<cTutorialNewPacks*>(tutorials->start(cTutorialManager::NEW_PACKS));
+    if (!packs)
+        return false;
+    if (cApp::m_toolTip) {
+        const float point[2] = {packs->getToolTipPoint().x, packs->getToolTipPoint().y};
+        cApp::m_toolTip->addSideTip(6, point, false);
     }
+    state->save();
+    return true;
 }
 
 void cGame::onAbilitiesWaveStart(int wave)
@@ -666,8 +749,12 @@ void cGame::drawAbilities()
     renderer->setCameraZoom(1.0f);
     renderer->setCameraPosition(0, 0);
     renderer->applyCamera();
-    if (m_supplyWidgets)
+    drawPrizeBoxes();
+    if (m_supplyWidgets) {
         m_supplyWidgets->draw();
+        for (int control = CONTROL_REPAIR; control <= CONTROL_GODHAND; ++control)
+            drawSupplyRing(control);
+    }
     if (evil)
         m_evilView->draw();
     if (rescue)
@@ -677,12 +764,37 @@ void cGame::drawAbilities()
         m_camera->apply();
 }
 
+void cGame::drawSupplyRing(int control)
+{
+    const sSupplyButton& look = supplyButton(control);
+    if (!look.active || !look.visible || !m_ringDot || m_ringDots <= 0 || !m_supplyWidgets)
+        return;
+    auto* button = dynamic_cast<cSuppliesButton*>(m_supplyWidgets->getObject(control));
+    const gfxSprite* sprite = button ? button->getCurrentSprite() : nullptr;
+    if (!sprite)
+        return;
+    const Engine::cVector2 at = button->getPosition();
+    const float cx = at.x + static_cast<float>(sprite->getDrawWidth()) * 0.5f;
+    const float cy = at.y + static_cast<float>(sprite->getDrawHeight()) * 0.5f;
+    const float half = static_cast<float>(m_ringDot->getDrawWidth()) * 0.5f;
+    // Lit from the top, clockwise, for the part of the time still to run.
+    const float left = 1.0f - std::clamp(look.progress, 0.0f, 1.0f);
+    const int lit = static_cast<int>(std::ceil(left * static_cast<float>(m_ringDots)));
+    for (int i = 0; i < lit; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(m_ringDots);
+        m_ringDot->draw(cx + m_ringRadius * std::sin(angle) - half, cy - m_ringRadius * std::cos(angle) - half);
+    }
+}
+
 void cGame::releaseAbilities()
 {
+    resetPrizeBoxes();
+    m_prizeBoxes.reset();
     m_evilView.reset();
     m_halloweenActive = false;
     m_rescueView.reset();
     m_supplyWidgets.reset();
+    m_ringDot.reset();
     deleteNasties(m_nasties);
     deleteAmenities(m_amenities);
     m_strikeRunning = false;

@@ -20,6 +20,7 @@
 #include "system/gfxSprite.h"
 
 #include "Conversions.h"
+#include "Platform.h"
 #include "cString.h"
 #include "iXML.h"
 
@@ -654,8 +655,10 @@ void cTutorialManager::update(float dt)
         if (*it)
             (*it)->update(dt);
         if (!*it || (*it)->isFinished()) {
-            if (*it)
+            if (*it) {
                 m_doneMask |= bit((*it)->getType());
+                Platform::log("(II) cTutorialManager: tutorial %d done", (*it)->getType());
+            }
             it = dispose(it);
         } else {
             ++it;

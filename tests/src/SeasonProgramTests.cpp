@@ -3,7 +3,7 @@
 // second wave of world 100's first mission; each choice starts one bonus or
 // hazard, stores its number and credits its stars, and the level takes input
 // again once it has run. On a profile with charges the supply buttons show
-// and fire.
+// and fire: the ring of a running supply, the strike and the god hand's kill.
 
 #include "FrameCapture.h"
 #include "Platform.h"
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -98,9 +99,11 @@ TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsA
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {" --- Profile has been loaded.", "(II) cApp: playing world 100 mission 0",
                               "supplies_buttons.png", "(II) cGame: supply autorepair used, 2 left",
-                              "supplies_before_strike.png", "(II) cGame: supply security_strike used, 1 left",
-                              "(II) cGame: the strike destroys", "supplies_after_strike.png",
-                              "(II) cGame: supply god_hand used, 1 left"}))
+                              "supplies_ring.png", "supplies_before_strike.png",
+                              "(II) cGame: supply security_strike used, 1 left", "(II) cGame: the strike destroys",
+                              "supplies_after_strike.png", "supplies_god_hand_before.png",
+                              "(II) cGame: supply god_hand used, 1 left",
+                              "(II) cEnemyManager: the god hand destroys a unit at ", "supplies_god_hand.png"}))
         << log;
     EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
     // The units by the base at the tap, reached as the ring grows: several of them.
@@ -109,13 +112,50 @@ TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsA
     for (size_t at = log.find(destroys); at != std::string::npos; at = log.find(destroys, at + 1))
         destroyed += std::atoi(log.c_str() + at + std::strlen(destroys));
     EXPECT_GE(destroyed, 3);
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    ASSERT_TRUE(readPng(std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/supplies_buttons.png", w, h, rgba));
+    std::vector<uint8_t> buttons, ring, beforeStrike, afterStrike, before, after;
+    readShot("supplies_buttons.png", buttons);
+    readShot("supplies_ring.png", ring);
+    readShot("supplies_before_strike.png", beforeStrike);
+    readShot("supplies_after_strike.png", afterStrike);
+    readShot("supplies_god_hand_before.png", before);
+    readShot("supplies_god_hand.png", after);
+    if (HasFatalFailure())
+        return;
     // The repair button's blue wrench and the god hand's pink hand.
-    EXPECT_GT(countNear(rgba, w, 940, 170, 1024, 260, 0x3caaff, 30), 30);
-    EXPECT_GT(countNear(rgba, w, 940, 400, 1024, 490, 0xf050c8, 30), 30);
+    EXPECT_GT(countNear(buttons, 1024, 940, 170, 1024, 260, 0x3caaff, 30), 30);
+    EXPECT_GT(countNear(buttons, 1024, 940, 400, 1024, 490, 0xf050c8, 30), 30);
+    // The mint ring of the time left round a running supply's button
+    // (tools/suppliesart): auto repair once fired, the god hand once armed.
+    const int kRing = 0x5affc8;
+    EXPECT_EQ(countNear(buttons, 1024, 940, 170, 1024, 270, kRing, 40), 0);
+    EXPECT_GT(countNear(ring, 1024, 940, 170, 1024, 270, kRing, 40), 300) << "no ring round auto repair";
+    EXPECT_EQ(countNear(before, 1024, 940, 400, 1024, 500, kRing, 40), 0);
+    EXPECT_GT(countNear(after, 1024, 940, 400, 1024, 500, kRing, 40), 300) << "no ring round the god hand";
+    // The road by the base against the frame before any unit came: units
+    // there before the strike, only their fading wrecks once its ring has
+    // passed (the level paused for the look).
+    const auto changed = [&buttons](const std::vector<uint8_t>& shot) {
+        int n = 0;
+        for (int y = 360; y < 420; ++y)
+            for (int x = 760; x < 920; ++x)
+                n += nearRgb(pixelAt(shot, 1024, x, y), pixelAt(buttons, 1024, x, y), 24) ? 0 : 1;
+        return n;
+    };
+    EXPECT_GT(changed(beforeStrike), 600) << "no units by the base before the strike";
+    EXPECT_LT(changed(afterStrike), 300) << "units left by the base after the strike";
+    // The tapped soldier's olive body, there before the tap and gone after;
+    // the level was paused for both looks.
+    const size_t at = log.find("the god hand destroys a unit at ");
+    ASSERT_NE(at, std::string::npos);
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "the god hand destroys a unit at %d,%d", &x, &y), 2);
+    ASSERT_TRUE(x >= 16 && x < 1008 && y >= 16 && y < 752) << x << "," << y;
+    const int kSoldier = 0x424c2c;
+    EXPECT_GT(countNear(before, 1024, x - 14, y - 14, x + 14, y + 14, kSoldier, 12), 20) << "no unit at the tap";
+    EXPECT_LT(countNear(after, 1024, x - 14, y - 14, x + 14, y + 14, kSoldier, 12), 5) << "the unit is still there";
     const auto stored = storedProfile(documents);
     ASSERT_TRUE(stored.count("securitystrikes"));
     EXPECT_EQ(stored.at("securitystrikes"), "1");
+    ASSERT_TRUE(stored.count("godhands"));
+    EXPECT_EQ(stored.at("godhands"), "1");
 }

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(ToolTipTest, TheBalloonStandsOnTheFarSideOfItsQuarter)
 {
-    ASSERT_EQ(m_tip->tips().size(), 4u);
+    ASSERT_EQ(m_tip->tips().size(), 8u) << "one hint for each tutorial tip";
     ASSERT_NE(m_tip->balloon(), nullptr);
     struct sCase {
         float x, y;

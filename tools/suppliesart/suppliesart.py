@@ -9,8 +9,8 @@ differs from what it would write (the art is stale).
 Writes DATA_DIR/pack/atlases/hud_supplies.png and hud_supplies_map.xml: the
 buttons of the four supplies (auto repair, resurrection, security strike,
 god hand) in out, pressed and grayed looks, the selection ring and page
-frame of the shop's supplies page, the page icon and the back of the
-new-packs tutorial.
+frame of the shop's supplies page, the page icon, the back of the
+new-packs tutorial and the dot of the ring round a running supply.
 Only the standard library is used and the same run always writes the same bytes.
 """
 
@@ -36,6 +36,7 @@ REGIONS.update({
     "supplies/selection_page": (64, 192, 96, 48),
     "supplies/icon": (160, 192, 40, 40),
     "supplies/new_packs_back": (200, 192, 56, 56),
+    "supplies/ring_dot": (64, 240, 12, 12),
 })
 
 
@@ -115,6 +116,8 @@ def write_all(out):
     glyph(c, x - 8, y - 8, 1, (255, 255, 255))
     x, y, w, _ = REGIONS["supplies/new_packs_back"]
     disc(c, x + w / 2, y + w / 2, w / 2 - 1, (255, 240, 120), alpha=120)
+    x, y, w, _ = REGIONS["supplies/ring_dot"]
+    disc(c, x + w / 2, y + w / 2, w / 2 - 1, (90, 255, 200))
     write_atlas(os.path.join(out, "pack", "atlases"), "hud_supplies", c, REGIONS,
                 "tools/suppliesart/suppliesart.py")
 

@@ -3,6 +3,7 @@
 #include "game/cooperation/iCloudMessaging.h"
 
 #include "cApp.h"
+#include "iReportSystem.h"
 
 #include <cstdio>
 
@@ -35,12 +36,30 @@ std::string cTowerUpgraded::encode() const
     return std::string(kName) + " 1:" + number(x) + " 2:" + number(y) + " 3:" + (left ? "1" : "0");
 }
 
+std::string cSupplyApplied::encode() const
+{
+    return std::string(kName) + " 1:" + std::to_string(type) + " 2:" + number(first) + " 3:" + number(second);
+}
+
 bool send(const std::string& command)
 {
     CloudMessagingHolder* link = cApp::getCloudMessaging();
     if (!link || !*link)
         return false;
     return (*link)->send(command);
+}
+
+} // namespace Cooperation
+
+namespace Cooperation {
+
+bool sendSupplyApplied(const cSupplyApplied& command)
+{
+    if (!send(command.encode()))
+        return false;
+    if (g_report_system)
+        g_report_system->logEventWithParameters("cooperation_supply_applied", nullptr);
+    return true;
 }
 
 } // namespace Cooperation

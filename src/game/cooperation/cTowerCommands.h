@@ -1,5 +1,6 @@
 #pragma once
-// The co-op commands that mirror a tower action on the partner's device.
+// The co-op commands that mirror a tower action or a fired supply on the
+// partner's device.
 // Each is built from the tower's kind, position or upgrade branch and
 // written as its name and numbered fields for the link.
 
@@ -49,7 +50,20 @@ struct cTowerUpgraded {
     bool left;
 };
 
+// A supply fired on this side: "supply" {1: type, 2: float, 3: float}.
+struct cSupplyApplied {
+    static constexpr const char* kName = "supply";
+    cSupplyApplied(int type, float first, float second) : type(type), first(first), second(second) {}
+    std::string encode() const;
+    int type;
+    float first;
+    float second;
+};
+
 // Sends the text when the co-op link exists; answers whether it went.
 bool send(const std::string& command);
+// Sends the supply command when the link exists and reports
+// "cooperation_supply_applied" when it went.
+bool sendSupplyApplied(const cSupplyApplied& command);
 
 } // namespace Cooperation

@@ -307,6 +307,8 @@ void cEnemyManager::update(float dt)
     if (pick) {
         if (m_world && m_world->getWorldNumberSelected() == 600)
             state->notifications()->show(21);
+        Platform::log("(II) cEnemyManager: the god hand destroys a unit at %.0f,%.0f", pick->getPosition().x,
+                      pick->getPosition().y);
         pick->explode(1000000.0f, 1, 0);
         play(pick->getKind() != 0 ? "ras_god_technika" : "ras_god_killsolders");
     } else if (m_godHandActive && tapped) {

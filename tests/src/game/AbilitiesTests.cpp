@@ -521,3 +521,142 @@ TEST_F(Abilities, TheDrawnAutoRepairButtonFiresByATapAndAnEmptyOneOpensTheShop)
 }
 
 } // namespace
+
+#include "game/cooperation/cTowerCommands.h"
+#include "game/cooperation/iCloudMessaging.h"
+#include "support/SilentReportSystem.h"
+
+namespace {
+
+class cSupplyLink : public iCloudMessaging {
+public:
+    cSupplyLink(std::vector<std::string>& sent, bool inRoom) : m_sent(sent), m_inRoom(inRoom) {}
+    bool send(const std::string& command) override
+    {
+        if (m_inRoom)
+            m_sent.push_back(command);
+        return m_inRoom;
+    }
+    void update(float*) override {}
+    int getState() const override { return m_inRoom ? 0 : kNoLogic; }
+
+private:
+    std::vector<std::string>& m_sent;
+    bool m_inRoom;
+};
+
+class cSupplyReports : public SilentReportSystem {
+public:
+    explicit cSupplyReports(int& applied) : m_applied(applied) {}
+    void logEventWithParameters(const char* name, ...) override
+    {
+        if (std::string(name) == "cooperation_supply_applied")
+            ++m_applied;
+    }
+
+private:
+    int& m_applied;
+};
+
+TEST(SupplyCommand, TypeAndTwoNumbers)
+{
+    EXPECT_EQ(Cooperation::cSupplyApplied(2, 0.0f, 0.0f).encode(), "supply 1:2 2:0 3:0");
+    EXPECT_EQ(Cooperation::cSupplyApplied(3, 1.5f, -2.0f).encode(), "supply 1:3 2:1.5 3:-2");
+}
+
+// A used charge tells the partner through the link, when there is one and
+// only for a charge that was there; the report follows a command that went.
+TEST_F(Abilities, AUsedChargeSendsTheSupplyCommandWhenTheLinkExists)
+{
+    const struct {
+        bool link, inRoom;
+        int32_t charges;
+        size_t sent;
+        int reported;
+    } cases[] = {{false, false, 2, 0, 0}, {true, false, 2, 0, 0}, {true, true, 2, 1, 1}, {true, true, 0, 0, 0}};
+    std::unique_ptr<CloudMessagingHolder> saved = std::move(cApp::m_cloudMessaging);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.link << c.inRoom << c.charges);
+        std::vector<std::string> sent;
+        int applied = 0;
+        g_report_system = new cSupplyReports(applied);
+        if (c.link)
+            cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<cSupplyLink>(sent, c.inRoom));
+        cGameState::setInt("securitystrikes", c.charges);
+        m_game->useSupply(2, cGame::CONTROL_STRIKE, "security_strike");
+        cApp::m_cloudMessaging.reset();
+        g_report_system = nullptr;
+        ASSERT_EQ(sent.size(), c.sent);
+        if (c.sent) {
+            EXPECT_EQ(sent[0], "supply 1:2 2:0 3:0");
+        }
+        EXPECT_EQ(applied, c.reported);
+    }
+    cApp::m_cloudMessaging = std::move(saved);
+}
+
+} // namespace
+
+#include "cPrizeBoxButton.h"
+#include "system/guiManager.h"
+
+namespace {
+
+// A dropped prize box waits on the map until tapped; collecting it queues
+// the prize-box banner (kept while boxes remain to be found or one still
+// lies on the map) and, with all eight found, asks for the Santa effect.
+TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
+{
+    const struct {
+        int32_t found;
+        bool bannerFlag;
+        int santa;
+    } cases[] = {{0x0f, true, 0}, {0xff, false, 1}};
+    TouchScript touch(m_width, m_height);
+    // Taps at one point, not a double-tap zoom.
+    m_game->m_camera->m_doubleTapZoom = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.found);
+        cApp::m_gameState->m_prizeBoxState[0] = c.found;
+        m_game->m_santaRequests = 0;
+        m_game->m_lastNotification = -1;
+        const cVector2 at(600, 560);
+        m_game->addPrizeBox(at);
+        m_game->addPrizeBox(cVector2(200, 600));
+        ASSERT_EQ(m_game->visiblePrizeBoxes(), 2);
+        m_game->draw();
+        cVector2 screen = at;
+        m_game->m_camera->mapToScreen(screen);
+        touch.press(screen);
+        touch.frame();
+        m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        m_game->update(1.0f / 30);
+        EXPECT_EQ(m_game->visiblePrizeBoxes(), 1) << "the tapped box stays";
+        EXPECT_EQ(m_game->m_lastNotification, 27);
+        EXPECT_TRUE(m_game->m_lastNotificationFlag) << "one box still lies on the map";
+        EXPECT_EQ(m_game->m_santaRequests, 0) << "not while a box lies on the map";
+        // The mission's reset tells the level of the box left uncollected.
+        m_game->m_lastNotification = -1;
+        m_game->resetPrizeBoxes();
+        EXPECT_EQ(m_game->visiblePrizeBoxes(), 0);
+        EXPECT_EQ(m_game->m_prizeBoxCount, 0);
+        EXPECT_EQ(m_game->m_lastNotification, 27);
+        EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
+        m_game->addPrizeBox(at);
+        m_game->draw();
+        touch.press(screen);
+        touch.frame();
+        m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        m_game->update(1.0f / 30);
+        EXPECT_EQ(m_game->visiblePrizeBoxes(), 0);
+        EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
+        EXPECT_EQ(m_game->m_santaRequests, c.santa);
+        m_game->resetPrizeBoxes();
+    }
+}
+
+} // namespace

@@ -16,6 +16,9 @@
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
 #include "game/world/cWorld.h"
+#include "system/cGlow.h"
+#include "system/cGlowCheckBox.h"
+#include "system/guiManager.h"
 
 #include <memory>
 
@@ -136,9 +139,13 @@ TEST_F(LevelTutorials, ThePauseButtonBlinksUntilTheLevelIsUnpaused)
     build(0);
     frames(1);
     EXPECT_TRUE(m_game->m_pauseHighlighted);
+    auto* pause = dynamic_cast<cGlowCheckBox*>(m_game->getHud()->getObject(cGame::HUD_PAUSE));
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->getSecondGlow()->isEnabled()) << "the pause button blinks";
     m_game->setPaused(false);
     frames(1);
     EXPECT_FALSE(m_game->m_pauseHighlighted);
+    EXPECT_FALSE(pause->getSecondGlow()->isEnabled());
     EXPECT_TRUE(manager->isDone(cTutorialManager::UNPAUSE_GAME));
 }
 
@@ -186,6 +193,48 @@ TEST_F(LevelTutorials, TournamentsAndCoopStartNoTutorials)
         cApp::m_gameState->m_gameMode = c.mode;
         load();
         EXPECT_TRUE(manager->getRunning().empty()) << c.mode;
+        m_game.reset();
+    }
+}
+
+} // namespace
+
+#include "cShop.h"
+
+namespace {
+
+// Leaving the shop back into the running level (its resume flag set)
+// starts the new-packs notice once the new packs were shown, unless done.
+TEST_F(LevelTutorials, BackFromTheShopIntoTheLevelStartsTheNewPacksNotice)
+{
+    const struct {
+        int newPacks;
+        bool done;
+        bool started;
+    } cases[] = {{0, false, false}, {1, false, true}, {1, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newPacks * 10 + c.done);
+        cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 0);
+        cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN),
+                           static_cast<int32_t>(c.done ? cTutorialManager::bit(cTutorialManager::NEW_PACKS) : 0u));
+        manager->loadState();
+        load();
+        ASSERT_EQ(manager->find(cTutorialManager::NEW_PACKS), nullptr) << "not at the load";
+        cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), c.newPacks);
+        auto shop = std::make_unique<cShop>();
+        shop->m_returnMode = cApp::MODE_LEVEL;
+        shop->m_resumeLevel = true;
+        cApp::m_shop = shop.get();
+        cApp::m_mode = cApp::MODE_SHOP;
+        cApp::m_state = cApp::STATE_RUNNING;
+        cApp::m_backRequest = true;
+        cApp::onUpdate(1.0f / 30);
+        cApp::m_shop = nullptr;
+        cApp::m_state = cApp::STATE_NOT_STARTED;
+        EXPECT_EQ(cApp::m_mode, cApp::MODE_LEVEL);
+        EXPECT_EQ(manager->find(cTutorialManager::NEW_PACKS) != nullptr, c.started);
+        cApp::m_mode = -1;
+        cApp::m_backRequest = false;
         m_game.reset();
     }
 }
