@@ -165,7 +165,9 @@ protected:
 
 TEST_F(LevelRunsProgram, AMissionWonFromTheMapPaysTheGoldMedalsStarsAndOpensTheNextMission)
 {
-    dailyPackCollected();
+    // The upgrade and repair hints (tutorials 5 and 6) were shown before:
+    // they would pause the fight.
+    writeProfile(m_folders.documents(), {dailyPackToday(), {"tutorial_already_shown", (1 << 5) | (1 << 6)}});
     const std::string log = run("win_100_0.script", "win.log");
     EXPECT_TRUE(inOrder(log, {" --- Precaching resources for mode: 2", " --- Precaching resources for mode: 3",
                               "(II) cGame: wave 1 of 4", "(II) cGame: wave 4 of 4", "win_100_0_collection.png",
