@@ -10,6 +10,7 @@
 #include "cProfile.h"
 #include "file/cFileManager.h"
 #include "game/cGame.h"
+#include "game/towers/cBulletsManager.h"
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersHierarchy.h"
@@ -26,6 +27,7 @@
 
 #include "Platform.h"
 
+#include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -168,6 +170,9 @@ struct sLevel {
         renderer->clear(0, 0, 0, 1);
         game->draw();
         renderer->endScene();
+        // What the window's buffer swap does at the end of a frame: the
+        // frame goes to the rasteriser, which keeps no backlog of frames.
+        glFlush();
     }
 
     void frame()
@@ -187,6 +192,10 @@ void report(benchmark::State& state)
 {
     state.counters["units"] = static_cast<double>(level().game->getEnemyManager()->getUnits().size());
     state.counters["towers"] = static_cast<double>(level().game->getTowersManager()->getTowers().size());
+    state.counters["bullets"] = static_cast<double>(level().game->getBulletsManager()->getBullets().size());
+    state.counters["emitters"] = static_cast<double>(cApp::m_particles->getEmitterCount());
+    state.counters["free"] = static_cast<double>(cApp::m_particles->getFreeEmitterCount());
+    state.counters["particles"] = static_cast<double>(cApp::m_particles->getLiveParticles());
     state.counters["budget"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudget,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -206,6 +215,12 @@ void BM_LevelUpdate(benchmark::State& state)
 void BM_LevelDraw(benchmark::State& state)
 {
     sLevel& l = level();
+    // Draw calls and vertex indices a frame issues.
+    double calls = 0, indices = 0;
+    gfxRenderer::getInstance()->setDrawListener([&](const gfxRenderer::sDrawCall& call) {
+        ++calls;
+        indices += call.count;
+    });
     for (auto _ : state) {
         state.PauseTiming();
         l.topUp();
@@ -213,7 +228,10 @@ void BM_LevelDraw(benchmark::State& state)
         state.ResumeTiming();
         l.draw();
     }
+    gfxRenderer::getInstance()->setDrawListener(nullptr);
     report(state);
+    state.counters["calls"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
+    state.counters["indices"] = benchmark::Counter(indices, benchmark::Counter::kAvgIterations);
 }
 
 void BM_LevelFrame(benchmark::State& state)
@@ -230,6 +248,6 @@ void BM_LevelFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LevelDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_LevelDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
