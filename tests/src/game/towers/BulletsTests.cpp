@@ -5,6 +5,9 @@
 #include "TowersFixture.h"
 
 #include "system/cEmitter.h"
+#include "system/cExplodingManager.h"
+
+#include "SparkParticles/ISparkParticleEmitter.h"
 
 #include <cmath>
 
@@ -135,6 +138,34 @@ TEST_F(Bullets, AFireballRowFliesAcrossItsLineAndSoundsOnceOnArrival)
     EXPECT_TRUE(arrived);
     EXPECT_FLOAT_EQ(damage(target), 20.0f) << "once";
     EXPECT_EQ(instances("boom"), 1u);
+}
+
+TEST_F(Bullets, AFireballOfAnEndlessEffectStopsSheddingAtItsAimPointAndGoes)
+{
+    // "ball" as the pack's rocket trail, which emits for as long as it runs.
+    folders.writeDocumentsFile("particles/particles.xml",
+                               "<particles max_particles=\"2048\">"
+                               "<particle name=\"ball\" filename=\"particles/fireball.spark\"/></particles>");
+    delete cApp::m_particles;
+    cApp::m_particles = new cExplodingManager();
+    cEnemyBase* target = soldier(cVector2(400, 300));
+    bullets().fireAt(Engine::cString("r"), cVector2(200, 300), cVector2(400, 300), &node, 0, target,
+                     cVector2(200, 300));
+    auto* ball = dynamic_cast<cBulletFireball*>(bullets().getBullets().front().get());
+    ASSERT_NE(ball, nullptr);
+    ASSERT_EQ(ball->getEmitters().size(), 3u);
+    const cEmitter* first = ball->getEmitters().front().get();
+    ASSERT_NE(first->getEffect(), nullptr);
+    // Two seconds of flight: the row sheds all the way.
+    for (int i = 0; i < 59; ++i) {
+        bullets().update(1.0f / 30);
+        cApp::m_particles->update(1.0f / 30);
+    }
+    ASSERT_GT(ball->getRemaining(), 0.0f);
+    EXPECT_TRUE(first->getEffect()->HasParticles());
+    EXPECT_TRUE(flyOut(3.0f)) << "the embers die out once the row has arrived";
+    EXPECT_EQ(cApp::m_particles->getFreeEmitterCount(), 0u);
+    EXPECT_FLOAT_EQ(damage(target), 20.0f);
 }
 
 TEST_F(Bullets, AnUnknownTypeFiresNothing)
