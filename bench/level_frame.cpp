@@ -2,8 +2,14 @@
 // bundle with about 100 units on the road, 30 towers of every kind beside it,
 // their bullets and effects. Measures one cGame::update and one whole frame
 // (update, draw and the renderer's flush); the "budget" counter is the share
-// of the 16.7 ms frame. Run with LP_NUM_THREADS=0 to keep Mesa's rasteriser
-// on the main thread, or with its default threads to see our own work only.
+// of the 16.7 ms frame. The CPU column is the main thread's. With
+// LP_NUM_THREADS=0 Mesa's rasteriser runs on the main thread; with its
+// threads the main thread still does Mesa's vertex work and binning; with
+// GALLIUM_NOOP=1 Mesa drops the draws below its GL front end, which leaves
+// our own work (update, queueing, batching) and the GL calls themselves.
+// "bullets", "emitters" (managed), "free" (free emitters) and "particles"
+// show that the scene stays the same size over the run; "calls" and
+// "indices" are the draw calls and vertex indices of one frame.
 #include "cApp.h"
 #include "cGameState.h"
 #include "cHeadlessContext.h"
