@@ -5,7 +5,6 @@
 #include "TowersFixture.h"
 
 #include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
 
 #include "SparkParticles/ISparkParticleEmitter.h"
 
@@ -140,14 +139,22 @@ TEST_F(Bullets, AFireballRowFliesAcrossItsLineAndSoundsOnceOnArrival)
     EXPECT_EQ(instances("boom"), 1u);
 }
 
-TEST_F(Bullets, AFireballOfAnEndlessEffectStopsSheddingAtItsAimPointAndGoes)
+// The bullets above with "ball" as the pack's rocket trail, which emits
+// for as long as it runs.
+class EndlessFireball : public Bullets {
+protected:
+    void SetUp() override
+    {
+        TowersLevel::SetUp();
+        startTowers(kTypes, lookFile(),
+                    "<particles max_particles=\"2048\">"
+                    "<particle name=\"ball\" filename=\"particles/fireball.spark\"/></particles>");
+        node.m_hitCoefficient[0] = 2.0f;
+    }
+};
+
+TEST_F(EndlessFireball, StopsSheddingAtItsAimPointAndGoes)
 {
-    // "ball" as the pack's rocket trail, which emits for as long as it runs.
-    folders.writeDocumentsFile("particles/particles.xml",
-                               "<particles max_particles=\"2048\">"
-                               "<particle name=\"ball\" filename=\"particles/fireball.spark\"/></particles>");
-    delete cApp::m_particles;
-    cApp::m_particles = new cExplodingManager();
     cEnemyBase* target = soldier(cVector2(400, 300));
     bullets().fireAt(Engine::cString("r"), cVector2(200, 300), cVector2(400, 300), &node, 0, target,
                      cVector2(200, 300));
@@ -164,7 +171,7 @@ TEST_F(Bullets, AFireballOfAnEndlessEffectStopsSheddingAtItsAimPointAndGoes)
     ASSERT_GT(ball->getRemaining(), 0.0f);
     EXPECT_TRUE(first->getEffect()->HasParticles());
     EXPECT_TRUE(flyOut(3.0f)) << "the embers die out once the row has arrived";
-    EXPECT_EQ(cApp::m_particles->getFreeEmitterCount(), 0u);
+    EXPECT_EQ(emitters("ball"), 0);
     EXPECT_FLOAT_EQ(damage(target), 20.0f);
 }
 
