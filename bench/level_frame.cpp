@@ -2,14 +2,21 @@
 // bundle with about 100 units on the road, 30 towers of every kind beside it,
 // their bullets and effects. Measures one cGame::update and one whole frame
 // (update, draw and the renderer's flush); the "budget" counter is the share
-// of the 16.7 ms frame. Run with LP_NUM_THREADS=0 to keep Mesa's rasteriser
-// on the main thread, or with its default threads to see our own work only.
+// of the 16.7 ms frame. The CPU column is the main thread's. With
+// LP_NUM_THREADS=0 Mesa's rasteriser runs on the main thread; with its
+// threads the main thread still does Mesa's vertex work and binning; with
+// GALLIUM_NOOP=1 Mesa drops the draws below its GL front end, which leaves
+// our own work (update, queueing, batching) and the GL calls themselves.
+// "bullets", "emitters" (managed), "free" (free emitters) and "particles"
+// show that the scene stays the same size over the run; "calls" and
+// "indices" are the draw calls and vertex indices of one frame.
 #include "cApp.h"
 #include "cGameState.h"
 #include "cHeadlessContext.h"
 #include "cProfile.h"
 #include "file/cFileManager.h"
 #include "game/cGame.h"
+#include "game/towers/cBulletsManager.h"
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersHierarchy.h"
@@ -26,6 +33,7 @@
 
 #include "Platform.h"
 
+#include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -168,6 +176,9 @@ struct sLevel {
         renderer->clear(0, 0, 0, 1);
         game->draw();
         renderer->endScene();
+        // What the window's buffer swap does at the end of a frame: the
+        // frame goes to the rasteriser, which keeps no backlog of frames.
+        glFlush();
     }
 
     void frame()
@@ -187,6 +198,10 @@ void report(benchmark::State& state)
 {
     state.counters["units"] = static_cast<double>(level().game->getEnemyManager()->getUnits().size());
     state.counters["towers"] = static_cast<double>(level().game->getTowersManager()->getTowers().size());
+    state.counters["bullets"] = static_cast<double>(level().game->getBulletsManager()->getBullets().size());
+    state.counters["emitters"] = static_cast<double>(cApp::m_particles->getEmitterCount());
+    state.counters["free"] = static_cast<double>(cApp::m_particles->getFreeEmitterCount());
+    state.counters["particles"] = static_cast<double>(cApp::m_particles->getLiveParticles());
     state.counters["budget"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudget,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -206,6 +221,12 @@ void BM_LevelUpdate(benchmark::State& state)
 void BM_LevelDraw(benchmark::State& state)
 {
     sLevel& l = level();
+    // Draw calls and vertex indices a frame issues.
+    double calls = 0, indices = 0;
+    gfxRenderer::getInstance()->setDrawListener([&](const gfxRenderer::sDrawCall& call) {
+        ++calls;
+        indices += call.count;
+    });
     for (auto _ : state) {
         state.PauseTiming();
         l.topUp();
@@ -213,7 +234,10 @@ void BM_LevelDraw(benchmark::State& state)
         state.ResumeTiming();
         l.draw();
     }
+    gfxRenderer::getInstance()->setDrawListener(nullptr);
     report(state);
+    state.counters["calls"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
+    state.counters["indices"] = benchmark::Counter(indices, benchmark::Counter::kAvgIterations);
 }
 
 void BM_LevelFrame(benchmark::State& state)
@@ -230,6 +254,6 @@ void BM_LevelFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LevelDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_LevelDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);

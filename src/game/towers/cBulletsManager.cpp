@@ -256,6 +256,15 @@ bool cBulletFireball::update(float dt)
     }
     if (m_remaining > 0.0f)
         return false;
+    // At the aim point the row stops shedding: an endless effect would
+    // otherwise keep the bullet (and its emitters) for good.
+    for (const auto& emitter : m_emitters) {
+        if (emitter->m_state != 2) {
+            emitter->m_state = 2;
+            emitter->m_loops = 0;
+            emitter->m_remaining = 0.0f;
+        }
+    }
     for (const auto& emitter : m_emitters)
         if (emitter->isAlive())
             return false;

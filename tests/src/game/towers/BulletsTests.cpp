@@ -6,6 +6,8 @@
 
 #include "system/cEmitter.h"
 
+#include "SparkParticles/ISparkParticleEmitter.h"
+
 #include <cmath>
 
 namespace {
@@ -135,6 +137,42 @@ TEST_F(Bullets, AFireballRowFliesAcrossItsLineAndSoundsOnceOnArrival)
     EXPECT_TRUE(arrived);
     EXPECT_FLOAT_EQ(damage(target), 20.0f) << "once";
     EXPECT_EQ(instances("boom"), 1u);
+}
+
+// The bullets above with "ball" as the pack's rocket trail, which emits
+// for as long as it runs.
+class EndlessFireball : public Bullets {
+protected:
+    void SetUp() override
+    {
+        TowersLevel::SetUp();
+        startTowers(kTypes, lookFile(), nullptr,
+                    "<particles max_particles=\"2048\">"
+                    "<particle name=\"ball\" filename=\"particles/fireball.spark\"/></particles>");
+        node.m_hitCoefficient[0] = 2.0f;
+    }
+};
+
+TEST_F(EndlessFireball, StopsSheddingAtItsAimPointAndGoes)
+{
+    cEnemyBase* target = soldier(cVector2(400, 300));
+    bullets().fireAt(Engine::cString("r"), cVector2(200, 300), cVector2(400, 300), &node, 0, target,
+                     cVector2(200, 300));
+    auto* ball = dynamic_cast<cBulletFireball*>(bullets().getBullets().front().get());
+    ASSERT_NE(ball, nullptr);
+    ASSERT_EQ(ball->getEmitters().size(), 3u);
+    const cEmitter* first = ball->getEmitters().front().get();
+    ASSERT_NE(first->getEffect(), nullptr);
+    // Two seconds of flight: the row sheds all the way.
+    for (int i = 0; i < 59; ++i) {
+        bullets().update(1.0f / 30);
+        cApp::m_particles->update(1.0f / 30);
+    }
+    ASSERT_GT(ball->getRemaining(), 0.0f);
+    EXPECT_TRUE(first->getEffect()->HasParticles());
+    EXPECT_TRUE(flyOut(3.0f)) << "the embers die out once the row has arrived";
+    EXPECT_EQ(emitters("ball"), 0);
+    EXPECT_FLOAT_EQ(damage(target), 20.0f);
 }
 
 TEST_F(Bullets, AnUnknownTypeFiresNothing)

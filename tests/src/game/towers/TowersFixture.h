@@ -46,16 +46,19 @@ protected:
     }
 
     // Soldiers of 1000 health and radius 10, the given bullets and look,
-    // the tower effects in the particle table and the tower sounds; the
-    // game state may be prepared before the level loads.
+    // the tower effects in the particle table (or the table given) and the
+    // tower sounds; the game state may be prepared before the level loads.
     void startTowers(const std::string& bullets = kBullets, const std::string& look = lookFile(),
-                     const std::function<void(cGameState&)>& beforeLevel = nullptr)
+                     const std::function<void(cGameState&)>& beforeLevel = nullptr,
+                     const std::string& particles = "")
     {
         folders.writeDocumentsFile("game/bullets.xml", bullets);
         folders.writeDocumentsFile("game/towers_test.xml", look);
         folders.writeDocumentsFile("particles/particles.xml",
-                                   units_test::particleTable({"muzzle", "autorepair_tower", "hit_tower",
-                                                              "explode_tower", "fire", "ball"}));
+                                   !particles.empty()
+                                       ? particles
+                                       : units_test::particleTable({"muzzle", "autorepair_tower", "hit_tower",
+                                                                    "explode_tower", "fire", "ball"}));
         folders.writeDocumentsFile(
             "game/soundmanager.xml",
             "<soundmanager><sounds>"
