@@ -464,9 +464,9 @@ public:
     float m_strikeCurrent = 0.0f;
     bool m_strikeRunning = false;
     bool m_strikeResumeSpeedUp = false;
-    // Other dialogs that stop the countdowns (statistic, pause menu, lost,
-    // seasonal views).
-    bool m_countdownBlocked = false;
+    // The dialogs and views that stop the ability countdowns: the statistic
+    // dialog, the pause menu, the lost dialog and the seasonal views.
+    bool areCountdownsHeld() const;
     int m_bonusDialogRequests = 0;
     int m_santaRequests = 0;
     int m_lastNotification = -1;

@@ -9,6 +9,7 @@
 #include "cApp.h"
 #include "cEvilView.h"
 #include "game/hud/cHeroSlots.h"
+#include "game/hud/cStatistic.h"
 #include "game/hud/cTowersBar.h"
 #include "cNewYearRescueView.h"
 #include "cGameState.h"
@@ -272,11 +273,17 @@ void cGame::updateSecurityStrike(float dt)
 
 // ---- countdowns ------------------------------------------------------------------------------------
 
+bool cGame::areCountdownsHeld() const
+{
+    return (m_statisticPanel && m_statisticPanel->isDialogOpen()) || m_state == STATE_IN_GAME_MENU ||
+           m_missionLostShown || isOlympicViewActive() || isHazardActive() ||
+           (m_rescueView && m_rescueView->isShown());
+}
+
 void cGame::updateAbilityCountdowns(float dt)
 {
     const cGameState* state = cApp::m_gameState;
-    if (!state || state->m_paused || m_countdownBlocked || isHazardActive() ||
-        (m_rescueView && m_rescueView->isShown()))
+    if (!state || state->m_paused || areCountdownsHeld())
         return;
     const float f = state->isSpeedUp() ? static_cast<float>(state->getSpeedUpFactor()) : 1.0f;
     const bool coop = isCoop();

@@ -143,13 +143,12 @@ TEST_F(Abilities, AChargeIsUsedOnlyWhenUnlockedAndThereAndDisablesItsControl)
 
 TEST_F(Abilities, CountdownsStopWhilePausedOrADialogOrHazardHoldsTheLevel)
 {
+    enum eHold { NONE, PAUSED, MENU, LOST, HAZARD };
     const struct {
-        bool paused, blocked, hazard, runs;
+        eHold hold;
+        bool runs;
     } cases[] = {
-        {false, false, false, true},
-        {true, false, false, false},
-        {false, true, false, false},
-        {false, false, true, false},
+        {NONE, true}, {PAUSED, false}, {MENU, false}, {LOST, false}, {HAZARD, false},
     };
     cXmlHolder halloween{Engine::cString(cGame::kHalloweenFile)};
     Engine::iXML* model = nullptr;
@@ -162,10 +161,13 @@ TEST_F(Abilities, CountdownsStopWhilePausedOrADialogOrHazardHoldsTheLevel)
         m_game->m_supplyButtons[0] = cGame::sSupplyButton();
         ASSERT_EQ(m_game->pressSupply(cGame::CONTROL_REPAIR), 0);
         EXPECT_TRUE(m_game->getTowersManager()->isAutoRepair());
-        cApp::m_gameState->m_paused = c.paused;
-        m_game->m_countdownBlocked = c.blocked;
+        cApp::m_gameState->m_paused = c.hold == PAUSED;
+        const int playState = m_game->getState();
+        if (c.hold == MENU)
+            m_game->setState(cGame::STATE_IN_GAME_MENU);
+        m_game->m_missionLostShown = c.hold == LOST;
         deleteNasties(m_game->getNasties());
-        if (c.hazard) {
+        if (c.hold == HAZARD) {
             cNastyBase* nasty = createNasty(m_game->getNasties(), nasties, "n02");
             ASSERT_NE(nasty, nullptr);
             nasty->start();
@@ -173,7 +175,9 @@ TEST_F(Abilities, CountdownsStopWhilePausedOrADialogOrHazardHoldsTheLevel)
         }
         for (int i = 0; i < 90; ++i)
             m_game->updateAbilityCountdowns(1.0f / 30);
-        EXPECT_EQ(m_game->m_autoRepairLeft < 0, c.runs) << c.paused << c.blocked << c.hazard;
+        m_game->setState(playState);
+        m_game->m_missionLostShown = false;
+        EXPECT_EQ(m_game->m_autoRepairLeft < 0, c.runs) << c.hold;
         EXPECT_EQ(m_game->supplyButton(cGame::CONTROL_REPAIR).enabled, c.runs);
         EXPECT_EQ(m_game->getTowersManager()->isAutoRepair(), !c.runs);
         m_game->m_autoRepairLeft = -1.0f;

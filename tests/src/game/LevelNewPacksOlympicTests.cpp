@@ -189,9 +189,13 @@ TEST_F(LevelNewPacks, TheOlympicOfferHoldsTheWaveEndUntilItHasHidden)
     game.update(kDt);
     cOlympicBonusView* view = game.getOlympicView();
     ASSERT_NE(view, nullptr);
+    game.m_autoRepairLeft = 0.5f;
+    game.m_autoRepairTime = 1.0f;
     for (int i = 0; i < 60; ++i)
         game.update(kDt);
     EXPECT_EQ(game.getState(), cGame::STATE_PLAY) << "the wave waits for the offer";
+    EXPECT_FLOAT_EQ(game.m_autoRepairLeft, 0.5f) << "the countdowns wait too";
+    game.m_autoRepairLeft = -1.0f;
     EXPECT_TRUE(view->isShown());
     // Applying resumes a paused game.
     cApp::m_gameState->setPaused(true);
