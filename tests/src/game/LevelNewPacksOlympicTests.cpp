@@ -225,3 +225,25 @@ TEST_F(LevelNewPacks, TheOlympicOfferHoldsTheWaveEndUntilItHasHidden)
 }
 
 } // namespace
+
+namespace {
+
+// The last wave's end waits for a prize box still lying on the map.
+TEST_F(LevelNewPacks, AnUncollectedPrizeBoxHoldsTheWaveEnd)
+{
+    cGame& game = start();
+    lastWaveSentOut(game, 100);
+    game.addPrizeBox(Engine::cVector2(600, 560));
+    for (int i = 0; i < 60; ++i)
+        game.update(kDt);
+    EXPECT_EQ(game.getState(), cGame::STATE_PLAY) << "the box is still there";
+    game.resetPrizeBoxes();
+    int frames = 0;
+    while (game.getState() == cGame::STATE_PLAY && frames < 120) {
+        game.update(kDt);
+        ++frames;
+    }
+    EXPECT_EQ(game.getState(), cGame::STATE_WAVE_END);
+}
+
+} // namespace
