@@ -225,6 +225,7 @@ public:
     void onSurvivalAgain();
     void onSurvivalExit();
     void onSurvivalContinue();
+    void endSurvival();
     // The end of a survival game: its score to the tournament, the stars of
     // the waves not yet rewarded, both to the dialog; 0 without a game state.
     int32_t scoreSurvival();

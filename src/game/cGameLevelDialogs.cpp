@@ -128,7 +128,9 @@ int32_t cGame::scoreSurvival()
     return score;
 }
 
-void cGame::onSurvivalAgain()
+// Both ways out of the survival dialog: the enemies cleared, the rewarded
+// waves forgotten and the tournament played today.
+void cGame::endSurvival()
 {
     if (m_enemyManager)
         m_enemyManager->clear();
@@ -139,20 +141,17 @@ void cGame::onSurvivalAgain()
     m_survivalOverShown = false;
     if (cApp::m_tournamentEvents)
         cApp::m_tournamentEvents->markPlayedToday();
+}
+
+void cGame::onSurvivalAgain()
+{
+    endSurvival();
     restartMission();
 }
 
 void cGame::onSurvivalExit()
 {
-    if (m_enemyManager)
-        m_enemyManager->clear();
-    if (m_survivalOver) {
-        m_survivalOver->m_rewardedWave = 0;
-        m_survivalOver->show(false);
-    }
-    m_survivalOverShown = false;
-    if (cApp::m_tournamentEvents)
-        cApp::m_tournamentEvents->markPlayedToday();
+    endSurvival();
     writeHeroSlots(false);
     leaveTo(5, true);
 }

@@ -619,6 +619,14 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
     TouchScript touch(m_width, m_height);
     // Taps at one point, not a double-tap zoom.
     m_game->m_camera->m_doubleTapZoom = false;
+    const auto tap = [&](const cVector2& screen) {
+        touch.press(screen);
+        touch.frame();
+        m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        m_game->update(1.0f / 30);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.found);
         cApp::m_gameState->m_prizeBoxState[0] = c.found;
@@ -631,12 +639,7 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
         m_game->draw();
         cVector2 screen = at;
         m_game->m_camera->mapToScreen(screen);
-        touch.press(screen);
-        touch.frame();
-        m_game->update(1.0f / 30);
-        touch.release();
-        touch.frame();
-        m_game->update(1.0f / 30);
+        tap(screen);
         EXPECT_EQ(m_game->visiblePrizeBoxes(), 1) << "the tapped box stays";
         EXPECT_EQ(m_game->m_lastNotification, 27);
         EXPECT_TRUE(m_game->m_lastNotificationFlag) << "one box still lies on the map";
@@ -650,12 +653,7 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
         EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
         m_game->addPrizeBox(at);
         m_game->draw();
-        touch.press(screen);
-        touch.frame();
-        m_game->update(1.0f / 30);
-        touch.release();
-        touch.frame();
-        m_game->update(1.0f / 30);
+        tap(screen);
         EXPECT_EQ(m_game->visiblePrizeBoxes(), 0);
         EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
         EXPECT_EQ(m_game->m_santaRequests, c.santa);

@@ -38,14 +38,6 @@ protected:
         level_test::LevelScreen::TearDown();
     }
 
-    cGame& start()
-    {
-        m_game = std::make_unique<cGame>();
-        EXPECT_TRUE(m_game->loadLevel());
-        m_game->m_sounds = m_sounds.get();
-        return *m_game;
-    }
-
     // The last wave ended with every life: victory, then hero placement
     // closed on a changed collection.
     void win(cGame& game)

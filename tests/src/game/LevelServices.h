@@ -113,6 +113,15 @@ protected:
         releaseLevelServices(files, resources, constants, graphics);
     }
 
+    // A loaded level playing its sounds through the fixture's manager.
+    cGame& start()
+    {
+        m_game = std::make_unique<cGame>();
+        EXPECT_TRUE(m_game->loadLevel());
+        m_game->m_sounds = m_sounds.get();
+        return *m_game;
+    }
+
     // The frame's pixel where the level's camera shows that map point.
     sRGBA at(const Engine::cVector2& mapPoint)
     {

@@ -46,14 +46,6 @@ protected:
         level_test::LevelScreen::TearDown();
     }
 
-    cGame& start()
-    {
-        m_game = std::make_unique<cGame>();
-        EXPECT_TRUE(m_game->loadLevel());
-        m_game->m_sounds = m_sounds.get();
-        return *m_game;
-    }
-
     // One tap at a screen point; answers the results of both frames.
     std::pair<int, int> tap(cGame& game, const cVector2& at)
     {

@@ -92,14 +92,6 @@ protected:
         level_test::LevelScreen::TearDown();
     }
 
-    cGame& start()
-    {
-        m_game = std::make_unique<cGame>();
-        EXPECT_TRUE(m_game->loadLevel());
-        m_game->m_sounds = m_sounds.get();
-        return *m_game;
-    }
-
     // The tower bar's block, the last of the resume file.
     std::vector<uint8_t> barBlock() const
     {

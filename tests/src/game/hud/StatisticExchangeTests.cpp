@@ -34,10 +34,7 @@ protected:
         cGetMoneyLives::setMoneyPerStar(1.0f);
         if (!cMoPubDelegate::m_this)
             m_ads = new cMoPubDelegate();
-        m_game = std::make_unique<cGame>();
-        EXPECT_TRUE(m_game->loadLevel());
-        m_game->m_sounds = m_sounds.get();
-        return *m_game;
+        return level_test::LevelScreen::start();
     }
     void tap(const cVector2& at)
     {
