@@ -10,6 +10,8 @@
 #include "system/guiButtonEx.h"
 #include "system/guiText.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,13 @@ TEST_F(GameOver, TheLayoutFollowsTheGameModeAndShowsTheMissionNumber)
         EXPECT_EQ(partial != nullptr, c.restores);
         if (full && partial) {
             EXPECT_EQ(full->getCaption(0)->getText(), Engine::cWString("Full restore"));
-            EXPECT_EQ(full->getCaption(1)->getText(), Engine::cWString("for 10 stars"));
+            // The price on the button is the one the level charges.
+            const std::string level = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/game.xml");
+            const size_t cost = level.find("<full_restore cost=\"");
+            ASSERT_NE(cost, std::string::npos);
+            const int stars = std::atoi(level.c_str() + cost + std::strlen("<full_restore cost=\""));
+            EXPECT_EQ(full->getCaption(1)->getText(),
+                      Engine::cWString(("for " + std::to_string(stars) + " stars").c_str()));
             EXPECT_EQ(partial->getCaption(0)->getText(), Engine::cWString("Half restore"));
             EXPECT_EQ(partial->getCaption(1)->getText(), Engine::cWString("watch a video"));
         }
