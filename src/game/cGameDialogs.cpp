@@ -349,9 +349,8 @@ void cGame::starConfirmationPressed(eConfirmation kind, int result)
         if (!m_towersManager)
             break;
         if (left) {
-            const cGameState* state = cApp::m_gameState;
             m_towersManager->buyPendingTower(m_towersManager->getPendingPlacement(),
-                                             state ? state->m_selectedHeroSlot : 0, m_buyForStars.missing,
+                                             m_towersManager->getPendingHeroSlot(), m_buyForStars.missing,
                                              m_buyForStars.money);
         } else {
             m_towersManager->cancelPendingTower();

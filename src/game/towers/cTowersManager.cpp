@@ -864,7 +864,6 @@ void cTowersManager::handDrop(bool down, const Engine::cVector2& point, float dt
 void cTowersManager::dropFailed(std::unique_ptr<cTowerBase> tower, const Engine::cVector2& point, int placement,
                                 int heroSlot)
 {
-    (void)heroSlot;
     if (!tower)
         return;
     if (!isValidDrop(point)) {
@@ -877,6 +876,8 @@ void cTowersManager::dropFailed(std::unique_ptr<cTowerBase> tower, const Engine:
         return;
     }
     const int missing = placePending(std::move(tower), placement);
+    // The hand's slot is reset after the drop: the offer keeps its own.
+    m_pendingHeroSlot = heroSlot;
     if (cGame* game = cGame::get())
         game->offerBuyForStars(ownMoney(), state() ? state()->getStars() : 0, missing);
 }

@@ -139,6 +139,8 @@ public:
     cTowerBase* getPendingTower() const { return m_pendingTower; }
     // How the pending tower was dropped (cFloatedTower placements).
     int getPendingPlacement() const { return m_pendingPlacement; }
+    // The hero slot a pending tower was dragged from (0 for none).
+    int getPendingHeroSlot() const { return m_pendingHeroSlot; }
     cTowerBase* getPendingUpgradeTower() const { return m_pendingUpgradeTower; }
     cTowerBase* getSelectedDead() const { return m_selectedDead; }
     bool isHighlightDead() const { return m_highlightDead; }
@@ -203,6 +205,7 @@ private:
     // The tower placed inactive while its star offer is open.
     cTowerBase* m_pendingTower = nullptr;
     int m_pendingPlacement = 0;
+    int m_pendingHeroSlot = 0;
     iTowerRemovedListener* m_amenities = nullptr;
     iTowerRemovedListener* m_hazards = nullptr;
 };

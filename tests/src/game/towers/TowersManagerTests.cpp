@@ -232,6 +232,28 @@ TEST_F(TowersManager, PendingTowerIsBoughtOrCancelledByItsOwnPointer)
     EXPECT_EQ(towers().getPendingTower(), nullptr);
 }
 
+// A hero tower short of money waits for stars; bought, it takes its own
+// slot's hero, though the drop has reset the selected slot.
+TEST_F(TowersManager, AHeroTowerBoughtForStarsTakesTheSlotItWasDraggedFrom)
+{
+    const int heroPrice = m_tree->getHeroPrice(0);
+    gs().setHeroTowerProperties(0, cHeroTowerProperties(0, 10, 0, 0));
+    gs().setHeroTowerProperties(-2, cHeroTowerProperties(0, 80, 1, 1));
+    gs().m_selectedHeroSlot = 2;
+    setMoney(heroPrice - 10);
+    drop(0, m_places[0], cFloatedTower::FromHeroSlot);
+    ASSERT_NE(towers().getPendingTower(), nullptr);
+    EXPECT_EQ(gs().m_selectedHeroSlot, 0) << "the drop resets the hand's slot";
+    EXPECT_EQ(towers().getPendingHeroSlot(), 2);
+    gs().setStars(10);
+    // What the level's offer passes on "yes".
+    towers().buyPendingTower(towers().getPendingPlacement(), towers().getPendingHeroSlot(), 1, money());
+    ASSERT_EQ(towers().getTowers().size(), 1u);
+    EXPECT_TRUE(towers().getTowers().front()->m_active);
+    EXPECT_EQ(gs().getHeroTowerProperties(-2).m_kind, -1) << "slot 2's hero was used";
+    EXPECT_EQ(gs().getHeroTowerProperties(0).m_kind, 0) << "slot 0 keeps its hero";
+}
+
 TEST_F(TowersManager, RemovedTowerLeavesNoPointerBehind)
 {
     cTowerBase* t = built(m_places[0]);
