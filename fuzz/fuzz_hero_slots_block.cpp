@@ -2,7 +2,7 @@
 // any bytes read without harm into the game state's slots; a block read
 // whole writes back a block that reads again into the same slots.
 
-#include "FuzzBytes.h"
+#include "support/BufferFile.h"
 #include "FuzzFolders.h"
 #include "cApp.h"
 #include "cGameState.h"
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     cGameState& state = *cApp::m_gameState;
     state.m_heroTowers.clear();
-    cBytes file;
+    BufferFile file;
     file.bytes.assign(data, data + size);
     if (!s_slots->loadBlock(&file))
         return 0;
     // The block writes slots 1..4; what was read there must read back the same.
     const std::map<int32_t, cHeroTowerProperties> read = state.m_heroTowers;
-    cBytes again;
+    BufferFile again;
     s_slots->save(&again);
     state.m_heroTowers.clear();
     if (!s_slots->loadBlock(&again))

@@ -2,7 +2,7 @@
 // read without harm over a small tower tree, in both file versions, and a
 // block read whole writes back a block that reads again.
 
-#include "FuzzBytes.h"
+#include "support/BufferFile.h"
 #include "FuzzFolders.h"
 #include "cResumeGame.h"
 #include "file/cFileManager.h"
@@ -54,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     for (uint32_t version : {9999u, 10000u}) {
         g_resumeFileVersion = version;
-        cBytes file;
+        BufferFile file;
         file.bytes.assign(data, data + size);
         cTowersManager towers;
         if (!towers.loadBlock(&file))
             continue;
         // Blocks are written in the current format, with the depth.
-        cBytes again;
+        BufferFile again;
         towers.save(&again);
         g_resumeFileVersion = 10000;
         cTowersManager reread;
