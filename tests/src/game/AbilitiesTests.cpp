@@ -62,23 +62,7 @@ protected:
         level_test::LevelScreen::TearDown();
     }
     // A tower of kind 0 on the n-th tower place from the left.
-    cTowerBase* addTower(int n)
-    {
-        const cWorld& world = *m_game->getWorld();
-        int found = 0;
-        for (float x = 0; x < 2048; x += 16)
-            for (float y = 0; y < 1536; y += 16) {
-                cVector2 p(x, y);
-                world.snapToPlace(p);
-                if (!world.isTowerPlace(p) || !m_game->getTowersManager()->isPlaceFree(p, nullptr))
-                    continue;
-                if (found++ < n)
-                    continue;
-                auto tower = m_game->getTowersManager()->createTower(0, m_tree->getNode(0), &p);
-                return m_game->getTowersManager()->addTower(std::move(tower));
-            }
-        return nullptr;
-    }
+    cTowerBase* addTower(int n) { return level_test::addTowerOnFreePlace(*m_game, m_tree->getNode(0), n); }
     void run(float seconds, float dt = 1.0f / 30)
     {
         for (float t = 0; t < seconds; t += dt)

@@ -16,6 +16,9 @@
 #include "resource/cResourceManager.h"
 #include "game/cGame.h"
 #include "game/world/cPanZoom.h"
+#include "game/towers/cTowerBase.h"
+#include "game/towers/cTowersHierarchy.h"
+#include "game/towers/cTowersManager.h"
 #include "system/cExplodingManager.h"
 #include "system/cGameSoundManager.h"
 #include "system/gfxRenderer.h"
@@ -28,10 +31,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace level_test {
 
@@ -90,6 +95,44 @@ inline void releaseLevelServices(std::unique_ptr<Engine::cFileManager>& files,
 
 // A 1024 x 768 frame over the level's services with the particle manager
 // and the game sounds; the test makes the level.
+// The map's distinct tower places (snapped points) found on a 16-unit grid
+// over width x height, row by row.
+inline std::vector<Engine::cVector2> towerPlaces(const cWorld& world, float width, float height)
+{
+    std::vector<Engine::cVector2> places;
+    for (float y = 0; y < height; y += 16)
+        for (float x = 0; x < width; x += 16) {
+            Engine::cVector2 p(x, y);
+            world.snapToPlace(p);
+            const bool known = std::any_of(places.begin(), places.end(), [&](const Engine::cVector2& q) {
+                return std::fabs(q.x - p.x) < 1 && std::fabs(q.y - p.y) < 1;
+            });
+            if (!known && world.isTowerPlace(p))
+                places.push_back(p);
+        }
+    return places;
+}
+
+// A tower of kind 0 on the n-th free tower place from the left (null when
+// there are fewer).
+inline cTowerBase* addTowerOnFreePlace(cGame& game, const cNode* root, int n)
+{
+    const cWorld& world = *game.getWorld();
+    cTowersManager& towers = *game.getTowersManager();
+    int found = 0;
+    for (float x = 0; x < 2048; x += 16)
+        for (float y = 0; y < 1536; y += 16) {
+            Engine::cVector2 p(x, y);
+            world.snapToPlace(p);
+            if (!world.isTowerPlace(p) || !towers.isPlaceFree(p, nullptr))
+                continue;
+            if (found++ < n)
+                continue;
+            return towers.addTower(towers.createTower(0, root, &p));
+        }
+    return nullptr;
+}
+
 class LevelScreen : public GLTestFixture {
 protected:
     void SetUp() override

@@ -742,18 +742,7 @@ TEST_F(LevelPlayed, FourMachineGunsWinTheFirstMissionWithEveryLife)
     const cPath* path = world.getPath(0);
     ASSERT_NE(path, nullptr);
     // The free places nearest the road.
-    std::vector<cVector2> places;
-    for (float y = 0; y < 768; y += 16) {
-        for (float x = 0; x < 1024; x += 16) {
-            cVector2 p(x, y);
-            world.snapToPlace(p);
-            const bool known = std::any_of(places.begin(), places.end(), [&](const cVector2& q) {
-                return std::fabs(q.x - p.x) < 1 && std::fabs(q.y - p.y) < 1;
-            });
-            if (!known && world.isTowerPlace(p))
-                places.push_back(p);
-        }
-    }
+    std::vector<cVector2> places = level_test::towerPlaces(world, 1024, 768);
     const auto roadDistance = [path](const cVector2& p) {
         float best = 1e9f;
         for (const cVector2& s : path->getSamples())

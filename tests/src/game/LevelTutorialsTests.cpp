@@ -52,22 +52,7 @@ protected:
         ASSERT_TRUE(m_game->loadLevel());
         ASSERT_EQ(cApp::m_game, m_game.get());
     }
-    void build(int n)
-    {
-        const cWorld& world = *m_game->getWorld();
-        int found = 0;
-        for (float x = 0; x < 2048; x += 16)
-            for (float y = 0; y < 1536; y += 16) {
-                cVector2 p(x, y);
-                world.snapToPlace(p);
-                if (!world.isTowerPlace(p) || !m_game->getTowersManager()->isPlaceFree(p, nullptr))
-                    continue;
-                if (found++ < n)
-                    continue;
-                m_game->getTowersManager()->addTower(m_game->getTowersManager()->createTower(0, m_tree->getNode(0), &p));
-                return;
-            }
-    }
+    void build(int n) { level_test::addTowerOnFreePlace(*m_game, m_tree->getNode(0), n); }
     void frames(int n)
     {
         for (int i = 0; i < n; ++i) {

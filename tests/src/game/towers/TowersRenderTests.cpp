@@ -98,18 +98,7 @@ protected:
             return {};
         // The map's first four tower places from the left, where the road starts.
         const cWorld& world = *m_game->getWorld();
-        std::vector<cVector2> places;
-        for (float y = 0; y < 1536; y += 16) {
-            for (float x = 0; x < 2048; x += 16) {
-                cVector2 p(x, y);
-                world.snapToPlace(p);
-                const bool known = std::any_of(places.begin(), places.end(), [&](const cVector2& q) {
-                    return std::fabs(q.x - p.x) < 1 && std::fabs(q.y - p.y) < 1;
-                });
-                if (!known && world.isTowerPlace(p))
-                    places.push_back(p);
-            }
-        }
+        std::vector<cVector2> places = level_test::towerPlaces(world, 2048, 1536);
         std::sort(places.begin(), places.end(), [](const cVector2& a, const cVector2& b) { return a.x < b.x; });
         EXPECT_GE(places.size(), 4u);
         if (places.size() < 4)
