@@ -4,6 +4,7 @@
 // the upload after a win and its saved score.
 
 #include "src/MenuFixture.h"
+#include "Engine/net/NetFixture.h"
 
 #include "cMessageBox.h"
 #include "iHttpTransport.h"
@@ -31,17 +32,7 @@ const char* const kSecret = "0123456789abcdefABCDEF0123456789";
 constexpr float kLoadFirst[2] = {640, 280};
 constexpr float kProfile[2] = {324, 378};
 
-bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Platform::runMainThreadTasks();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using nettest::runUntil;
 
 std::string listAnswer()
 {

@@ -5,6 +5,7 @@
 // post and tweet texts.
 
 #include "src/game/dialogs/DialogsFixture.h"
+#include "Engine/net/NetFixture.h"
 
 #include "game/dialogs/cNextMission.h"
 #include "logic/cStringManager.h"
@@ -394,17 +395,7 @@ TEST_F(NextMission, TheMay9LineShowsWhileItsActionRunsOnItsWorld)
 
 // ---- the score backup over a backup service on 127.0.0.1 ----------------------------
 
-bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Platform::runMainThreadTasks();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using nettest::runUntil;
 
 TEST_F(NextMission, TheEndOfTheCountUpBacksUpOnlyARisenScoreAndOnlyOnce)
 {
