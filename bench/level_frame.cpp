@@ -10,8 +10,8 @@
 // "bullets", "emitters" (managed), "free" (free emitters) and "particles"
 // show that the scene stays the same size over the run; "calls" and
 // "indices" are the draw calls and vertex indices of one frame.
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "cHeadlessContext.h"
 #include "cProfile.h"
 #include "file/cFileManager.h"

@@ -4,8 +4,8 @@
 
 #include "support/BufferFile.h"
 #include "FuzzFolders.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "cProfile.h"
 #include "cXML.h"
 #include "file/cFileManager.h"

@@ -4,7 +4,7 @@
 // (length and text) are read too.
 
 #include "FuzzFolders.h"
-#include "cHeroTowerProperties.h"
+#include "state/cHeroTowerProperties.h"
 #include "file/cFileManager.h"
 
 #include <cstdint>

@@ -5,9 +5,9 @@
 // and the lives the panel restores are never negative.
 
 #include "FuzzFolders.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cResumeGame.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "state/cResumeGame.h"
 #include "file/cFileManager.h"
 #include "game/cGame.h"
 #include "game/hud/cStatistic.h"

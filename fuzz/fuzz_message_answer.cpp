@@ -3,9 +3,9 @@
 // the cap. The gift list reader gets the same bytes as a list.
 
 #include "FuzzFolders.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cMainMenu.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "menus/cMainMenu.h"
 #include "file/cFileManager.h"
 #include "resource/cResourceManager.h"
 

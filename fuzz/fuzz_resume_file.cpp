@@ -4,12 +4,12 @@
 // format; one that does not is gone afterwards.
 
 #include "FuzzFolders.h"
-#include "cHeroTowerProperties.h"
+#include "state/cHeroTowerProperties.h"
 #include "cProfile.h"
-#include "cResumeGame.h"
+#include "state/cResumeGame.h"
 #include "file/cFileManager.h"
 #include "game/cGame.h"
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,12 +4,12 @@
 
 #include "support/BufferFile.h"
 #include "FuzzFolders.h"
-#include "cResumeGame.h"
+#include "state/cResumeGame.h"
 #include "file/cFileManager.h"
 #include "resource/cResourceManager.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "iFile.h"
 
 #include <algorithm>

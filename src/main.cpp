@@ -3,9 +3,9 @@
 
 #include "EngineLinux/cEngine.h"
 #include "Platform.h"
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "PlatformStart.h"
-#include "cGameAppController.h"
+#include "shell/cGameAppController.h"
 #include "cOSAppController.h"
 
 #include <clocale>

@@ -8,8 +8,8 @@
 // hooks below (they only record the request here) and is told the buttons
 // pressed through the on... operations.
 
-#include "cResourceLoader.h"
-#include "iSerializable.h"
+#include "shell/cResourceLoader.h"
+#include "state/iSerializable.h"
 
 #include "cString.h"
 #include "cVector2.h"

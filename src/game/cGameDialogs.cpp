@@ -3,7 +3,7 @@
 // their frames and drawing, leaving a co-op session through them, and the
 // rewarded video of the partial restore through the advertisement adapter.
 
-#include "game/cGame.h"
+#include "cGame.h"
 
 #include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cBuyHeroDlg.h"
@@ -11,7 +11,7 @@
 #include "game/dialogs/cInGameMenu.h"
 #include "game/dialogs/cNextMission.h"
 #include "game/dialogs/cStarsDialog.h"
-#include "game/cTutorialManager.h"
+#include "cTutorialManager.h"
 #include "game/cooperation/cSessionState.h"
 #include "game/hud/cHeroSlots.h"
 #include "game/hud/cTowersBar.h"
@@ -20,10 +20,10 @@
 #include "store/cStoreOverlays.h"
 #include "system/XmlChild.h"
 
-#include "cApp.h"
-#include "cGameState.h"
-#include "cProfileProperties.h"
-#include "cToolTip.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "state/cProfileProperties.h"
+#include "notifications/cToolTip.h"
 #include "Platform.h"
 #include "cMoPubDelegate.h"
 #include "iStringManager.h"

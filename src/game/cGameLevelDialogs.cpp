@@ -3,7 +3,7 @@
 // next missions with its store notices, and the all-missions-completed
 // dialog.
 
-#include "game/cGame.h"
+#include "cGame.h"
 
 #include "game/dialogs/cSurvivalOver.h"
 #include "game/towers/cTowersManager.h"
@@ -12,13 +12,13 @@
 #include "social/cTournament.h"
 #include "system/cDialog.h"
 
-#include "AppGlue.h"
-#include "GameHelpers.h"
+#include "shell/AppGlue.h"
+#include "shell/GameHelpers.h"
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "cInAppPurchase.h"
-#include "cMissionSelector.h"
+#include "map/cMissionSelector.h"
 #include "iEngine.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "cNewPacks.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "cString.h"
-#include "cSuppliesControl.h"
-#include "game/cGame.h"
+#include "game/supplies/cSuppliesControl.h"
+#include "cGame.h"
 #include "iXML.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"

@@ -4,7 +4,7 @@
 // backup dialog, the credits, the support and tell-a-friend mails,
 // Facebook, Twitter, restoring purchases, the device id and the version.
 
-#include "cResourceLoader.h"
+#include "shell/cResourceLoader.h"
 #include "system/cDialog.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "options/cSavedProfileWidget.h"
+#include "cSavedProfileWidget.h"
 
 #include "Platform.h"
 #include "iXML.h"

@@ -2,7 +2,7 @@
 // One entry of the backed-up profiles list: the name, the score and a load
 // button (id 300) that asks for that profile.
 
-#include "options/cProfileDialog.h"
+#include "cProfileDialog.h"
 #include "system/guiUnion.h"
 
 class cSavedProfileWidget : public guiUnion {

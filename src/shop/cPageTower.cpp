@@ -1,8 +1,8 @@
-#include "shop/cPageTower.h"
+#include "cPageTower.h"
 
-#include "shop/cPageTowerSub.h"
-#include "shop/cTowerLevelButton.h"
-#include "shop/cTowerStars.h"
+#include "cPageTowerSub.h"
+#include "cTowerLevelButton.h"
+#include "cTowerStars.h"
 #include "store/cBonusActions.h"
 
 #include "game/cGame.h"
@@ -17,12 +17,12 @@
 #include "system/guiText.h"
 
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cNotification.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "notifications/cNotification.h"
 #include "cPageSuppliesSub.h"
-#include "cSuppliesControl.h"
-#include "cToolTip.h"
+#include "game/supplies/cSuppliesControl.h"
+#include "notifications/cToolTip.h"
 #include "iXML.h"
 
 #include <cctype>

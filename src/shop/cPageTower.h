@@ -4,7 +4,7 @@
 // buttons with their prices, the star balance and the rank stars) refreshed
 // for the selected node or supply.
 
-#include "shop/cShopPage.h"
+#include "cShopPage.h"
 
 #include "cString.h"
 #include "cVector2.h"

@@ -1,6 +1,6 @@
-#include "shop/cPageTowerSub.h"
+#include "cPageTowerSub.h"
 
-#include "shop/cTowerLevelButton.h"
+#include "cTowerLevelButton.h"
 #include "store/cBonusActions.h"
 #include "store/cConfigureAction.h"
 
@@ -10,11 +10,11 @@
 #include "system/guiImage.h"
 #include "system/guiManager.h"
 
-#include "GameHelpers.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cNotification.h"
-#include "cProfileProperties.h"
+#include "shell/GameHelpers.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "notifications/cNotification.h"
+#include "state/cProfileProperties.h"
 #include "iReportSystem.h"
 #include "iXML.h"
 

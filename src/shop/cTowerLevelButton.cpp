@@ -1,4 +1,4 @@
-#include "shop/cTowerLevelButton.h"
+#include "cTowerLevelButton.h"
 
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
@@ -11,7 +11,7 @@
 
 #include "Conversions.h"
 #include "Platform.h"
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "cColor.h"
 #include "iXML.h"
 

@@ -1,4 +1,4 @@
-#include "shop/cTowerStars.h"
+#include "cTowerStars.h"
 
 #include "system/XmlChild.h"
 #include "system/gfxAnimation2.h"

@@ -1,4 +1,4 @@
-#include "social/cSocial.h"
+#include "cSocial.h"
 
 #include "Conversions.h"
 #include "DateTime.h"

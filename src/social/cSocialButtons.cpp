@@ -1,6 +1,6 @@
-#include "social/cSocialButtons.h"
+#include "cSocialButtons.h"
 
-#include "AppGlue.h"
+#include "shell/AppGlue.h"
 #include "Conversions.h"
 #include "iXML.h"
 #include "system/XmlChild.h"

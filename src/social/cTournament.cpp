@@ -1,12 +1,12 @@
-#include "social/cTournament.h"
+#include "cTournament.h"
 
 #include "Conversions.h"
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cNotification.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "notifications/cNotification.h"
 #include "iXML.h"
-#include "social/cServerScore.h"
+#include "cServerScore.h"
 #include "system/cXmlHolder.h"
 
 #include <ctime>

@@ -1,7 +1,7 @@
-#include "store/cStoreOverlays.h"
+#include "cStoreOverlays.h"
 
 #include "Platform.h"
-#include "cGameState.h"
+#include "state/cGameState.h"
 
 namespace {
 TapjoyPointsCallback s_tapjoyCallback = nullptr;

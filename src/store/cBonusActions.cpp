@@ -1,10 +1,10 @@
-#include "store/cBonusActions.h"
+#include "cBonusActions.h"
 
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cProfileProperties.h"
-#include "store/cPrices.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "state/cProfileProperties.h"
+#include "cPrices.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "store/cComplexReminder.h"
+#include "cComplexReminder.h"
 
-#include "AppGlue.h"
+#include "shell/AppGlue.h"
 #include "Conversions.h"
 #include "Platform.h"
 #include "iXML.h"

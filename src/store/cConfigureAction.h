@@ -2,7 +2,7 @@
 // A bonus action configured by the server: a percent and a list of the
 // items it applies to ("supply", "research", or tower kinds as text).
 
-#include "store/cBonusActions.h"
+#include "cBonusActions.h"
 
 #include <string>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "store/cDailyRewardManager.h"
+#include "cDailyRewardManager.h"
 
 #include "Conversions.h"
 #include "DateTime.h"
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iReportSystem.h"
 #include "iStringManager.h"
 #include "iXML.h"

@@ -1,9 +1,9 @@
-#include "store/cPaymentGroupDialog.h"
+#include "cPaymentGroupDialog.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
-#include "store/cBonusActions.h"
-#include "store/cConfigureAction.h"
+#include "cBonusActions.h"
+#include "cConfigureAction.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // A notification control that shows a number (the main menu hands it the
 // amount of a star gift).
 
-#include "cNotificationControl.h"
+#include "notifications/cNotificationControl.h"
 #include "cString.h"
 
 class cTextNotificationControl : public cNotificationControl {

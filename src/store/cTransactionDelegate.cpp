@@ -1,8 +1,8 @@
-#include "store/cTransactionDelegate.h"
+#include "cTransactionDelegate.h"
 
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "cInAppPurchase.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "system/cAnimParts.h"
+#include "cAnimParts.h"
 
-#include "system/cMatrix.h"
-#include "system/gfxAnimation2.h"
+#include "cMatrix.h"
+#include "gfxAnimation2.h"
 
 #include "Conversions.h"
 #include "iXML.h"

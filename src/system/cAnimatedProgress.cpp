@@ -1,4 +1,4 @@
-#include "system/cAnimatedProgress.h"
+#include "cAnimatedProgress.h"
 
 #include "Conversions.h"
 #include "iXML.h"

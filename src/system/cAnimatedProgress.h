@@ -2,7 +2,7 @@
 // A progress bar that runs toward a target value: every run takes "speed"
 // seconds whatever its length.
 
-#include "system/cProgressBase.h"
+#include "cProgressBase.h"
 
 class cAnimatedProgress : public cProgressBase {
 public:

@@ -1,6 +1,6 @@
-#include "system/cAnimatedText.h"
+#include "cAnimatedText.h"
 
-#include "system/cGlow.h"
+#include "cGlow.h"
 
 #include "Conversions.h"
 #include "iXML.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A number that counts towards its target in "speed" seconds, with a glow.
 
-#include "system/guiText.h"
+#include "guiText.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "system/cBackground.h"
+#include "cBackground.h"
 
-#include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
-#include "system/gfxObject.h"
+#include "cEmitter.h"
+#include "cExplodingManager.h"
+#include "gfxObject.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include "Conversions.h"
 #include "iXML.h"

@@ -2,7 +2,7 @@
 // An animated menu background: named free emitters read from the children
 // of a layout's "particles" element, drawn together.
 
-#include "system/cParticleEffect.h"
+#include "cParticleEffect.h"
 
 #include "cVector2.h"
 

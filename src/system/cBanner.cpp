@@ -1,13 +1,13 @@
-#include "system/cBanner.h"
-#include "system/XmlChild.h"
+#include "cBanner.h"
+#include "XmlChild.h"
 
-#include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
-#include "system/gfxFont.h"
-#include "system/gfxSprite.h"
+#include "cEmitter.h"
+#include "cExplodingManager.h"
+#include "gfxFont.h"
+#include "gfxSprite.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "game/world/cWorld.h"
 
 #include "Conversions.h"

@@ -2,7 +2,7 @@
 // An image with a caption text and up to two particle effects that follow
 // it and fade with it. Built hidden: its owner shows it.
 
-#include "system/guiImage.h"
+#include "guiImage.h"
 
 #include "cVector2.h"
 

@@ -1,9 +1,9 @@
-#include "system/cBurn.h"
+#include "cBurn.h"
 
-#include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
+#include "cEmitter.h"
+#include "cExplodingManager.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include "Conversions.h"
 #include "iXML.h"

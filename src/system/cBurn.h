@@ -2,8 +2,8 @@
 // Damage levels: the effect of the first level whose threshold lies above
 // the owner's health burns while the health stays below some threshold.
 
-#include "system/cParticleEffect.h"
-#include "system/iBurn.h"
+#include "cParticleEffect.h"
+#include "iBurn.h"
 
 #include <string>
 #include <vector>

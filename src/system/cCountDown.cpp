@@ -1,4 +1,4 @@
-#include "system/cCountDown.h"
+#include "cCountDown.h"
 
 bool cCountDown::tick(float dt)
 {

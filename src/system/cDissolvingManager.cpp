@@ -1,6 +1,6 @@
-#include "system/cDissolvingManager.h"
+#include "cDissolvingManager.h"
 
-#include "system/gfxSprite.h"
+#include "gfxSprite.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -5,7 +5,7 @@
 
 #include "cString.h"
 #include "cVector2.h"
-#include "system/cXmlHolder.h"
+#include "cXmlHolder.h"
 
 #include <map>
 #include <memory>

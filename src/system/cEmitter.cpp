@@ -1,4 +1,4 @@
-#include "system/cEmitter.h"
+#include "cEmitter.h"
 
 #include "SparkParticles/ISparkParticleEmitter.h"
 

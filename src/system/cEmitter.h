@@ -3,10 +3,10 @@
 // point, keeps its own loop and pause schedule and draws into the particle
 // batch.
 
-#include "system/cExplodingManager.h"
+#include "cExplodingManager.h"
 
 #include "cVector2.h"
-#include "system/cMatrix.h"
+#include "cMatrix.h"
 
 #include <array>
 #include <memory>

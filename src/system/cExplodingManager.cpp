@@ -1,13 +1,13 @@
-#include "system/cExplodingManager.h"
+#include "cExplodingManager.h"
 
-#include "system/cEmitter.h"
-#include "system/cXmlHolder.h"
+#include "cEmitter.h"
+#include "cXmlHolder.h"
 #include "system/gfxparticle/CGraphics_OGL.h"
 #include "system/gfxparticle/SparkBitmapsFileLoader.h"
 #include "system/gfxparticle/cSparkFile.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "game/world/cWorld.h"
 
 #include "Conversions.h"

@@ -2,7 +2,7 @@
 // The particle manager: named effects of "particles/particles.xml", managed
 // emitters it updates and draws, and free emitters owned by their callers.
 
-#include "system/gfxRenderer.h"
+#include "gfxRenderer.h"
 
 #include "cVector2.h"
 

@@ -1,6 +1,6 @@
-#include "system/cFlickScroll.h"
+#include "cFlickScroll.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "system/cFloatingText.h"
+#include "cFloatingText.h"
 
-#include "system/gfxFont.h"
+#include "gfxFont.h"
 
 #include "Conversions.h"
 #include "iXML.h"

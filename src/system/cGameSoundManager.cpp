@@ -1,4 +1,4 @@
-#include "system/cGameSoundManager.h"
+#include "cGameSoundManager.h"
 
 #include "Conversions.h"
 #include "Platform.h"

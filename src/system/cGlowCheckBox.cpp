@@ -1,7 +1,7 @@
-#include "system/cGlowCheckBox.h"
+#include "cGlowCheckBox.h"
 
-#include "system/cGlow.h"
-#include "system/gfxSprite.h"
+#include "cGlow.h"
+#include "gfxSprite.h"
 
 cGlowCheckBox::cGlowCheckBox(int id, const Engine::iXML* parent, const char* tag)
     : guiCheckBox(id, parent, tag), m_secondGlow(std::make_unique<cGlow>(0.5f, 0.9f, 0.5f))

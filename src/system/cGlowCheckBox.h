@@ -1,7 +1,7 @@
 #pragma once
 // A check box with a second glow around the whole check box.
 
-#include "system/guiCheckBox.h"
+#include "guiCheckBox.h"
 
 #include <memory>
 

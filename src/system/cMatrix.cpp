@@ -1,4 +1,4 @@
-#include "system/cMatrix.h"
+#include "cMatrix.h"
 
 #include <cmath>
 

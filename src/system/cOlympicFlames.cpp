@@ -1,10 +1,10 @@
-#include "system/cOlympicFlames.h"
-#include "system/XmlChild.h"
+#include "cOlympicFlames.h"
+#include "XmlChild.h"
 
-#include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
+#include "cEmitter.h"
+#include "cExplodingManager.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include "Conversions.h"
 #include "iXML.h"

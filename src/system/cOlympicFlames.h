@@ -3,8 +3,8 @@
 // plus damage levels as cBurn's. A flame that goes out stops emitting and
 // its particles run out.
 
-#include "system/cBurn.h"
-#include "system/iBurn.h"
+#include "cBurn.h"
+#include "iBurn.h"
 
 #include <memory>
 #include <string>

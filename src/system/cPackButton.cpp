@@ -1,14 +1,14 @@
-#include "system/cPackButton.h"
-#include "system/XmlChild.h"
+#include "cPackButton.h"
+#include "XmlChild.h"
 
-#include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
-#include "system/cGlow.h"
-#include "system/cRadialProgressBar.h"
-#include "system/gfxSprite.h"
-#include "system/guiText.h"
+#include "cEmitter.h"
+#include "cExplodingManager.h"
+#include "cGlow.h"
+#include "cRadialProgressBar.h"
+#include "gfxSprite.h"
+#include "guiText.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include "Conversions.h"
 #include "cColor.h"

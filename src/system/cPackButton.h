@@ -4,7 +4,7 @@
 // sound, a particle effect, effects shown while disabled, plus and lock
 // icons and a glow.
 
-#include "system/guiObject.h"
+#include "guiObject.h"
 
 #include "cString.h"
 #include "cVector2.h"

@@ -1,7 +1,7 @@
-#include "system/cPackCheckBox.h"
-#include "system/XmlChild.h"
+#include "cPackCheckBox.h"
+#include "XmlChild.h"
 
-#include "system/gfxSprite.h"
+#include "gfxSprite.h"
 
 #include "Conversions.h"
 #include "iXML.h"

@@ -3,7 +3,7 @@
 // unchecked, the second ("out2", "pressed2", "disabled2") while checked.
 // While the lock icon shows, clicks still toggle the flag but the looks stay.
 
-#include "system/cPackButton.h"
+#include "cPackButton.h"
 
 class cPackCheckBox : public cPackButton {
 public:

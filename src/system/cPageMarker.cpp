@@ -1,7 +1,7 @@
-#include "system/cPageMarker.h"
+#include "cPageMarker.h"
 
-#include "system/gfxAnimation2.h"
-#include "system/gfxRenderer.h"
+#include "gfxAnimation2.h"
+#include "gfxRenderer.h"
 
 #include "Conversions.h"
 #include "iGraphics.h"

@@ -1,13 +1,13 @@
-#include "system/cParticleEffect.h"
+#include "cParticleEffect.h"
 
-#include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
-#include "system/cStencilMask.h"
-#include "system/gfxObject.h"
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
+#include "cEmitter.h"
+#include "cExplodingManager.h"
+#include "cStencilMask.h"
+#include "gfxObject.h"
+#include "gfxRenderer.h"
+#include "gfxSprite.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include "Conversions.h"
 #include "iXML.h"

@@ -3,7 +3,7 @@
 // particle manager) at an anchored position, optionally clipped to the
 // shape of a mask sprite.
 
-#include "system/guiObject.h"
+#include "guiObject.h"
 
 #include "cVector2.h"
 

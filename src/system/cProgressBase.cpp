@@ -1,6 +1,6 @@
-#include "system/cProgressBase.h"
+#include "cProgressBase.h"
 
-#include "system/gfxSprite.h"
+#include "gfxSprite.h"
 
 #include <algorithm>
 

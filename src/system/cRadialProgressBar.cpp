@@ -1,6 +1,6 @@
-#include "system/cRadialProgressBar.h"
+#include "cRadialProgressBar.h"
 
-#include "system/gfxRenderer.h"
+#include "gfxRenderer.h"
 
 #include "Conversions.h"
 #include "cColor.h"

@@ -2,8 +2,8 @@
 // Fills a circular sector of a texture region as one triangle fan. Angle 0
 // is straight up; angles grow clockwise on screen.
 
-#include "system/gfxObject.h"
-#include "system/guiObject.h"
+#include "gfxObject.h"
+#include "guiObject.h"
 
 #include "cRect.h"
 #include "cVector2.h"

@@ -1,8 +1,8 @@
-#include "system/cSantaClausEffect.h"
-#include "system/XmlChild.h"
+#include "cSantaClausEffect.h"
+#include "XmlChild.h"
 
-#include "system/cEmitter.h"
-#include "system/cXmlHolder.h"
+#include "cEmitter.h"
+#include "cXmlHolder.h"
 
 #include "Conversions.h"
 #include "iResourceManager.h"

@@ -2,7 +2,7 @@
 // The new-year view's timed sequence: sounds and particle effect widgets,
 // each starting after its own delay once the sequence was started.
 
-#include "system/cParticleEffect.h"
+#include "cParticleEffect.h"
 
 #include "cString.h"
 

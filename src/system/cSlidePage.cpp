@@ -1,6 +1,6 @@
-#include "system/cSlidePage.h"
+#include "cSlidePage.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include "Platform.h"
 

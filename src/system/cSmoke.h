@@ -3,7 +3,7 @@
 // manager kept at an offset from its owner, turning with it.
 
 #include "cVector2.h"
-#include "system/cMatrix.h"
+#include "cMatrix.h"
 
 namespace Engine { class iXML; }
 

@@ -1,8 +1,8 @@
-#include "system/cWaveSplash.h"
+#include "cWaveSplash.h"
 
-#include "system/cXmlHolder.h"
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
+#include "cXmlHolder.h"
+#include "gfxRenderer.h"
+#include "gfxSprite.h"
 
 #include "Conversions.h"
 #include "iXML.h"

@@ -4,7 +4,7 @@
 // started; then it waits out its delay, grows and fades in at the centre of
 // the screen, holds and fades out.
 
-#include "system/cWaveInfoEffect.h"
+#include "cWaveInfoEffect.h"
 
 #include "cString.h"
 

@@ -1,4 +1,4 @@
-#include "system/gfxAnimation.h"
+#include "gfxAnimation.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A sprite playing a list of frames, each frame a full sprite description
 // (texture, rect, colour, flips...) of its own.
-#include "system/gfxAnimationState.h"
-#include "system/gfxSprite.h"
+#include "gfxAnimationState.h"
+#include "gfxSprite.h"
 
 #include <vector>
 

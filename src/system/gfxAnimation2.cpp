@@ -1,4 +1,4 @@
-#include "system/gfxAnimation2.h"
+#include "gfxAnimation2.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -2,8 +2,8 @@
 // A sprite playing frames laid out side by side in one image: each frame
 // moves the texture rectangle by one frame width, wrapping onto the rows
 // below when the image's right edge is reached.
-#include "system/gfxAnimationState.h"
-#include "system/gfxSprite.h"
+#include "gfxAnimationState.h"
+#include "gfxSprite.h"
 
 class gfxAnimation2 : public gfxSprite {
 public:

@@ -1,7 +1,7 @@
-#include "system/gfxFont.h"
+#include "gfxFont.h"
 
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
+#include "gfxRenderer.h"
+#include "gfxSprite.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -2,7 +2,7 @@
 // A line (or box) of text drawn with a bitmap font: one textured quad per
 // glyph through the sprite renderer. Glyph files ("tnof") are read once and
 // shared by every font naming them.
-#include "system/gfxObject.h"
+#include "gfxObject.h"
 
 #include "cString.h"
 #include "cVector2.h"

@@ -1,4 +1,4 @@
-#include "system/gfxWebSprite.h"
+#include "gfxWebSprite.h"
 
 #include "Platform.h"
 #include "cWebTexture.h"

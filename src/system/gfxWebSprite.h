@@ -1,7 +1,7 @@
 #pragma once
 // A sprite showing a placeholder until the image of its URL has arrived,
 // then that image at the placeholder's drawn size and hotspot.
-#include "system/gfxSprite.h"
+#include "gfxSprite.h"
 
 #include "cString.h"
 

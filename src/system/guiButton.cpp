@@ -1,13 +1,13 @@
-#include "system/guiButton.h"
-#include "system/XmlChild.h"
+#include "guiButton.h"
+#include "XmlChild.h"
 
-#include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
-#include "system/cGlow.h"
-#include "system/gfxSprite.h"
-#include "system/guiText.h"
+#include "cEmitter.h"
+#include "cExplodingManager.h"
+#include "cGlow.h"
+#include "gfxSprite.h"
+#include "guiText.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -3,7 +3,7 @@
 // with captions, a click sound, a following particle effect, a pulsing glow
 // and press/release/unhover listeners.
 
-#include "system/guiObject.h"
+#include "guiObject.h"
 
 #include "cString.h"
 #include "cVector2.h"

@@ -1,7 +1,7 @@
-#include "system/guiButtonEx.h"
-#include "system/XmlChild.h"
+#include "guiButtonEx.h"
+#include "XmlChild.h"
 
-#include "system/gfxSprite.h"
+#include "gfxSprite.h"
 
 #include "Conversions.h"
 #include "iXML.h"

@@ -2,7 +2,7 @@
 // A button whose state groups carry further sprites drawn on top of the
 // main sprite, relative to it.
 
-#include "system/guiButton.h"
+#include "guiButton.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "system/guiCheckBox.h"
+#include "guiCheckBox.h"
 
 guiCheckBox::guiCheckBox(int id, const Engine::iXML* element) : guiButtonEx(id, element) {}
 

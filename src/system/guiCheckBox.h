@@ -1,7 +1,7 @@
 #pragma once
 // A check box: a completed click toggles between state groups 0 and 1.
 
-#include "system/guiButtonEx.h"
+#include "guiButtonEx.h"
 
 class guiCheckBox : public guiButtonEx {
 public:

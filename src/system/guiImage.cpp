@@ -1,6 +1,6 @@
-#include "system/guiImage.h"
+#include "guiImage.h"
 
-#include "system/gfxSprite.h"
+#include "gfxSprite.h"
 
 #include "Conversions.h"
 #include "iXML.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A widget showing one sprite.
 
-#include "system/guiObject.h"
+#include "guiObject.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "system/guiImageBackground.h"
+#include "guiImageBackground.h"
 
-#include "system/gfxSprite.h"
+#include "gfxSprite.h"
 
 guiImageBackground::guiImageBackground(int id, const Engine::iXML* parent, const char* tag)
     : guiImage(id, parent, tag)

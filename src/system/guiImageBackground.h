@@ -1,7 +1,7 @@
 #pragma once
 // An image that fades in when its dialog is shown and out when it is hidden.
 
-#include "system/guiImage.h"
+#include "guiImage.h"
 
 class guiImageBackground : public guiImage {
 public:

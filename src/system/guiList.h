@@ -5,7 +5,7 @@
 // buttons. The owner builds the items and reads the selected index and the
 // last clicked id after the list's update.
 
-#include "system/guiObject.h"
+#include "guiObject.h"
 
 #include "cRect.h"
 #include "cVector2.h"

@@ -1,6 +1,6 @@
-#include "system/guiListAdv.h"
+#include "guiListAdv.h"
 
-#include "system/guiSlider.h"
+#include "guiSlider.h"
 
 guiListAdv::guiListAdv(int id, const Engine::iXML* element) : guiList(id, element) {}
 

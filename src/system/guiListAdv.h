@@ -1,7 +1,7 @@
 #pragma once
 // A list that can scroll a given item into view.
 
-#include "system/guiList.h"
+#include "guiList.h"
 
 #include <cstdint>
 

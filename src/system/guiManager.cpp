@@ -1,9 +1,9 @@
-#include "system/guiManager.h"
+#include "guiManager.h"
 
-#include "system/guiObject.h"
+#include "guiObject.h"
 
 #include "Platform.h"
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "system/guiProgressButton.h"
-#include "system/XmlChild.h"
+#include "guiProgressButton.h"
+#include "XmlChild.h"
 
-#include "system/cAnimatedProgress.h"
-#include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
-#include "system/gfxObject.h"
+#include "cAnimatedProgress.h"
+#include "cEmitter.h"
+#include "cExplodingManager.h"
+#include "gfxObject.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include "Conversions.h"
 #include "iXML.h"

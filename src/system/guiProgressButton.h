@@ -2,7 +2,7 @@
 // A button carrying an animated bar that runs from its first value to its
 // target, and an effect that flares at the bar's end when the run starts.
 
-#include "system/guiButton.h"
+#include "guiButton.h"
 
 #include "cVector2.h"
 

@@ -1,7 +1,7 @@
-#include "system/guiScrollButton.h"
+#include "guiScrollButton.h"
 
-#include "system/guiList.h"
-#include "system/guiSlider.h"
+#include "guiList.h"
+#include "guiSlider.h"
 
 #include "Conversions.h"
 #include "iXML.h"

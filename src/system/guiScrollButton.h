@@ -3,7 +3,7 @@
 // armed it) it repeats its step, the first time after time + time2 seconds
 // and then every time2 seconds.
 
-#include "system/guiButtonEx.h"
+#include "guiButtonEx.h"
 
 class guiList;
 class guiSlider;

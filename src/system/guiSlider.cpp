@@ -1,9 +1,9 @@
-#include "system/guiSlider.h"
+#include "guiSlider.h"
 
-#include "system/cFlickScroll.h"
-#include "system/gfxSprite.h"
+#include "cFlickScroll.h"
+#include "gfxSprite.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "Conversions.h"
 #include "Platform.h"
 #include "iXML.h"

@@ -3,7 +3,7 @@
 // its flick scroller turns drags and flicks over the owner's area into value
 // changes with momentum.
 
-#include "system/guiButton.h"
+#include "guiButton.h"
 
 #include "cRect.h"
 #include "cVector2.h"

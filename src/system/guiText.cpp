@@ -1,6 +1,6 @@
-#include "system/guiText.h"
+#include "guiText.h"
 
-#include "system/gfxFont.h"
+#include "gfxFont.h"
 
 #include "Conversions.h"
 #include "Platform.h"

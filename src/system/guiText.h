@@ -1,7 +1,7 @@
 #pragma once
 // A line or block of text drawn through a bitmap font.
 
-#include "system/guiObject.h"
+#include "guiObject.h"
 
 #include "cString.h"
 #include "cVector2.h"

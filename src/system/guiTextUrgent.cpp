@@ -1,6 +1,6 @@
-#include "system/guiTextUrgent.h"
+#include "guiTextUrgent.h"
 
-#include "system/gfxFont.h"
+#include "gfxFont.h"
 
 #include "Conversions.h"
 #include "cColor.h"

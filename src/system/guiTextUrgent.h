@@ -1,7 +1,7 @@
 #pragma once
 // A text that blinks: its alpha falls and rises at "speed" per second.
 
-#include "system/guiText.h"
+#include "guiText.h"
 
 class guiTextUrgent : public guiText {
 public:

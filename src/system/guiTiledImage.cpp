@@ -1,6 +1,6 @@
-#include "system/guiTiledImage.h"
+#include "guiTiledImage.h"
 
-#include "system/gfxSprite.h"
+#include "gfxSprite.h"
 
 #include "Conversions.h"
 #include "Platform.h"

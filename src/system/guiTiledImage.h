@@ -2,7 +2,7 @@
 // A scalable frame drawn from one nine-part texture region: corners once,
 // edges and centre repeated.
 
-#include "system/guiObject.h"
+#include "guiObject.h"
 
 #include "cPoint.h"
 #include "cVector2.h"

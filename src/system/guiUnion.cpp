@@ -1,11 +1,11 @@
-#include "system/guiUnion.h"
+#include "guiUnion.h"
 
-#include "system/cParticleEffect.h"
-#include "system/gfxRenderer.h"
-#include "system/guiImage.h"
-#include "system/guiManager.h"
-#include "system/guiText.h"
-#include "system/guiTiledImage.h"
+#include "cParticleEffect.h"
+#include "gfxRenderer.h"
+#include "guiImage.h"
+#include "guiManager.h"
+#include "guiText.h"
+#include "guiTiledImage.h"
 
 #include "Conversions.h"
 #include "Platform.h"

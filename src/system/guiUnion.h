@@ -6,7 +6,7 @@
 // hides as one and is skipped while it lies off the screen. Children are
 // found again by their element's tag or "tag" attribute.
 
-#include "system/guiObject.h"
+#include "guiObject.h"
 
 #include "cPoint.h"
 #include "cString.h"

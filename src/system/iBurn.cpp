@@ -1,3 +1,3 @@
-#include "system/iBurn.h"
+#include "iBurn.h"
 
 iBurn::~iBurn() = default;

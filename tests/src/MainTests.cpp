@@ -3,7 +3,7 @@
 // a window on Xvfb.
 
 #include "Platform.h"
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "cXML.h"
 #include "file/cFileManager.h"
 #include "logic/cConstants.h"

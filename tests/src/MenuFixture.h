@@ -3,12 +3,12 @@
 // GL frame, with a game state over a fresh profile, a settings file, a
 // switchable network answer and recorded analytics events.
 
-#include "system/SpriteFixture.h"
-#include "system/TouchScript.h"
+#include "src/system/SpriteFixture.h"
+#include "src/system/TouchScript.h"
 
 #include "StateFixture.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "cProfile.h"
 #include "iEngine.h"
 #include "iReportSystem.h"

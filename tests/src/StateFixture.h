@@ -4,9 +4,9 @@
 // constants. Content files are written before start(); the profile maps are
 // emptied around every test.
 
-#include "cApp.h"
-#include "cGameConfig.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameConfig.h"
+#include "state/cGameState.h"
 #include "cProfile.h"
 #include "file/cFileManager.h"
 #include "game/world/cWorld.h"

@@ -1,4 +1,4 @@
-#include "game/cooperation/cBotsList.h"
+#include "cBotsList.h"
 
 #include "Conversions.h"
 #include "iXML.h"

@@ -1,4 +1,4 @@
-#include "game/cooperation/cBotsStore.h"
+#include "cBotsStore.h"
 
 #include "iFile.h"
 

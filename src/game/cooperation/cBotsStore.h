@@ -4,7 +4,7 @@
 // with co-op play.
 
 #include "cSingleton.h"
-#include "iSerializable.h"
+#include "state/iSerializable.h"
 
 #include <functional>
 #include <string>

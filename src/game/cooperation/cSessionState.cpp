@@ -1,9 +1,9 @@
-#include "game/cooperation/cSessionState.h"
+#include "cSessionState.h"
 
-#include "game/cooperation/cSuppliesControl.h"
+#include "cSuppliesControl.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 
 namespace Cooperation {
 

@@ -1,4 +1,4 @@
-#include "game/cooperation/cSuppliesControl.h"
+#include "cSuppliesControl.h"
 
 #include "game/cGame.h"
 #include "game/towers/cTowersManager.h"
@@ -7,8 +7,8 @@
 
 #include "Conversions.h"
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iFileManager.h"
 
 namespace Cooperation {

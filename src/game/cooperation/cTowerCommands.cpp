@@ -1,8 +1,8 @@
-#include "game/cooperation/cTowerCommands.h"
+#include "cTowerCommands.h"
 
-#include "game/cooperation/iCloudMessaging.h"
+#include "iCloudMessaging.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "iReportSystem.h"
 
 #include <cstdio>

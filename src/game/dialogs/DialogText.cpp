@@ -1,4 +1,4 @@
-#include "game/dialogs/DialogText.h"
+#include "DialogText.h"
 
 #include "Platform.h"
 

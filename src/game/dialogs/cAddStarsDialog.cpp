@@ -1,6 +1,6 @@
-#include "game/dialogs/cAddStarsDialog.h"
+#include "cAddStarsDialog.h"
 
-#include "game/dialogs/DialogText.h"
+#include "DialogText.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "system/guiManager.h"

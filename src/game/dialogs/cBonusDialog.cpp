@@ -1,6 +1,6 @@
-#include "game/dialogs/cBonusDialog.h"
+#include "cBonusDialog.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "store/cBonusActions.h"
 #include "store/cStoreOverlays.h"
 #include "system/XmlChild.h"

@@ -1,8 +1,8 @@
-#include "game/dialogs/cBuyHeroDlg.h"
+#include "cBuyHeroDlg.h"
 
-#include "cApp.h"
-#include "cGameState.h"
-#include "game/dialogs/DialogText.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "DialogText.h"
 #include "system/XmlChild.h"
 #include "system/guiButtonEx.h"
 #include "system/guiText.h"

@@ -1,7 +1,7 @@
-#include "game/dialogs/cGetMoneyLives.h"
+#include "cGetMoneyLives.h"
 
 #include "game/cGame.h"
-#include "game/dialogs/cBuyStarsButton.h"
+#include "cBuyStarsButton.h"
 #include "store/cBonusActions.h"
 #include "store/cStoreOverlays.h"
 #include "system/XmlChild.h"
@@ -11,13 +11,13 @@
 #include "system/guiText.h"
 
 #include "Conversions.h"
-#include "GameHelpers.h"
+#include "shell/GameHelpers.h"
 #include "Platform.h"
-#include "cApp.h"
-#include "cFreeStars.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "store/cFreeStars.h"
+#include "state/cGameState.h"
 #include "cMoPubDelegate.h"
-#include "cProfileProperties.h"
+#include "state/cProfileProperties.h"
 #include "iReportSystem.h"
 #include "iXML.h"
 

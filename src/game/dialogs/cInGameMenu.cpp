@@ -1,8 +1,8 @@
-#include "game/dialogs/cInGameMenu.h"
+#include "cInGameMenu.h"
 
-#include "GameHelpers.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/GameHelpers.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "system/guiButtonEx.h"

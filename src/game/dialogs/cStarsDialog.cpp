@@ -1,6 +1,6 @@
-#include "game/dialogs/cStarsDialog.h"
+#include "cStarsDialog.h"
 
-#include "game/dialogs/DialogText.h"
+#include "DialogText.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "system/guiButtonEx.h"

@@ -1,4 +1,4 @@
-#include "game/dialogs/cSurvivalOver.h"
+#include "cSurvivalOver.h"
 
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"

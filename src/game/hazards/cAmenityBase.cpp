@@ -1,7 +1,7 @@
-#include "game/hazards/cAmenityBase.h"
+#include "cAmenityBase.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "game/cGame.h"
 #include "game/towers/cTowerBase.h"
 #include "game/waves/cWave.h"

@@ -3,7 +3,7 @@
 // cAmenity1 ("a00") gives money, cAmenity2 ("a01") resurrects every wreck
 // and repairs for a while, cAmenity3 ("a02") weakens the current wave.
 
-#include "game/hazards/cHazardParts.h"
+#include "cHazardParts.h"
 #include "game/towers/cTowersManager.h"
 
 #include <memory>

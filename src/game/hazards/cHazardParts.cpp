@@ -1,4 +1,4 @@
-#include "game/hazards/cHazardParts.h"
+#include "cHazardParts.h"
 
 #include "game/cGame.h"
 #include "game/towers/TowerEffects.h"

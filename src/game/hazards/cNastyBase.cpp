@@ -1,7 +1,7 @@
-#include "game/hazards/cNastyBase.h"
+#include "cNastyBase.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "game/cGame.h"
 #include "game/units/cEnemyManager.h"
 #include "game/waves/cWave.h"

@@ -4,7 +4,7 @@
 // cNasty1 ("n00") takes money, cNasty2 ("n01") shakes towers so they stop
 // firing, cNasty3 ("n02") toughens and tints the current wave.
 
-#include "game/hazards/cHazardParts.h"
+#include "cHazardParts.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersManager.h"
 

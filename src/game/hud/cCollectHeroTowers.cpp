@@ -1,12 +1,12 @@
-#include "game/hud/cCollectHeroTowers.h"
+#include "cCollectHeroTowers.h"
 
 #include "system/cBanner.h"
 #include "system/cXmlHolder.h"
 #include "system/guiManager.h"
 
 #include "Conversions.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 
 namespace {

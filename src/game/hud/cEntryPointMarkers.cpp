@@ -1,6 +1,6 @@
-#include "game/hud/cEntryPointMarkers.h"
+#include "cEntryPointMarkers.h"
 
-#include "GameHelpers.h"
+#include "shell/GameHelpers.h"
 #include "game/world/cPanZoom.h"
 #include "game/world/cPath.h"
 #include "game/world/cWorld.h"

@@ -1,7 +1,7 @@
-#include "game/hud/cHealthBar.h"
+#include "cHealthBar.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowerBase.h"

@@ -1,7 +1,7 @@
-#include "game/hud/cHeroSlots.h"
+#include "cHeroSlots.h"
 
 #include "game/cGame.h"
-#include "game/hud/cTowerHeroSlot.h"
+#include "cTowerHeroSlot.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersManager.h"
 #include "system/XmlChild.h"
@@ -9,10 +9,10 @@
 #include "system/guiManager.h"
 
 #include "Conversions.h"
-#include "GameHelpers.h"
+#include "shell/GameHelpers.h"
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iFile.h"
 #include "iXML.h"
 

@@ -5,10 +5,10 @@
 // the level moves in and out of the game state. Its resume block is the
 // text form of every slot, one length-prefixed record each.
 
-#include "iSerializable.h"
+#include "state/iSerializable.h"
 #include "system/guiButton.h"
 
-#include "cHeroTowerProperties.h"
+#include "state/cHeroTowerProperties.h"
 #include "cVector2.h"
 
 #include <cstdint>

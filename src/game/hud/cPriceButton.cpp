@@ -1,12 +1,12 @@
-#include "game/hud/cPriceButton.h"
+#include "cPriceButton.h"
 
 #include "system/XmlChild.h"
 #include "system/cGlow.h"
 #include "system/gfxFont.h"
 #include "system/gfxSprite.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 
 cPriceButton::cPriceButton(int id, const Engine::iXML* parent, const char* tag) : guiButton(id, parent, tag)

@@ -1,4 +1,4 @@
-#include "game/hud/cStatistic.h"
+#include "cStatistic.h"
 
 #include "game/cGame.h"
 #include "game/dialogs/cGetMoneyLives.h"
@@ -12,12 +12,12 @@
 #include "system/guiManager.h"
 
 #include "Conversions.h"
-#include "GameHelpers.h"
+#include "shell/GameHelpers.h"
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cResumeGame.h"
-#include "cToolTip.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "state/cResumeGame.h"
+#include "notifications/cToolTip.h"
 #include "iFile.h"
 #include "iXML.h"
 

@@ -4,7 +4,7 @@
 // money and lives exchange when tapped. It writes the mission's money,
 // money spent, lives and enemies destroyed into the resume file.
 
-#include "iSerializable.h"
+#include "state/iSerializable.h"
 
 #include <cstdint>
 #include <functional>

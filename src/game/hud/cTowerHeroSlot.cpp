@@ -1,4 +1,4 @@
-#include "game/hud/cTowerHeroSlot.h"
+#include "cTowerHeroSlot.h"
 
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
@@ -6,9 +6,9 @@
 #include "system/gfxAnimation2.h"
 #include "system/gfxSprite.h"
 
-#include "cApp.h"
-#include "cGameState.h"
-#include "cHeroTowerProperties.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "state/cHeroTowerProperties.h"
 #include "iXML.h"
 
 cTowerHeroSlotPublic::cTowerHeroSlotPublic(int id, const Engine::iXML* element, int kind)

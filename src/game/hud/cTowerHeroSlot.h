@@ -4,7 +4,7 @@
 // rank icon and its perk icon; while a tower is carried over it, that
 // kind's button shows faintly.
 
-#include "game/hud/cTowerSlot.h"
+#include "cTowerSlot.h"
 #include "system/guiObject.h"
 
 #include "cVector2.h"

@@ -1,7 +1,7 @@
-#include "game/hud/cTowerInfo.h"
+#include "cTowerInfo.h"
 
 #include "game/cGame.h"
-#include "game/hud/cUpgradeButton.h"
+#include "cUpgradeButton.h"
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowerBase.h"
@@ -16,9 +16,9 @@
 #include "system/guiManager.h"
 
 #include "Conversions.h"
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "cColor.h"
-#include "cGameState.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 
 #include <algorithm>

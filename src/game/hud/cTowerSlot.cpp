@@ -1,11 +1,11 @@
-#include "game/hud/cTowerSlot.h"
+#include "cTowerSlot.h"
 
 #include "system/XmlChild.h"
 #include "system/gfxFont.h"
 #include "system/gfxSprite.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 #include "sound/cSoundManager.h"
 

@@ -3,7 +3,7 @@
 // plate. It looks disabled while the money does not cover the price, yet
 // it always takes the press, and it reports the click on the press itself.
 
-#include "game/hud/cPriceButton.h"
+#include "cPriceButton.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "game/hud/cTowersBar.h"
+#include "cTowersBar.h"
 
 #include "game/cGame.h"
-#include "game/hud/cHeroSlots.h"
-#include "game/hud/cTowerSlot.h"
+#include "cHeroSlots.h"
+#include "cTowerSlot.h"
 #include "game/towers/cNode.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "system/XmlChild.h"
@@ -11,10 +11,10 @@
 #include "system/guiManager.h"
 
 #include "Conversions.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cResumeGame.h"
-#include "cToolTip.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "state/cResumeGame.h"
+#include "notifications/cToolTip.h"
 #include "iXML.h"
 
 #include <cmath>

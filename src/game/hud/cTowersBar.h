@@ -5,7 +5,7 @@
 // a slot and moves beyond the drag length hands the kind to the level, and
 // the bar slides out of the way until no finger is left.
 
-#include "iSerializable.h"
+#include "state/iSerializable.h"
 
 #include "cString.h"
 #include "cVector2.h"

@@ -1,4 +1,4 @@
-#include "game/hud/cUpgradeButton.h"
+#include "cUpgradeButton.h"
 
 #include "system/gfxAnimation2.h"
 

@@ -2,7 +2,7 @@
 // The upgrade button of the tower info panel: a price button that also
 // carries the perk icon of the node it leads to.
 
-#include "game/hud/cPriceButton.h"
+#include "cPriceButton.h"
 
 class gfxAnimation2;
 

@@ -1,4 +1,4 @@
-#include "game/towers/TowerEffects.h"
+#include "TowerEffects.h"
 
 #include "game/cGame.h"
 #include "game/world/cWorld.h"
@@ -6,8 +6,8 @@
 #include "system/cGameSoundManager.h"
 #include "system/gfxRenderer.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 
 #include <string>
 

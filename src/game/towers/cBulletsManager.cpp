@@ -1,10 +1,10 @@
-#include "game/towers/cBulletsManager.h"
+#include "cBulletsManager.h"
 
 #include "game/cGame.h"
-#include "game/towers/TowerEffects.h"
-#include "game/towers/cNode.h"
-#include "game/towers/cTowerBase.h"
-#include "game/towers/cTowersManager.h"
+#include "TowerEffects.h"
+#include "cNode.h"
+#include "cTowerBase.h"
+#include "cTowersManager.h"
 #include "game/units/cEnemyBase.h"
 #include "game/units/cEnemyManager.h"
 #include "game/world/cWorld.h"
@@ -14,8 +14,8 @@
 #include "system/gfxSprite.h"
 
 #include "Conversions.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 
 #include <cmath>

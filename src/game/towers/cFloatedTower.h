@@ -2,7 +2,7 @@
 // The tower in a player's hand while it is dragged to a building place:
 // the tower, how it came into the hand, the finger and where it came from.
 
-#include "game/towers/cTowerBase.h"
+#include "cTowerBase.h"
 
 #include "cVector2.h"
 

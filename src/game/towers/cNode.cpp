@@ -1,4 +1,4 @@
-#include "game/towers/cNode.h"
+#include "cNode.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -1,4 +1,4 @@
-#include "game/towers/cPerks.h"
+#include "cPerks.h"
 
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"

@@ -5,8 +5,8 @@
 // explodes, can be repaired, set to repair itself, resurrected, shaken and
 // upgraded, and writes a fixed block into the resume file.
 
-#include "cHeroTowerProperties.h"
-#include "iSerializable.h"
+#include "state/cHeroTowerProperties.h"
+#include "state/iSerializable.h"
 
 #include "cString.h"
 #include "cVector2.h"

@@ -1,11 +1,11 @@
-#include "game/towers/cTowersHierarchy.h"
+#include "cTowersHierarchy.h"
 
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 
 #include "Conversions.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 
 #include <cmath>

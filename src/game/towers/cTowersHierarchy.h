@@ -3,7 +3,7 @@
 // branches, read from the hierarchy file (the survival one in survival mode)
 // and the improvement file that mirrors it.
 
-#include "game/towers/cNode.h"
+#include "cNode.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 // selling and resurrecting, runs the towers' frame, draws them and writes
 // the towers block of the resume file.
 
-#include "iSerializable.h"
+#include "state/iSerializable.h"
 
 #include "cVector2.h"
 

@@ -1,4 +1,4 @@
-#include "game/units/cAircraft.h"
+#include "cAircraft.h"
 
 #include "system/XmlChild.h"
 #include "system/gfxAnimation2.h"

@@ -1,7 +1,7 @@
-#include "game/units/cCannon.h"
+#include "cCannon.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "game/cGame.h"
 #include "game/world/cWorld.h"
 #include "game/towers/cBulletsManager.h"
@@ -10,7 +10,7 @@
 #include "system/gfxSprite.h"
 
 #include "Conversions.h"
-#include "GameHelpers.h"
+#include "shell/GameHelpers.h"
 #include "iXML.h"
 
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "game/units/cEnemyBase.h"
+#include "cEnemyBase.h"
 
 #include "game/cGame.h"
 #include "game/towers/cTowersManager.h"
-#include "game/units/cAircraft.h"
-#include "game/units/cCannon.h"
-#include "game/units/cEnemyManager.h"
-#include "game/units/cTroopCarrier.h"
+#include "cAircraft.h"
+#include "cCannon.h"
+#include "cEnemyManager.h"
+#include "cTroopCarrier.h"
 #include "game/world/cPath.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
@@ -22,8 +22,8 @@
 
 #include "Conversions.h"
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 
 #include <cmath>

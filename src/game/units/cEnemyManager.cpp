@@ -1,4 +1,4 @@
-#include "game/units/cEnemyManager.h"
+#include "cEnemyManager.h"
 
 #include "game/cGame.h"
 #include "game/hud/cHealthBar.h"
@@ -12,11 +12,11 @@
 
 #include "Conversions.h"
 #include "Platform.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cNotification.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "notifications/cNotification.h"
 #include "cProfile.h"
-#include "cProfileProperties.h"
+#include "state/cProfileProperties.h"
 #include "iResourceManager.h"
 #include "iXML.h"
 

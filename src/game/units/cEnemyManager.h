@@ -4,7 +4,7 @@
 // target rule of tower guns, the engine sounds of the unit classes on the
 // map, the god hand and the career count of destroyed soldiers.
 
-#include "game/units/cEnemyBase.h"
+#include "cEnemyBase.h"
 #include "system/cXmlHolder.h"
 
 #include "cString.h"

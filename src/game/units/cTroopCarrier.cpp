@@ -1,8 +1,8 @@
-#include "game/units/cTroopCarrier.h"
+#include "cTroopCarrier.h"
 
 #include "game/cGame.h"
-#include "game/units/cEnemyBase.h"
-#include "game/units/cEnemyManager.h"
+#include "cEnemyBase.h"
+#include "cEnemyManager.h"
 #include "system/XmlChild.h"
 #include "system/gfxAnimation2.h"
 

@@ -1,14 +1,14 @@
-#include "game/waves/cNextAttack.h"
+#include "cNextAttack.h"
 
-#include "game/waves/cWaveInfo.h"
+#include "cWaveInfo.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "system/gfxSprite.h"
 
 #include "Conversions.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 
 cNextAttack::cNextAttack(cWorld* world) : m_world(world)

@@ -1,4 +1,4 @@
-#include "game/waves/cWave.h"
+#include "cWave.h"
 
 #include "game/cGame.h"
 #include "game/hud/cEntryPointMarkers.h"
@@ -8,9 +8,9 @@
 #include "system/cGameSoundManager.h"
 
 #include "Conversions.h"
-#include "cApp.h"
-#include "cGameState.h"
-#include "cNotification.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "notifications/cNotification.h"
 #include "iXML.h"
 #include "sound/cSoundManager.h"
 

@@ -1,11 +1,11 @@
-#include "game/waves/cWaveInfo.h"
+#include "cWaveInfo.h"
 
 #include "system/XmlChild.h"
 #include "system/gfxFont.h"
 
 #include "Conversions.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#include "game/world/cBox.h"
+#include "cBox.h"
 
-#include "game/world/cWorld.h"
+#include "cWorld.h"
 #include "system/XmlChild.h"
 #include "system/cBurn.h"
 #include "system/cExplodingManager.h"
@@ -12,8 +12,8 @@
 
 #include "Conversions.h"
 #include "Random.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iXML.h"
 
 #include <algorithm>

@@ -1,17 +1,17 @@
-#include "game/world/cMissionManager.h"
+#include "cMissionManager.h"
 
 #include "game/cGame.h"
 #include "game/hud/cEntryPointMarkers.h"
 #include "game/units/cEnemyManager.h"
 #include "game/waves/cWave.h"
-#include "game/world/cBox.h"
+#include "cBox.h"
 #include "system/XmlChild.h"
 #include "system/cBackground.h"
 #include "system/gfxAnimation2.h"
 
 #include "Conversions.h"
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iFile.h"
 #include "iXML.h"
 

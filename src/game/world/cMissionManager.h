@@ -4,8 +4,8 @@
 // animated background effects and the waves with the clock of the running
 // one. In survival mode new waves are generated ahead of the one played.
 
-#include "cSurvivalWaveGenerator.h"
-#include "iSerializable.h"
+#include "game/waves/cSurvivalWaveGenerator.h"
+#include "state/iSerializable.h"
 
 #include "cVector2.h"
 

@@ -1,9 +1,9 @@
-#include "game/world/cPanZoom.h"
+#include "cPanZoom.h"
 
-#include "game/world/cWorld.h"
+#include "cWorld.h"
 #include "system/gfxRenderer.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "store/cStoreOverlays.h"
 
 #include <algorithm>

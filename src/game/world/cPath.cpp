@@ -1,4 +1,4 @@
-#include "game/world/cPath.h"
+#include "cPath.h"
 
 #include "Platform.h"
 

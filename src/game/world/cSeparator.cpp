@@ -1,6 +1,6 @@
-#include "game/world/cSeparator.h"
+#include "cSeparator.h"
 
-#include "game/world/cPath.h"
+#include "cPath.h"
 
 #include <cstddef>
 #include <cstdint>

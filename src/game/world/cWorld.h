@@ -12,7 +12,7 @@
 // start and finish money, the lives and the mission manager. Mission points
 // are authored in a 1024 x 768 frame; a larger background is centred on it.
 
-#include "iSerializable.h"
+#include "state/iSerializable.h"
 
 #include "cArray.h"
 #include "cColor.h"

@@ -1,4 +1,4 @@
-#include "system/gfxparticle/CGraphics_OGL.h"
+#include "CGraphics_OGL.h"
 
 #include "system/gfxRenderer.h"
 

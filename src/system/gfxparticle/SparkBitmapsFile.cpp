@@ -1,6 +1,6 @@
-#include "system/gfxparticle/SparkBitmapsFile.h"
+#include "SparkBitmapsFile.h"
 
-#include "system/gfxparticle/SparkNameHash.h"
+#include "SparkNameHash.h"
 
 #include "Platform.h"
 

@@ -1,6 +1,6 @@
-#include "system/gfxparticle/SparkBitmapsFileLoader.h"
+#include "SparkBitmapsFileLoader.h"
 
-#include "system/gfxparticle/cSparkFile.h"
+#include "cSparkFile.h"
 
 #include "Platform.h"
 

@@ -2,7 +2,7 @@
 // A shared cache of particle atlases, by the hash of their file name, with
 // a reference count per atlas.
 
-#include "system/gfxparticle/SparkBitmapsFile.h"
+#include "SparkBitmapsFile.h"
 
 #include "SparkParticles/ISparkBitmapsFile.h"
 

@@ -1,4 +1,4 @@
-#include "system/gfxparticle/cSparkFile.h"
+#include "cSparkFile.h"
 
 #include "Platform.h"
 #include "cString.h"

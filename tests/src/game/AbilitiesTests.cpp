@@ -3,12 +3,12 @@
 // they stop, the security strike and its victims, resurrection without a
 // charge, the seeded seasonal pick, and the nasties and amenities ending.
 
-#include "src/game/LevelServices.h"
+#include "LevelServices.h"
 #include "src/system/TouchScript.h"
 
-#include "cEvilView.h"
-#include "cProfileProperties.h"
-#include "cSuppliesControl.h"
+#include "game/seasonal/cEvilView.h"
+#include "state/cProfileProperties.h"
+#include "game/supplies/cSuppliesControl.h"
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
 #include "game/hazards/cAmenityBase.h"
@@ -585,7 +585,7 @@ TEST_F(Abilities, AUsedChargeSendsTheSupplyCommandWhenTheLinkExists)
 
 } // namespace
 
-#include "cPrizeBoxButton.h"
+#include "game/seasonal/cPrizeBoxButton.h"
 #include "system/guiManager.h"
 
 namespace {

@@ -4,13 +4,13 @@
 // last wave of world 600's last mission, once per profile, holding the wave's
 // end until it has hidden.
 
-#include "src/game/LevelServices.h"
+#include "LevelServices.h"
 #include "src/system/TouchScript.h"
 
-#include "cSuppliesControl.h"
+#include "game/supplies/cSuppliesControl.h"
 #include "game/cGame.h"
 #include "game/cNewPacks.h"
-#include "game/cOlympicBonusView.h"
+#include "game/seasonal/cOlympicBonusView.h"
 #include "game/towers/cTowersManager.h"
 #include "game/units/cEnemyManager.h"
 #include "game/world/cMissionManager.h"

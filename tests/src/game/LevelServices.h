@@ -5,9 +5,9 @@
 
 #include "src/StateFixture.h"
 
-#include "cApp.h"
-#include "cGameConfig.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameConfig.h"
+#include "state/cGameState.h"
 #include "cProfile.h"
 #include "file/cFileManager.h"
 #include "game/world/cWorld.h"

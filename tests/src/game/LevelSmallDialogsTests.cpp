@@ -2,7 +2,7 @@
 // confirmation, the offer to buy the next missions with its store notice,
 // the all-missions-completed dialog and the survival game-over dialog.
 
-#include "src/game/LevelServices.h"
+#include "LevelServices.h"
 #include "src/system/TouchScript.h"
 
 #include "game/cGame.h"
@@ -15,8 +15,8 @@
 #include "game/world/cWorld.h"
 #include "system/cDialog.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // auto-balance, unlocking, notifications, sub-steps, the wave start), the
 // pending result, the modal table, the confirmations and the restores.
 
-#include "src/game/LevelServices.h"
+#include "LevelServices.h"
 #include "src/system/TouchScript.h"
 
-#include "cNotification.h"
-#include "cProfileProperties.h"
-#include "cResumeGame.h"
+#include "notifications/cNotification.h"
+#include "state/cProfileProperties.h"
+#include "state/cResumeGame.h"
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
 #include "game/dialogs/cBonusDialog.h"

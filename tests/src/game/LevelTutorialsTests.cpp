@@ -4,11 +4,11 @@
 // the demonstration hides it until its count-down restarts it; the unpause
 // hint blinks the pause button until the level is unpaused.
 
-#include "src/game/LevelServices.h"
+#include "LevelServices.h"
 #include "src/system/TouchScript.h"
 
-#include "cProfileProperties.h"
-#include "cSuppliesControl.h"
+#include "state/cProfileProperties.h"
+#include "game/supplies/cSuppliesControl.h"
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
 #include "game/hud/cTowerInfo.h"
@@ -184,7 +184,7 @@ TEST_F(LevelTutorials, TournamentsAndCoopStartNoTutorials)
 
 } // namespace
 
-#include "cShop.h"
+#include "shop/cShop.h"
 
 namespace {
 

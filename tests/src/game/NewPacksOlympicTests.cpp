@@ -4,9 +4,9 @@
 // the bonus is applied once per tap of apply.
 
 #include "src/MenuFixture.h"
-#include "cSuppliesControl.h"
+#include "game/supplies/cSuppliesControl.h"
 #include "game/cNewPacks.h"
-#include "game/cOlympicBonusView.h"
+#include "game/seasonal/cOlympicBonusView.h"
 #include "store/cBonusActions.h"
 #include "system/cAppearEffect.h"
 #include "system/guiButtonEx.h"

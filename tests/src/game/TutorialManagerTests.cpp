@@ -5,7 +5,7 @@
 
 #include "src/StateFixture.h"
 
-#include "cProfileProperties.h"
+#include "state/cProfileProperties.h"
 #include "game/cTutorialManager.h"
 #include "system/gfxRenderer.h"
 

@@ -5,9 +5,9 @@
 
 #include "src/MenuFixture.h"
 
-#include "cCredits.h"
-#include "cMessageBox.h"
-#include "cResumeGame.h"
+#include "menus/cCredits.h"
+#include "menus/cMessageBox.h"
+#include "state/cResumeGame.h"
 #include "cInAppPurchase.h"
 #include "online/cInAppPurchase_linux.h"
 #include "options/cOptions.h"

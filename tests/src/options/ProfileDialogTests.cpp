@@ -6,7 +6,7 @@
 #include "src/MenuFixture.h"
 #include "Engine/net/NetFixture.h"
 
-#include "cMessageBox.h"
+#include "menus/cMessageBox.h"
 #include "iHttpTransport.h"
 #include "options/cOptions.h"
 #include "options/cProfileDialog.h"

@@ -3,8 +3,8 @@
 
 #include "ShopFixture.h"
 
-#include "cShop.h"
-#include "cProfileProperties.h"
+#include "shop/cShop.h"
+#include "state/cProfileProperties.h"
 #include "shop/cPageTower.h"
 #include "system/guiButtonEx.h"
 #include "system/guiText.h"
@@ -264,7 +264,7 @@ TEST_F(ShopWithoutLayout, LogsAndWorksAsAnEmptyScreen)
 
 } // namespace
 
-#include "cSelectionManager.h"
+#include "map/cSelectionManager.h"
 
 namespace {
 

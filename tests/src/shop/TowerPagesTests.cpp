@@ -4,9 +4,9 @@
 
 #include "ShopFixture.h"
 
-#include "cNotification.h"
-#include "cProfileProperties.h"
-#include "cShop.h"
+#include "notifications/cNotification.h"
+#include "state/cProfileProperties.h"
+#include "shop/cShop.h"
 #include "game/hud/cUpgradeButton.h"
 #include "game/towers/cNode.h"
 #include "shop/cPageTower.h"
@@ -378,8 +378,8 @@ TEST_F(TowerPagesRender, PageAShowsTheRootsRankStarsAndItsChildrenGrayed)
     EXPECT_GE(params->count("tap_shop_upgrades_page", "tower", "A"), 1);
 }
 
-#include "cSuppliesControl.h"
-#include "cToolTip.h"
+#include "game/supplies/cSuppliesControl.h"
+#include "notifications/cToolTip.h"
 #include "game/cTutorialManager.h"
 #include "system/cGlow.h"
 
@@ -494,7 +494,7 @@ TEST_F(TowerPages, AnEndlessLevelIsPricedByItsIndexAndReportedAsSpent)
               Engine::cWString(L"Every further level makes it stronger"));
 }
 
-#include "cPageSuppliesSub.h"
+#include "shop/cPageSuppliesSub.h"
 
 namespace {
 

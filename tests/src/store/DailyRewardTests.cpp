@@ -6,7 +6,7 @@
 #include "src/MenuFixture.h"
 
 #include "DateTime.h"
-#include "cDailyRewardDialog.h"
+#include "menus/cDailyRewardDialog.h"
 #include "cInAppPurchase.h"
 #include "online/cInAppPurchase_linux.h"
 #include "store/cDailyRewardManager.h"

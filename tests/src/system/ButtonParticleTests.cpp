@@ -8,7 +8,7 @@
 
 #include "SparkWriter.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "system/cEmitter.h"
 #include "system/cExplodingManager.h"
 #include "system/guiButton.h"

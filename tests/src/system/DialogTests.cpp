@@ -5,7 +5,7 @@
 #include "FontFixture.h"
 #include "TouchScript.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "game/cGame.h"
 #include "game/world/cPanZoom.h"
 #include "system/cDialog.h"

@@ -11,7 +11,7 @@
 
 #include "SparkWriter.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "sound/cSoundManager.h"
 #include "system/cBackground.h"
 #include "system/cEmitter.h"

@@ -4,7 +4,7 @@
 #include "system/cFlickScroll.h"
 
 #include "TouchScript.h"
-#include "cApp.h"
+#include "shell/cApp.h"
 
 #include <gtest/gtest.h>
 

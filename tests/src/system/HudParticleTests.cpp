@@ -8,8 +8,8 @@
 
 #include "SparkWriter.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "game/world/cWorld.h"
 #include "system/cAnimatedProgress.h"
 #include "system/cBanner.h"

@@ -8,7 +8,7 @@
 #include "Engine/sound/ScriptedAudio.h"
 #include "Engine/sound/SoundTestSupport.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "sound/cSoundManager.h"
 #include "system/cExplodingManager.h"
 #include "system/cPackButton.h"

@@ -4,7 +4,7 @@
 #include "FontFixture.h"
 #include "TouchScript.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "system/cPageMarker.h"
 #include "system/cSlidePage.h"
 #include "system/gfxAnimation2.h"

@@ -7,8 +7,8 @@
 
 #include "SparkWriter.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "game/world/cWorld.h"
 #include "system/cEmitter.h"
 #include "system/cExplodingManager.h"

@@ -4,7 +4,7 @@
 // and offset) and its drawing.
 #include "HudFixture.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "system/cAnimatedProgress.h"
 #include "system/cExplodingManager.h"
 #include "system/cProgressBase.h"

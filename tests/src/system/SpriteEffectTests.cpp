@@ -6,7 +6,7 @@
 
 #include "SparkWriter.h"
 
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "system/cBurn.h"
 #include "system/cDissolvingManager.h"
 #include "system/cEmitter.h"

@@ -19,7 +19,7 @@
 // consumed flags) is emptied on construction and destruction, so every test
 // starts with no tracked pointer. Only the touch map is fed, not the emulated
 // cursor: the widgets read touches through cApp's polling functions only.
-#include "cApp.h"
+#include "shell/cApp.h"
 #include "system/gfxRenderer.h"
 
 #include "iGraphics.h"

@@ -2,7 +2,7 @@
 // action "bonus", and a press that runs the owner's callback, opens the
 // star-buying dialog and hides the offer.
 
-#include "src/game/dialogs/DialogsFixture.h"
+#include "DialogsFixture.h"
 
 #include "game/dialogs/cBonusDialog.h"
 #include "store/cBonusActions.h"

@@ -3,7 +3,7 @@
 // restore enabled only with a loaded ad, the no-internet notice that alone
 // takes the input, and the pause menu's events, tournament mode included.
 
-#include "src/game/dialogs/DialogsFixture.h"
+#include "DialogsFixture.h"
 
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"

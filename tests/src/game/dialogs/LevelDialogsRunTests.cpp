@@ -6,10 +6,10 @@
 // build/test-output.
 
 #include "src/game/LevelServices.h"
-#include "src/game/dialogs/DialogsFixture.h"
+#include "DialogsFixture.h"
 #include "src/system/TouchScript.h"
 
-#include "cProfileProperties.h"
+#include "state/cProfileProperties.h"
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
 #include "game/cooperation/cSessionState.h"

@@ -4,7 +4,7 @@
 // once and only for its own request, the score backup, the medals and the
 // post and tweet texts.
 
-#include "src/game/dialogs/DialogsFixture.h"
+#include "DialogsFixture.h"
 #include "Engine/net/NetFixture.h"
 
 #include "game/dialogs/cNextMission.h"

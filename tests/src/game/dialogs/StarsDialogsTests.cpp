@@ -4,7 +4,7 @@
 // looks around its price with texts printed safely, the notice read again
 // after hiding, and a button press that keeps the look.
 
-#include "src/game/dialogs/DialogsFixture.h"
+#include "DialogsFixture.h"
 
 #include "game/dialogs/cAddStarsDialog.h"
 #include "game/dialogs/cBuyHeroDlg.h"

@@ -2,7 +2,7 @@
 // defeat queue, the phases' durations, a touch that skips ahead and drops
 // the queued banner, and the banners' colour word.
 
-#include "src/game/hud/TowersBarFixture.h"
+#include "TowersBarFixture.h"
 
 #include "game/hud/cCollectHeroTowers.h"
 #include "system/guiManager.h"

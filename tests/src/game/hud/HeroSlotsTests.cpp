@@ -3,7 +3,7 @@
 // number of slots in use, the walk along a slot's path and the slots' block
 // of the resume file.
 
-#include "src/game/hud/TowersBarFixture.h"
+#include "TowersBarFixture.h"
 
 #include "game/cGame.h"
 #include "game/hud/cTowerHeroSlot.h"
@@ -11,7 +11,7 @@
 #include "game/towers/cTowersManager.h"
 #include "system/guiManager.h"
 
-#include "cResumeGame.h"
+#include "state/cResumeGame.h"
 #include "iFile.h"
 #include "iFileManager.h"
 #include "cXML.h"

@@ -5,8 +5,8 @@
 #include "src/game/LevelServices.h"
 #include "src/system/TouchScript.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "cMoPubDelegate.h"
 #include "game/cGame.h"
 #include "game/dialogs/cBuyStarsButton.h"

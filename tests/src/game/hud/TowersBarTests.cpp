@@ -2,7 +2,7 @@
 // of a slot the money does not cover, the hero-tower collection with its
 // done button, and the price button's caption.
 
-#include "src/game/hud/TowersBarFixture.h"
+#include "TowersBarFixture.h"
 
 #include "game/hud/cPriceButton.h"
 #include "game/hud/cTowerHeroSlot.h"
@@ -11,8 +11,8 @@
 #include "system/gfxFont.h"
 #include "system/guiManager.h"
 
-#include "cResumeGame.h"
-#include "cToolTip.h"
+#include "state/cResumeGame.h"
+#include "notifications/cToolTip.h"
 #include "cXML.h"
 #include "iFileManager.h"
 

@@ -8,7 +8,7 @@
 #include "system/cBurn.h"
 #include "system/cDampedSinEffect.h"
 
-#include "cResumeGame.h"
+#include "state/cResumeGame.h"
 #include "iFile.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // pack's tower tree: drops, upgrades, sell, repair, resurrection, the info
 // panel's rows and the towers block of the resume file.
 
-#include "src/game/towers/TowersFixture.h"
+#include "TowersFixture.h"
 #include "src/system/TouchScript.h"
 
 #include "game/cTutorialManager.h"
@@ -18,10 +18,10 @@
 #include "game/world/cSeparator.h"
 #include "game/world/cWorld.h"
 
-#include "cNotification.h"
-#include "cProfileProperties.h"
-#include "cResumeGame.h"
-#include "cSuppliesControl.h"
+#include "notifications/cNotification.h"
+#include "state/cProfileProperties.h"
+#include "state/cResumeGame.h"
+#include "game/supplies/cSuppliesControl.h"
 #include "iFile.h"
 #include "system/cGlow.h"
 #include "system/gfxRenderer.h"

@@ -10,7 +10,7 @@
 #include "game/world/cPanZoom.h"
 #include "src/system/TouchScript.h"
 
-#include "cNotification.h"
+#include "notifications/cNotification.h"
 
 #include <algorithm>
 #include <string>

@@ -7,8 +7,8 @@
 #include "game/waves/cNextAttack.h"
 #include "game/waves/cWaveInfo.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 
 #include <cmath>
 

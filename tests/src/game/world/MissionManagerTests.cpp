@@ -6,8 +6,8 @@
 
 #include "game/waves/cWave.h"
 
-#include "cApp.h"
-#include "cGameState.h"
+#include "shell/cApp.h"
+#include "state/cGameState.h"
 #include "iFile.h"
 
 #include "support/BufferFile.h"

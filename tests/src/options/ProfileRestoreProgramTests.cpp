@@ -1,0 +1,136 @@
+// The program against a backup service of the test's own on 127.0.0.1: the
+// options' profile dialog lists two saved profiles and loading the first
+// closes the options and restores the downloaded snapshot.
+
+#include "src/map/MapShots.h"
+#include "src/ProgramRun.h"
+
+#include "file/cFileManager.h"
+#include "support/LocalHttpServer.h"
+#include "tgn/Crypto.h"
+#include "tgn/cSavedProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace program_test;
+
+namespace {
+
+const char* const kSecret = "0123456789abcdefABCDEF0123456789";
+// The profile file as the program names it, and where the test finds it.
+const char* const kProfileFile = "profiles/00000001.xml";
+const char* const kProfileOnDisk = "brickguard/profiles/00000001.xml";
+
+class ProfileRestoreProgram : public ProgramTest {
+protected:
+    // A copy of the built bundle whose configuration names the server.
+    std::string bundleFor(const LocalHttpServer& server)
+    {
+        const std::string bundle = m_folders.root() + "/bundle";
+        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
+        std::string config = readWholeFile(bundle + "/config.plist");
+        const size_t end = config.rfind("</dict>");
+        EXPECT_NE(end, std::string::npos);
+        config.insert(end, "\t<key>ServicesConfigURL</key>\n\t<string>" + server.url("/config/services.xml") +
+                               "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n");
+        fs::remove(bundle + "/config.plist");
+        writeWholeFile(bundle + "/config.plist", config);
+        return bundle;
+    }
+};
+
+} // namespace
+
+TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
+{
+    // A first run makes the profile whose file the snapshot carries.
+    {
+        Program first({"--documents", m_folders.documents(), "--headless", "--device", "ipad", "--frames", "120",
+                       "--fixed-dt", "0.0166667", "--seed", "1"},
+                      m_folders.root() + "/first.log");
+        ASSERT_TRUE(first.started());
+        ASSERT_EQ(first.wait(), 0) << first.log();
+    }
+    // The snapshot holds medals on world 100's first three missions; the
+    // profile the run starts from has none of them.
+    writeProfile(m_folders.documents(), {{"world_100_mission_0_state", 4},
+                                         {"world_100_mission_1_state", 3},
+                                         {"world_100_mission_2_state", 2},
+                                         {"world_100_mission_3_state", 1}});
+    std::string answer;
+    {
+        Engine::cFileManager files("", "pack");
+        const tgn::cSavedProfile read(std::vector<std::string>{kProfileOnDisk});
+        ASSERT_TRUE(read.isValid()) << "the first run's profile";
+        const tgn::cSavedProfile snapshot(
+            std::vector<tgn::cSavedProfile::File>{{kProfileFile, read.files()[0]->data()}});
+        const auto packed = snapshot.pack();
+        answer = R"({"profile_hash": ")" + packed.first + R"(", "profile_data": ")" +
+                 tgn::crypto::base64Encode(packed.second.data(), packed.second.size()) + R"("})";
+    }
+
+    writeProfile(m_folders.documents(), {{"world_100_mission_0_state", 1},
+                                         {"world_100_mission_1_state", 0},
+                                         {"world_100_mission_2_state", 0},
+                                         {"world_100_mission_3_state", 0}});
+
+    LocalHttpServer server;
+    server.enqueue(LocalHttpServer::Response::ok("<Services><backupService>" + server.url("") +
+                                                 "</backupService><applicationSlug>/bg</applicationSlug></Services>"));
+    server.enqueue(LocalHttpServer::Response::ok(
+        R"([{"profile_id": 11, "human_name": "Missions: 4, Score: 900", "score": 900, "created": "c", "updated": "u"},
+            {"profile_id": 12, "human_name": "Missions: 1, Score: 50", "score": 50, "created": "c", "updated": "u"}])"));
+    server.enqueue(LocalHttpServer::Response::ok(answer));
+
+    const std::string bundle = bundleFor(server);
+    const std::string scriptPath = testScript("profile_restore.script");
+    Program run({"--headless", "--device", "ipad", "--bundle", bundle, "--documents", m_folders.documents(), "--script",
+                 scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
+                m_folders.root() + "/run.log", {{"BRICKGUARD_SERVICES_SECRET", kSecret}});
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.wait(), 0) << run.log();
+    const std::string log = run.log();
+    EXPECT_EQ(log.find(kSecret), std::string::npos) << "the secret is never logged";
+    EXPECT_TRUE(inOrder(log, {"profile_restore_list.png", "(II) cProfileDialog: restoring the saved profile",
+                              "profile_restore_menu.png", "profile_restore_missions.png"}))
+        << log;
+    EXPECT_EQ(log.find("(WW) saved profile: refused"), std::string::npos) << log;
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u) << log;
+    EXPECT_EQ(requests[0].target, "/config/services.xml");
+    EXPECT_EQ(requests[1].target.rfind("/bg/list_profiles?app_id=", 0), 0u) << requests[1].target;
+    EXPECT_NE(requests[1].target.find("&sig="), std::string::npos);
+    EXPECT_EQ(requests[2].target.rfind("/bg/get_profile?app_id=", 0), 0u) << requests[2].target;
+    EXPECT_NE(requests[2].target.find("&profile_id=11&"), std::string::npos) << requests[2].target;
+
+    int w = 0, h = 0;
+    std::vector<uint8_t> list, menu;
+    ASSERT_TRUE(readPng(outputFolder() + "profile_restore_list.png", w, h, list));
+    ASSERT_TRUE(readPng(outputFolder() + "profile_restore_menu.png", w, h, menu));
+    // The two rows' blue load buttons, then the menu without the panels.
+    auto blue = [&](const std::vector<uint8_t>& frame, int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 560; x < 720; ++x) {
+                const int p = pixelAt(frame, w, x, y);
+                if ((p & 0xFF) > 150 && (p & 0xFF) > ((p >> 16) & 0xFF) + 60)
+                    ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(blue(list, 262, 298), 1500) << "the first row's load button";
+    EXPECT_GT(blue(list, 318, 354), 1500) << "the second row's load button";
+    EXPECT_LT(countNear(menu, w, 240, 190, 360, 220, 0xecdeba, 8), 100) << "the options are closed";
+
+    // The map shows the snapshot's medals, not the states the run began with.
+    std::vector<uint8_t> missions;
+    ASSERT_TRUE(readPng(outputFolder() + "profile_restore_missions.png", w, h, missions));
+    const int colours[] = {map_shots::kGold, map_shots::kSilver, map_shots::kBronze, map_shots::kOpen};
+    for (int m = 0; m < 4; ++m) {
+        const int x = map_shots::missionX(m), y = map_shots::missionY(m);
+        EXPECT_GT(countNear(missions, w, x - 40, y - 40, x + 40, y + 40, colours[m], 6), 2000) << m;
+    }
+}
