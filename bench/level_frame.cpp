@@ -27,9 +27,9 @@
 #include "graphics/cGraphics.h"
 #include "logic/cConstants.h"
 #include "resource/cResourceManager.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 #include "system/cGameSoundManager.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "Platform.h"
 

@@ -1,7 +1,7 @@
 // The sprite batch renderer: 10,000 sprite quads over 4 textures queued in
 // texture order each frame on a headless GL ES context, against the same
 // quads with one draw call each.
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "cHeadlessContext.h"
 

@@ -12,8 +12,8 @@
 #include "logic/cConstants.h"
 #include "cHeadlessContext.h"
 #include "resource/cResourceManager.h"
-#include "system/cDialog.h"
-#include "system/gfxRenderer.h"
+#include "system/dialogs/cDialog.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include "FuzzFolders.h"
 #include "file/cFileManager.h"
-#include "system/gfxFont.h"
+#include "system/drawing/gfxFont.h"
 
 #include <cstdint>
 #include <cstdlib>

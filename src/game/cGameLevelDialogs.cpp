@@ -10,7 +10,7 @@
 #include "game/units/cEnemyManager.h"
 #include "game/world/cWorld.h"
 #include "social/cTournament.h"
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include "shell/AppGlue.h"
 #include "shell/GameHelpers.h"

@@ -7,9 +7,9 @@
 #include "iXML.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxSprite.h"
-#include "system/guiButtonEx.h"
-#include "system/guiText.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiText.h"
 
 #include <string>
 

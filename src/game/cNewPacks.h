@@ -2,7 +2,7 @@
 // The notice that a supply type has become available after a won mission:
 // the type's icon and "+" the count the player receives.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <bitset>
 #include <memory>

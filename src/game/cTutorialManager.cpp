@@ -15,9 +15,9 @@
 #include "system/XmlChild.h"
 #include "system/cCountDown.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxAnimation2.h"
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxAnimation2.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "Conversions.h"
 #include "Platform.h"

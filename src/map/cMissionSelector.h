@@ -7,7 +7,7 @@
 // beyond this edition announces a coming-soon world or buys the world.
 
 #include "store/cTransactionDelegate.h"
-#include "system/guiObject.h"
+#include "system/widgets/guiObject.h"
 
 #include "cVector2.h"
 

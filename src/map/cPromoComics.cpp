@@ -8,10 +8,10 @@
 #include "iFileManager.h"
 #include "iXML.h"
 #include "system/XmlChild.h"
-#include "system/cExplodingManager.h"
-#include "system/guiButtonEx.h"
-#include "system/guiImage.h"
-#include "system/guiManager.h"
+#include "system/particles/cExplodingManager.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiImage.h"
+#include "system/widgets/guiManager.h"
 
 #include <algorithm>
 

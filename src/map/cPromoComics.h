@@ -5,7 +5,7 @@
 // bundle configuration. Made at start-up, it holds the screens below it
 // while shown; the map screen opens it.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include "cString.h"
 

@@ -28,13 +28,13 @@
 #include "store/cStoreOverlays.h"
 #include "system/XmlChild.h"
 #include "system/cCountDown.h"
-#include "system/cDialog.h"
-#include "system/cExplodingManager.h"
-#include "system/gfxSprite.h"
-#include "system/guiButtonEx.h"
-#include "system/guiManager.h"
-#include "system/guiProgressButton.h"
-#include "system/guiText.h"
+#include "system/dialogs/cDialog.h"
+#include "system/particles/cExplodingManager.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiManager.h"
+#include "system/buttons/guiProgressButton.h"
+#include "system/widgets/guiText.h"
 
 #include <bitset>
 

@@ -8,11 +8,11 @@
 #include "iXML.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/guiButtonEx.h"
-#include "system/guiImage.h"
-#include "system/guiList.h"
-#include "system/guiManager.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiImage.h"
+#include "system/lists/guiList.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiText.h"
 
 
 namespace {

@@ -3,8 +3,8 @@
 // counts as an achievement, greyed while it is not completed; and the small
 // awards dialog of the platform's game service.
 
-#include "system/cDialog.h"
-#include "system/guiObject.h"
+#include "system/dialogs/cDialog.h"
+#include "system/widgets/guiObject.h"
 
 #include <cstdint>
 #include <memory>

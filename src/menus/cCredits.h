@@ -5,7 +5,7 @@
 
 #include "cAchievements.h"
 #include "cMoregames.h"
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 class cCredits : public cDialog {
 public:

@@ -9,12 +9,12 @@
 #include "iXML.h"
 #include "store/cDailyRewardManager.h"
 #include "system/XmlChild.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 #include "system/cXmlHolder.h"
-#include "system/guiButtonEx.h"
-#include "system/guiListAdv.h"
-#include "system/guiManager.h"
-#include "system/guiUnion.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/lists/guiListAdv.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiUnion.h"
 
 #include <algorithm>
 

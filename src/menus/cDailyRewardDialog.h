@@ -7,7 +7,7 @@
 
 #include "store/cTransactionDelegate.h"
 #include "system/cCountDown.h"
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <memory>
 #include <string>

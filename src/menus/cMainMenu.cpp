@@ -17,15 +17,15 @@
 #include "store/cDailyRewardManager.h"
 #include "store/cTextNotificationControl.h"
 #include "system/XmlChild.h"
-#include "system/cBackground.h"
-#include "system/cDialog.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cBackground.h"
+#include "system/dialogs/cDialog.h"
+#include "system/particles/cExplodingManager.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxFont.h"
-#include "system/gfxSprite.h"
-#include "system/guiButtonEx.h"
-#include "system/guiImage.h"
-#include "system/guiManager.h"
+#include "system/drawing/gfxFont.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiImage.h"
+#include "system/widgets/guiManager.h"
 
 #include <openssl/evp.h>
 

@@ -3,7 +3,7 @@
 #include "iXML.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/guiText.h"
+#include "system/widgets/guiText.h"
 
 cMessageBox::cMessageBox()
 {

@@ -3,7 +3,7 @@
 // ids 1000, 1001, ...) whose lines can be replaced at run time.
 
 #include "cString.h"
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 class cMessageBox : public cDialog {
 public:

@@ -7,15 +7,15 @@
 #include "cPoint.h"
 #include "iXML.h"
 #include "system/XmlChild.h"
-#include "system/cPageMarker.h"
-#include "system/cSlidePage.h"
+#include "system/lists/cPageMarker.h"
+#include "system/lists/cSlidePage.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxFont.h"
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
-#include "system/guiButtonEx.h"
-#include "system/guiManager.h"
-#include "system/guiText.h"
+#include "system/drawing/gfxFont.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiText.h"
 
 #include <algorithm>
 #include <cmath>

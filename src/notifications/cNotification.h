@@ -7,7 +7,7 @@
 #include "cString.h"
 #include "cVector2.h"
 #include "system/cXmlHolder.h"
-#include "system/guiObject.h"
+#include "system/widgets/guiObject.h"
 
 #include <cstdint>
 #include <deque>

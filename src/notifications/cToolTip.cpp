@@ -8,10 +8,10 @@
 #include "system/XmlChild.h"
 #include "system/cCountDown.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxFont.h"
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
-#include "system/guiManager.h"
+#include "system/drawing/gfxFont.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/widgets/guiManager.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "cString.h"
 #include "cVector2.h"
-#include "system/guiObject.h"
+#include "system/widgets/guiObject.h"
 
 #include <array>
 #include <deque>

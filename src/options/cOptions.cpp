@@ -16,11 +16,11 @@
 #include "sound/cSoundManager.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/guiButtonEx.h"
-#include "system/guiCheckBox.h"
-#include "system/guiManager.h"
-#include "system/guiSlider.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/buttons/guiCheckBox.h"
+#include "system/widgets/guiManager.h"
+#include "system/lists/guiSlider.h"
+#include "system/widgets/guiText.h"
 
 #include <cmath>
 #include <string>

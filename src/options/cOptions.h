@@ -5,7 +5,7 @@
 // Facebook, Twitter, restoring purchases, the device id and the version.
 
 #include "shell/cResourceLoader.h"
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 // one; the handlers reach the open dialog through current().
 
 #include "cString.h"
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 #include "tgn/cProfileBackupClient.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "iXML.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/guiButtonEx.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiText.h"
 
 cSavedProfileWidget::cSavedProfileWidget(int id, const tgn::sSaveInfo& info)
     : guiUnion(id), m_title(info.human_name), m_updated(info.updated), m_created(info.created),

@@ -3,7 +3,7 @@
 // button (id 300) that asks for that profile.
 
 #include "cProfileDialog.h"
-#include "system/guiUnion.h"
+#include "system/widgets/guiUnion.h"
 
 class cSavedProfileWidget : public guiUnion {
 public:

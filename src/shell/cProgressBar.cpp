@@ -4,11 +4,11 @@
 #include "iXML.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
-#include "system/guiImage.h"
-#include "system/guiManager.h"
-#include "system/guiText.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/widgets/guiImage.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiText.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "cApp.h"
 #include "cProgressBar.h"
 #include "resource/cResourceManager.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 
 cResourceUpdater::cResourceUpdater() : m_bar(cApp::m_loadingBar)
 {

@@ -5,8 +5,8 @@
 #include "cTexture.h"
 #include "iResourceManager.h"
 #include "iXML.h"
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/drawing/gfxSprite.h"
 
 namespace {
 

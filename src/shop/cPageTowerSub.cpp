@@ -6,9 +6,9 @@
 
 #include "game/cTowersHierarchy.h"
 #include "system/XmlChild.h"
-#include "system/gfxSprite.h"
-#include "system/guiImage.h"
-#include "system/guiManager.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/widgets/guiImage.h"
+#include "system/widgets/guiManager.h"
 
 #include "shell/GameHelpers.h"
 #include "shell/cApp.h"

@@ -7,7 +7,7 @@
 
 #include "shell/cResourceLoader.h"
 #include "game/dialogs/cBuyStarsButton.h"
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include "cString.h"
 

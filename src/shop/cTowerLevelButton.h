@@ -4,7 +4,7 @@
 // stars, the count of endless levels above 3), the selection ring, the
 // arrow from its parent and the fade of a page change.
 
-#include "system/guiButton.h"
+#include "system/buttons/guiButton.h"
 
 #include "cString.h"
 #include "cVector2.h"

@@ -1,7 +1,7 @@
 #include "cTowerStars.h"
 
 #include "system/XmlChild.h"
-#include "system/gfxAnimation2.h"
+#include "system/drawing/gfxAnimation2.h"
 
 #include "Conversions.h"
 #include "iXML.h"

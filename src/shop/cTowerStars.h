@@ -2,7 +2,7 @@
 // The rank stars of the shop's information panel: the frames [first, last)
 // of a perk's rank icon in a row, centred, right to left or left to right.
 
-#include "system/guiObject.h"
+#include "system/widgets/guiObject.h"
 
 #include "cVector2.h"
 

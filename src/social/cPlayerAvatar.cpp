@@ -3,7 +3,7 @@
 #include "Conversions.h"
 #include "iXML.h"
 #include "system/XmlChild.h"
-#include "system/gfxWebSprite.h"
+#include "system/drawing/gfxWebSprite.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // own table, and the Facebook and Twitter buttons of the options page. The
 // screens that own them act on their ids; these only know their targets.
 
-#include "system/guiButtonEx.h"
+#include "system/buttons/guiButtonEx.h"
 
 #include <string>
 

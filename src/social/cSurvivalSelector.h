@@ -3,8 +3,8 @@
 // element of the map layout with its start button. The tournament pages
 // come with the survival mode; until then a tap on start begins the game.
 
-#include "system/guiButtonEx.h"
-#include "system/guiManager.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiManager.h"
 #include "system/XmlChild.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // with its tournament-id countdown and network notice, and the overlay of
 // its dialogs. The rate-me overlay sits beside them.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <cstdint>
 

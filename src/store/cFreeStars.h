@@ -2,7 +2,7 @@
 // The free-star offers of "shop/freestars.xml". For now only the reward of
 // the "subscribe" offer; the dialog comes with the store.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 // Hidden until the store opens it.
 class cFreeStars : public cDialog {

@@ -4,7 +4,7 @@
 // the input while it is open and closes when asked to or on a tap, so an
 // offer with nothing to show never holds the screen under it.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // notice is the level dialogs' cAddStarsDialog.
 
 #include "game/dialogs/cAddStarsDialog.h"
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include "cString.h"
 

@@ -2,7 +2,7 @@
 // The purchase dispatcher. For now only the path of the purchase journal;
 // crediting purchases comes with the store.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // "missionselector/cooperation_connecting.xml": any of its buttons (or the
 // back key) cancels the search.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 class cMatchingPartnerView : public cDialog {
 public:

@@ -3,8 +3,8 @@
 #include "DialogText.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/guiManager.h"
-#include "system/guiText.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiText.h"
 
 #include "iXML.h"
 

@@ -3,7 +3,7 @@
 // its text (100) is the layout's format printed with the amount. The layout
 // is read on showing and dropped on hiding.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <cstdint>
 #include <string>

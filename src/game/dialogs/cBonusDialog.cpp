@@ -4,9 +4,9 @@
 #include "store/cBonusActions.h"
 #include "store/cStoreOverlays.h"
 #include "system/XmlChild.h"
-#include "system/cAnimatedText.h"
+#include "system/widgets/cAnimatedText.h"
 #include "system/cXmlHolder.h"
-#include "system/guiButtonEx.h"
+#include "system/buttons/guiButtonEx.h"
 
 #include "iXML.h"
 

@@ -5,7 +5,7 @@
 // (the owner starts the purchase) and opens the star-buying dialog; any
 // click hides the offer.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 class cAnimatedText;
 

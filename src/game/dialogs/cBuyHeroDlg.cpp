@@ -4,8 +4,8 @@
 #include "state/cGameState.h"
 #include "DialogText.h"
 #include "system/XmlChild.h"
-#include "system/guiButtonEx.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiText.h"
 
 #include "iXML.h"
 

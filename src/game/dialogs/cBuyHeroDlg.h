@@ -6,7 +6,7 @@
 // "btncenter" (1, to the star-buying dialog) and "btnclose" (2). The hero
 // slots install the base's callbacks.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // (state group 0 plain, 1 with a running action) chosen by its owner; a
 // click reports like a plain button and keeps the look.
 
-#include "system/guiCheckBox.h"
+#include "system/buttons/guiCheckBox.h"
 
 class cBuyStarsButton : public guiCheckBox {
 public:

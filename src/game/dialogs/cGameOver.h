@@ -6,7 +6,7 @@
 // owner installs a callback with a user word per button and decides what a
 // restore costs and does.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // buy-stars and free-stars buttons. Building it publishes the money-per-star
 // rate of its first money button.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <functional>
 #include <map>

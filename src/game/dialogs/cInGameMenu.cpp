@@ -5,9 +5,9 @@
 #include "state/cGameState.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/guiButtonEx.h"
-#include "system/guiManager.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiText.h"
 
 #include "iReportSystem.h"
 #include "iXML.h"

@@ -6,7 +6,7 @@
 // tournament mode they report the tournament length instead); every button
 // but shop, options and quit closes the menu.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include "cString.h"
 

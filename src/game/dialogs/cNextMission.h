@@ -8,7 +8,7 @@
 // callbacks, fills the dialog and shows it; the dialog never switches
 // screens itself.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 // current value suffices and 101 only when it does not; 101 runs the left
 // callback too. The owner installs the base's left and right callbacks.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 // and decides what a continue does; the dialog keeps the wave up to which
 // stars were rewarded.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <cstdint>
 

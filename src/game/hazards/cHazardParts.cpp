@@ -3,9 +3,9 @@
 #include "game/cGame.h"
 #include "game/towers/TowerEffects.h"
 #include "game/world/cPanZoom.h"
-#include "system/cEmitter.h"
-#include "system/cParticleEffect.h"
-#include "system/gfxRenderer.h"
+#include "system/particles/cEmitter.h"
+#include "system/particles/cParticleEffect.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -8,7 +8,7 @@
 #include "game/world/cMissionManager.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
-#include "system/cParticleEffect.h"
+#include "system/particles/cParticleEffect.h"
 
 #include "Conversions.h"
 #include "cColor.h"

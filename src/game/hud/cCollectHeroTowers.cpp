@@ -1,8 +1,8 @@
 #include "cCollectHeroTowers.h"
 
-#include "system/cBanner.h"
+#include "system/widgets/cBanner.h"
 #include "system/cXmlHolder.h"
-#include "system/guiManager.h"
+#include "system/widgets/guiManager.h"
 
 #include "Conversions.h"
 #include "shell/cApp.h"

@@ -6,7 +6,7 @@
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -6,10 +6,10 @@
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowerBase.h"
 #include "game/units/cEnemyBase.h"
-#include "system/gfxAnimation2.h"
+#include "system/drawing/gfxAnimation2.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "Conversions.h"
 #include "iXML.h"

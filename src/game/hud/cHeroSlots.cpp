@@ -5,8 +5,8 @@
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersManager.h"
 #include "system/XmlChild.h"
-#include "system/gfxSprite.h"
-#include "system/guiManager.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/widgets/guiManager.h"
 
 #include "Conversions.h"
 #include "shell/GameHelpers.h"

@@ -6,7 +6,7 @@
 // text form of every slot, one length-prefixed record each.
 
 #include "state/iSerializable.h"
-#include "system/guiButton.h"
+#include "system/buttons/guiButton.h"
 
 #include "state/cHeroTowerProperties.h"
 #include "cVector2.h"

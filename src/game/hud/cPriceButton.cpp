@@ -1,9 +1,9 @@
 #include "cPriceButton.h"
 
 #include "system/XmlChild.h"
-#include "system/cGlow.h"
-#include "system/gfxFont.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/cGlow.h"
+#include "system/drawing/gfxFont.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "shell/cApp.h"
 #include "state/cGameState.h"

@@ -4,7 +4,7 @@
 // Without a "price" font the price goes into caption 0. With auto-enable
 // the button enables itself by the player's money while it is drawn.
 
-#include "system/guiButton.h"
+#include "system/buttons/guiButton.h"
 
 #include "cString.h"
 #include "cVector2.h"

@@ -3,8 +3,8 @@
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowersHierarchy.h"
-#include "system/gfxAnimation2.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxAnimation2.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "shell/cApp.h"
 #include "state/cGameState.h"

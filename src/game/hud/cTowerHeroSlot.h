@@ -5,7 +5,7 @@
 // kind's button shows faintly.
 
 #include "cTowerSlot.h"
-#include "system/guiObject.h"
+#include "system/widgets/guiObject.h"
 
 #include "cVector2.h"
 

@@ -1,8 +1,8 @@
 #include "cTowerSlot.h"
 
 #include "system/XmlChild.h"
-#include "system/gfxFont.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxFont.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "shell/cApp.h"
 #include "state/cGameState.h"

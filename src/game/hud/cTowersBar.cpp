@@ -7,8 +7,8 @@
 #include "game/towers/cTowersHierarchy.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/guiButtonEx.h"
-#include "system/guiManager.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiManager.h"
 
 #include "Conversions.h"
 #include "shell/cApp.h"

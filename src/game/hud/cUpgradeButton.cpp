@@ -1,6 +1,6 @@
 #include "cUpgradeButton.h"
 
-#include "system/gfxAnimation2.h"
+#include "system/drawing/gfxAnimation2.h"
 
 void cUpgradeButton::draw()
 {

@@ -5,9 +5,9 @@
 #include "game/cGame.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxSprite.h"
-#include "system/guiButton.h"
-#include "system/guiManager.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/buttons/guiButton.h"
+#include "system/widgets/guiManager.h"
 
 #include "Conversions.h"
 #include "Random.h"

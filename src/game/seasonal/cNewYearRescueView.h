@@ -2,7 +2,7 @@
 // The New Year rescue offer shown over the level ("game/new_year_rescue_view.xml"):
 // its left button takes the offer, its right one declines; both close it.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 class cNewYearRescueView : public cDialog {
 public:

@@ -7,10 +7,10 @@
 #include "store/cBonusActions.h"
 #include "store/cStoreOverlays.h"
 #include "system/XmlChild.h"
-#include "system/cAppearEffect.h"
+#include "system/dialogs/cAppearEffect.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxRenderer.h"
-#include "system/guiButtonEx.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/buttons/guiButtonEx.h"
 
 cOlympicBonusView::cOlympicBonusView() : m_effect(std::make_unique<cAppearEffect>())
 {

@@ -3,7 +3,7 @@
 // action's bonus stars, starts the action and opens the star-buying dialog.
 // Hiding keeps it shown until its appear effect has played out.
 
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "game/cGame.h"
 #include "game/world/cPanZoom.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "Platform.h"
 

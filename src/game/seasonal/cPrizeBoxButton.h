@@ -4,7 +4,7 @@
 // until the player taps it. Collecting it tells the running level
 // (cGame::notifyPrizeBox, cGame::startSantaClausEffect).
 
-#include "system/guiButton.h"
+#include "system/buttons/guiButton.h"
 
 #include "cVector2.h"
 

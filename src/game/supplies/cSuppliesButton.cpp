@@ -1,9 +1,9 @@
 #include "cSuppliesButton.h"
 
 #include "system/XmlChild.h"
-#include "system/cEmitter.h"
-#include "system/gfxSprite.h"
-#include "system/guiText.h"
+#include "system/particles/cEmitter.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/widgets/guiText.h"
 
 #include "iXML.h"
 

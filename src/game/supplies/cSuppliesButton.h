@@ -4,7 +4,7 @@
 // shown while the supply is locked. While grayed it shows no particle and
 // only its first caption.
 
-#include "system/guiButton.h"
+#include "system/buttons/guiButton.h"
 
 class cSuppliesButton : public guiButton {
 public:

@@ -2,9 +2,9 @@
 
 #include "game/cGame.h"
 #include "game/world/cWorld.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 #include "system/cGameSoundManager.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "shell/cApp.h"
 #include "state/cGameState.h"

@@ -9,9 +9,9 @@
 #include "game/units/cEnemyManager.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
-#include "system/cEmitter.h"
-#include "system/cExplodingManager.h"
-#include "system/gfxSprite.h"
+#include "system/particles/cEmitter.h"
+#include "system/particles/cExplodingManager.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "Conversions.h"
 #include "shell/cApp.h"

@@ -2,7 +2,7 @@
 
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxAnimation2.h"
+#include "system/drawing/gfxAnimation2.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -16,8 +16,8 @@
 #include "game/world/cPanZoom.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
-#include "system/cGlow.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/cGlow.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "Conversions.h"
 #include "shell/GameHelpers.h"

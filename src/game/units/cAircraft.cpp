@@ -1,7 +1,7 @@
 #include "cAircraft.h"
 
 #include "system/XmlChild.h"
-#include "system/gfxAnimation2.h"
+#include "system/drawing/gfxAnimation2.h"
 
 #include "cColor.h"
 #include "Conversions.h"

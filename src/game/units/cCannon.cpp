@@ -6,8 +6,8 @@
 #include "game/world/cWorld.h"
 #include "game/towers/cBulletsManager.h"
 #include "game/towers/cTowerBase.h"
-#include "system/cMatrix.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/cMatrix.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "Conversions.h"
 #include "shell/GameHelpers.h"

@@ -7,7 +7,7 @@
 #include "game/world/cPath.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 #include "system/cGameSoundManager.h"
 
 #include "Conversions.h"

@@ -4,7 +4,7 @@
 #include "cEnemyBase.h"
 #include "cEnemyManager.h"
 #include "system/XmlChild.h"
-#include "system/gfxAnimation2.h"
+#include "system/drawing/gfxAnimation2.h"
 
 #include "Conversions.h"
 #include "Platform.h"

@@ -1,7 +1,7 @@
 #include "cWaveInfo.h"
 
 #include "system/XmlChild.h"
-#include "system/gfxFont.h"
+#include "system/drawing/gfxFont.h"
 
 #include "Conversions.h"
 #include "shell/cApp.h"

@@ -2,7 +2,7 @@
 // The wave counter of the next-attack indicator: "3/10", the bare number in
 // a tournament, shifted by its "delta" on the last wave.
 
-#include "system/guiText.h"
+#include "system/widgets/guiText.h"
 
 #include "cVector2.h"
 

@@ -6,8 +6,8 @@
 #include "game/waves/cWave.h"
 #include "cBox.h"
 #include "system/XmlChild.h"
-#include "system/cBackground.h"
-#include "system/gfxAnimation2.h"
+#include "system/particles/cBackground.h"
+#include "system/drawing/gfxAnimation2.h"
 
 #include "Conversions.h"
 #include "shell/cApp.h"

@@ -1,7 +1,7 @@
 #include "cPanZoom.h"
 
 #include "cWorld.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "shell/cApp.h"
 #include "store/cStoreOverlays.h"

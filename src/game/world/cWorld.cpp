@@ -8,9 +8,9 @@
 #include "cSeparator.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxAnimation2.h"
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxAnimation2.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "Conversions.h"
 #include "EngineAssert.h"

@@ -1,6 +1,6 @@
 #include "CGraphics_OGL.h"
 
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "external/Spark/Particles/CBitmapIO.h"
 

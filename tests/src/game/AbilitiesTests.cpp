@@ -586,7 +586,7 @@ TEST_F(Abilities, AUsedChargeSendsTheSupplyCommandWhenTheLinkExists)
 } // namespace
 
 #include "game/seasonal/cPrizeBoxButton.h"
-#include "system/guiManager.h"
+#include "system/widgets/guiManager.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "game/world/cMissionManager.h"
 #include "game/world/cWorld.h"
 #include "game/waves/cWave.h"
-#include "system/guiText.h"
+#include "system/widgets/guiText.h"
 
 namespace {
 

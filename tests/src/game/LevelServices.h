@@ -19,9 +19,9 @@
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 #include "system/cGameSoundManager.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "Platform.h"
 

@@ -13,7 +13,7 @@
 #include "game/towers/cTowersManager.h"
 #include "game/hud/cTowerInfo.h"
 #include "game/world/cWorld.h"
-#include "system/cDialog.h"
+#include "system/dialogs/cDialog.h"
 
 #include "shell/cApp.h"
 #include "state/cGameState.h"

@@ -16,9 +16,9 @@
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
 #include "game/world/cWorld.h"
-#include "system/cGlow.h"
-#include "system/cGlowCheckBox.h"
-#include "system/guiManager.h"
+#include "system/drawing/cGlow.h"
+#include "system/buttons/cGlowCheckBox.h"
+#include "system/widgets/guiManager.h"
 
 #include <memory>
 

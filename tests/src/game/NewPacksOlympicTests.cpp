@@ -8,9 +8,9 @@
 #include "game/cNewPacks.h"
 #include "game/seasonal/cOlympicBonusView.h"
 #include "store/cBonusActions.h"
-#include "system/cAppearEffect.h"
-#include "system/guiButtonEx.h"
-#include "system/guiText.h"
+#include "system/dialogs/cAppearEffect.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "state/cProfileProperties.h"
 #include "game/cTutorialManager.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 namespace {
 

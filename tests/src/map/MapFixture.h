@@ -8,7 +8,7 @@
 #include "state/cGameConfig.h"
 #include "state/cGameState.h"
 #include "game/world/cWorld.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 
 #include <string>
 

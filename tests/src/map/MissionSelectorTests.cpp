@@ -10,9 +10,9 @@
 #include "state/cResumeGame.h"
 #include "cXML.h"
 #include "iFileManager.h"
-#include "system/cDialog.h"
-#include "system/cSlidePage.h"
-#include "system/guiManager.h"
+#include "system/dialogs/cDialog.h"
+#include "system/lists/cSlidePage.h"
+#include "system/widgets/guiManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "MapFixture.h"
 
 #include "map/cPromoComics.h"
-#include "system/guiManager.h"
-#include "system/guiObject.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiObject.h"
 
 #include <gtest/gtest.h>
 

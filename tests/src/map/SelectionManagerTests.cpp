@@ -14,8 +14,8 @@
 #include "game/cooperation/iCloudMessaging.h"
 #include "iFileManager.h"
 #include "store/cBonusActions.h"
-#include "system/guiButtonEx.h"
-#include "system/guiManager.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiManager.h"
 
 #include <gtest/gtest.h>
 

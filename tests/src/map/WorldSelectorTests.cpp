@@ -7,9 +7,9 @@
 #include "map/cWorldSelector.h"
 #include "cXML.h"
 #include "social/cTournament.h"
-#include "system/cPageMarker.h"
-#include "system/cSlidePage.h"
-#include "system/gfxFont.h"
+#include "system/lists/cPageMarker.h"
+#include "system/lists/cSlidePage.h"
+#include "system/drawing/gfxFont.h"
 
 #include <gtest/gtest.h>
 

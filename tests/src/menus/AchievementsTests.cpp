@@ -6,8 +6,8 @@
 #include "src/StateFixture.h"
 #include "menus/cAchievements.h"
 #include "cAchievementsSystem.h"
-#include "system/guiList.h"
-#include "system/guiManager.h"
+#include "system/lists/guiList.h"
+#include "system/widgets/guiManager.h"
 
 #include <string>
 #include <vector>

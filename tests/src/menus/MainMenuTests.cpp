@@ -16,8 +16,8 @@
 #include "social/cTournament.h"
 #include "support/LocalHttpServer.h"
 #include "support/ManualClock.h"
-#include "system/guiManager.h"
-#include "system/guiText.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiText.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "menus/cMoregames.h"
 #include "support/TempFolders.h"
-#include "system/cSlidePage.h"
+#include "system/lists/cSlidePage.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "notifications/cNotification.h"
 #include "notifications/cNotificationControl.h"
 #include "iXML.h"
-#include "system/gfxRenderer.h"
-#include "system/guiManager.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/widgets/guiManager.h"
 
 #include <string>
 #include <vector>

@@ -12,12 +12,12 @@
 #include "online/cInAppPurchase_linux.h"
 #include "options/cOptions.h"
 #include "options/cProfileDialog.h"
-#include "system/guiButton.h"
-#include "system/guiCheckBox.h"
-#include "system/guiListAdv.h"
-#include "system/guiManager.h"
-#include "system/guiSlider.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButton.h"
+#include "system/buttons/guiCheckBox.h"
+#include "system/lists/guiListAdv.h"
+#include "system/widgets/guiManager.h"
+#include "system/lists/guiSlider.h"
+#include "system/widgets/guiText.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "options/cProfileDialog.h"
 #include "options/cSavedProfileWidget.h"
 #include "support/LocalHttpServer.h"
-#include "system/guiListAdv.h"
+#include "system/lists/guiListAdv.h"
 #include "tgn/Crypto.h"
 #include "tgn/cProfileBackupClient.h"
 #include "tgn/cSavedProfile.h"

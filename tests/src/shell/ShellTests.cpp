@@ -8,7 +8,7 @@
 #include "menus/cMainMenu.h"
 #include "game/cPerks.h"
 #include "game/cTowersHierarchy.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 #include "system/cGameSoundManager.h"
 #include "menus/cMessageBox.h"
 #include "map/cPromoComics.h"

@@ -7,7 +7,7 @@
 #include "shell/cApp.h"
 #include "shell/cSplash.h"
 #include "system/cGameSoundManager.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxSprite.h"
 
 #include <gtest/gtest.h>
 

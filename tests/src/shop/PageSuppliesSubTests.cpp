@@ -10,7 +10,7 @@
 #include "game/supplies/cSuppliesControl.h"
 #include "store/cBonusActions.h"
 #include "system/cXmlHolder.h"
-#include "system/guiText.h"
+#include "system/widgets/guiText.h"
 
 #include "iXML.h"
 

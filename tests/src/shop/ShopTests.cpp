@@ -6,8 +6,8 @@
 #include "shop/cShop.h"
 #include "state/cProfileProperties.h"
 #include "shop/cPageTower.h"
-#include "system/guiButtonEx.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiText.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "shop/cTowerLevelButton.h"
 #include "shop/cTowerStars.h"
 #include "store/cConfigureAction.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 #include "system/cGameSoundManager.h"
-#include "system/guiText.h"
+#include "system/widgets/guiText.h"
 
 #include "cXML.h"
 
@@ -381,7 +381,7 @@ TEST_F(TowerPagesRender, PageAShowsTheRootsRankStarsAndItsChildrenGrayed)
 #include "game/supplies/cSuppliesControl.h"
 #include "notifications/cToolTip.h"
 #include "game/cTutorialManager.h"
-#include "system/cGlow.h"
+#include "system/drawing/cGlow.h"
 
 TEST_F(TowerPages, BuyTipAboveTheStarThresholdOfThePage)
 {

@@ -8,7 +8,7 @@
 #include "cImageLoader.h"
 #include "social/cPlayerAvatar.h"
 #include "support/LocalHttpServer.h"
-#include "system/gfxWebSprite.h"
+#include "system/drawing/gfxWebSprite.h"
 
 #include <gtest/gtest.h>
 

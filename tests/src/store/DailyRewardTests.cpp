@@ -10,9 +10,9 @@
 #include "cInAppPurchase.h"
 #include "online/cInAppPurchase_linux.h"
 #include "store/cDailyRewardManager.h"
-#include "system/guiListAdv.h"
-#include "system/guiManager.h"
-#include "system/guiUnion.h"
+#include "system/lists/guiListAdv.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiUnion.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // file, resource and graphics services over temporary folders holding the
 // game's baked fonts, and the sprite renderer over a virtual screen of the
 // frame's size.
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "cXML.h"
 #include "file/cFileManager.h"

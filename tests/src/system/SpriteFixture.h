@@ -2,8 +2,8 @@
 // Sprite drawing tests: a headless GL frame, the file, resource and graphics
 // services over temporary folders with solid and patterned RAW textures, and
 // the sprite renderer over a virtual screen of the frame's size.
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/drawing/gfxSprite.h"
 
 #include "cTexture.h"
 #include "cXML.h"

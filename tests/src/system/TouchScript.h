@@ -20,7 +20,7 @@
 // starts with no tracked pointer. Only the touch map is fed, not the emulated
 // cursor: the widgets read touches through cApp's polling functions only.
 #include "shell/cApp.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "iGraphics.h"
 #include "input/cInput.h"

@@ -7,7 +7,7 @@
 #include "game/dialogs/cBonusDialog.h"
 #include "store/cBonusActions.h"
 #include "store/cStoreOverlays.h"
-#include "system/cAnimatedText.h"
+#include "system/widgets/cAnimatedText.h"
 
 namespace {
 

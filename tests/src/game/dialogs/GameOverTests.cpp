@@ -7,8 +7,8 @@
 
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
-#include "system/guiButtonEx.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiText.h"
 
 #include <cstdlib>
 #include <cstring>

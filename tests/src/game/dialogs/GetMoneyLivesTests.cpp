@@ -8,8 +8,8 @@
 #include "cXML.h"
 #include "game/dialogs/cGetMoneyLives.h"
 #include "system/cXmlHolder.h"
-#include "system/guiButton.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButton.h"
+#include "system/widgets/guiText.h"
 
 #include <gtest/gtest.h>
 

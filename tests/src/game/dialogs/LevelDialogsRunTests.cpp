@@ -19,9 +19,9 @@
 #include "game/towers/cTowersManager.h"
 #include "game/units/cEnemyManager.h"
 #include "game/world/cWorld.h"
-#include "system/gfxRenderer.h"
-#include "system/guiButtonEx.h"
-#include "system/guiText.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiText.h"
 
 #include "Platform.h"
 #include "cMoPubDelegate.h"

@@ -10,9 +10,9 @@
 #include "game/dialogs/cBuyHeroDlg.h"
 #include "game/dialogs/cBuyStarsButton.h"
 #include "game/dialogs/cStarsDialog.h"
-#include "system/guiButtonEx.h"
-#include "system/guiManager.h"
-#include "system/guiText.h"
+#include "system/buttons/guiButtonEx.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiText.h"
 
 #include "cXML.h"
 

@@ -5,8 +5,8 @@
 #include "TowersBarFixture.h"
 
 #include "game/hud/cCollectHeroTowers.h"
-#include "system/guiManager.h"
-#include "system/guiObject.h"
+#include "system/widgets/guiManager.h"
+#include "system/widgets/guiObject.h"
 
 #include "cXML.h"
 

@@ -9,7 +9,7 @@
 #include "game/hud/cTowerHeroSlot.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersManager.h"
-#include "system/guiManager.h"
+#include "system/widgets/guiManager.h"
 
 #include "state/cResumeGame.h"
 #include "iFile.h"

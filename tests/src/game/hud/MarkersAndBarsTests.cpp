@@ -6,8 +6,8 @@
 #include "game/hud/cEntryPointMarkers.h"
 #include "game/hud/cHealthBar.h"
 #include "game/world/cPanZoom.h"
-#include "system/gfxRenderer.h"
-#include "system/gfxSprite.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/drawing/gfxSprite.h"
 
 #include <cmath>
 

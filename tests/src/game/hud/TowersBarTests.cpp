@@ -8,8 +8,8 @@
 #include "game/hud/cTowerHeroSlot.h"
 #include "game/hud/cTowerSlot.h"
 #include "game/towers/cNode.h"
-#include "system/gfxFont.h"
-#include "system/guiManager.h"
+#include "system/drawing/gfxFont.h"
+#include "system/widgets/guiManager.h"
 
 #include "state/cResumeGame.h"
 #include "notifications/cToolTip.h"

@@ -4,7 +4,7 @@
 
 #include "TowersFixture.h"
 
-#include "system/cEmitter.h"
+#include "system/particles/cEmitter.h"
 
 #include "SparkParticles/ISparkParticleEmitter.h"
 

@@ -6,7 +6,7 @@
 #include "TowersFixture.h"
 
 #include "game/hud/cHealthBar.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include <algorithm>
 #include <functional>

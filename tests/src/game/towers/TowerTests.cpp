@@ -5,8 +5,8 @@
 #include "TowersFixture.h"
 
 #include "game/towers/cTowersHierarchy.h"
-#include "system/cBurn.h"
-#include "system/cDampedSinEffect.h"
+#include "system/effects/cBurn.h"
+#include "system/effects/cDampedSinEffect.h"
 
 #include "state/cResumeGame.h"
 #include "iFile.h"

@@ -7,7 +7,7 @@
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowersHierarchy.h"
-#include "system/gfxAnimation2.h"
+#include "system/drawing/gfxAnimation2.h"
 
 #include <filesystem>
 #include <string>

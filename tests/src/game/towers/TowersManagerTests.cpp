@@ -23,8 +23,8 @@
 #include "state/cResumeGame.h"
 #include "game/supplies/cSuppliesControl.h"
 #include "iFile.h"
-#include "system/cGlow.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/cGlow.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "support/BufferFile.h"
 

@@ -4,10 +4,10 @@
 #include "UnitsFixture.h"
 
 #include "system/XmlChild.h"
-#include "system/cAnimParts.h"
-#include "system/cMatrix.h"
+#include "system/effects/cAnimParts.h"
+#include "system/drawing/cMatrix.h"
 #include "system/cXmlHolder.h"
-#include "system/gfxAnimation2.h"
+#include "system/drawing/gfxAnimation2.h"
 
 #include <cmath>
 

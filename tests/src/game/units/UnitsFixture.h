@@ -14,9 +14,9 @@
 #include "game/units/cEnemyBase.h"
 #include "game/units/cEnemyManager.h"
 #include "game/world/cPath.h"
-#include "system/cExplodingManager.h"
+#include "system/particles/cExplodingManager.h"
 #include "system/cGameSoundManager.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "graphics/cGraphics.h"
 #include "sound/cAudioSession.h"

@@ -9,7 +9,7 @@
 #include "game/cGame.h"
 #include "game/world/cPanZoom.h"
 #include "game/world/cPath.h"
-#include "system/gfxRenderer.h"
+#include "system/drawing/gfxRenderer.h"
 
 #include "graphics/cGraphics.h"
 #include "iFile.h"
