@@ -576,7 +576,7 @@ bool cGame::applyHalloweenAmenities()
 bool cGame::isHazardActive() const
 {
     return isNastyActive(m_nasties) || isAmenityActive(m_amenities) ||
-           (m_halloweenActive && m_evilView && m_evilView->isActive());
+           (m_halloweenActive && m_evilView && m_evilView->isShown());
 }
 
 // ---- tournament reports ------------------------------------------------------------------------------
@@ -747,7 +747,7 @@ void cGame::drawAbilities()
 {
     drawAmenities(m_amenities);
     drawNasties(m_nasties);
-    const bool evil = m_halloweenActive && m_evilView && m_evilView->isActive();
+    const bool evil = m_halloweenActive && m_evilView && m_evilView->isShown();
     const bool rescue = m_rescueView && m_rescueView->isShown();
     if (!gfxRenderer::hasInstance())
         return;

@@ -12,6 +12,7 @@
 //                                a tower's fall, its repair and its upgrade call
 //   pack/sounds/waves/*.wav      16-bit mono PCM, 22050 Hz: wave announcements
 //   pack/sounds/tribune.wav      16-bit mono PCM, 22050 Hz: a cheering crowd
+//   pack/sounds/seasonal/*.wav   16-bit mono PCM, 22050 Hz: the seasonal figure's wind, cackle and moan
 //   pack/sounds/mission_completed.wav, game_over.wav  16-bit mono PCM, 22050 Hz:
 //                                the won and the lost mission's calls
 // The same run always writes the same bytes. Build and run it by hand:
@@ -486,6 +487,52 @@ Sound tribune()
     return s;
 }
 
+// A cold wind: low noise that swells and dies away, for the seasonal snow.
+Sound wind()
+{
+    Sound s = silence(22050, 1, 2.4);
+    uint32_t noise = 7070u;
+    double low = 0.0, lower = 0.0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double t = static_cast<double>(i) / s.rate;
+        const double white = (static_cast<double>(noise >> 8) / (1 << 24)) * 2.0 - 1.0;
+        low += 0.08 * (white - low);
+        lower += 0.3 * (low - lower);
+        const double swell = std::sin(kPi * t / 2.4) * (0.7 + 0.3 * std::sin(2 * kPi * 1.3 * t));
+        s.samples[i] = static_cast<float>(1.6 * swell * lower);
+    }
+    return s;
+}
+
+// A cackle: short falling "ha"s with a wobble, for the pumpkin figure.
+Sound cackle()
+{
+    Sound s = silence(22050, 1, 1.3);
+    for (int i = 0; i < 6; ++i) {
+        const double start = 0.05 + i * 0.18;
+        const double pitch = 420 - i * 30;
+        addNote(s, start, 0.14, pitch, 0.3, 0.5, 10);
+        addNote(s, start + 0.01, 0.12, pitch * 1.5, 0.12, 0.5, 14);
+    }
+    return s;
+}
+
+// A wavering moan that falls and fades, for the ghost.
+Sound moan()
+{
+    Sound s = silence(22050, 1, 1.6);
+    double phase = 0.0;
+    for (size_t i = 0; i < s.frames(); ++i) {
+        const double t = static_cast<double>(i) / s.rate;
+        const double f = 260 - 70 * t / 1.6 + 12 * std::sin(2 * kPi * 5 * t);
+        phase += 2 * kPi * f / s.rate;
+        const double envelope = std::min(1.0, t / 0.3) * std::min(1.0, (1.6 - t) / 0.5);
+        s.samples[i] = static_cast<float>(0.35 * envelope * (std::sin(phase) + 0.25 * std::sin(2 * phase)));
+    }
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -535,6 +582,10 @@ int main(int argc, char** argv)
     ok = ok && writeWav(waves / "christmas_track.wav", fanfare(track, 4, 0.1, 0.3), 16);
     ok = ok && writeWav(waves / "christmas_mega_boss.wav", fanfare(megaBoss, 5, 0.2, 0.4), 16);
     ok = ok && writeWav(data / "pack/sounds/tribune.wav", tribune(), 16);
+    const fs::path seasonal = data / "pack/sounds/seasonal";
+    ok = ok && writeWav(seasonal / "wind.wav", wind(), 16);
+    ok = ok && writeWav(seasonal / "cackle.wav", cackle(), 16);
+    ok = ok && writeWav(seasonal / "moan.wav", moan(), 16);
     const double won[] = {523, 659, 784, 1047, 784, 1047};
     const double lost[] = {392, 370, 311, 262, 196};
     ok = ok && writeWav(data / "pack/sounds/mission_completed.wav", fanfare(won, 6, 0.14, 0.45), 16);

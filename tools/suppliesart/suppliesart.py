@@ -10,7 +10,10 @@ Writes DATA_DIR/pack/atlases/hud_supplies.png and hud_supplies_map.xml: the
 buttons of the four supplies (auto repair, resurrection, security strike,
 god hand) in out, pressed and grayed looks, the selection ring and page
 frame of the shop's supplies page, the page icon, the back of the
-new-packs tutorial and the dot of the ring round a running supply.
+new-packs tutorial and the dot of the ring round a running supply; below
+them the two figures of the seasonal difficulty choice (a pumpkin-headed
+scarecrow and a violet ghost), its speech bubble and the bubble's close
+button.
 Only the standard library is used and the same run always writes the same bytes.
 """
 
@@ -21,7 +24,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
 from pixelart import Canvas, disc, folder_tool, mix, write_atlas  # noqa: E402
 
-WIDTH, HEIGHT = 256, 256
+WIDTH, HEIGHT = 256, 512
 TILE = 56
 NAMES = ["repair", "resurrection", "strike", "godhand"]
 TINTS = [(60, 170, 255), (90, 220, 110), (255, 170, 40), (240, 80, 200)]
@@ -37,7 +40,17 @@ REGIONS.update({
     "supplies/icon": (160, 192, 40, 40),
     "supplies/new_packs_back": (200, 192, 56, 56),
     "supplies/ring_dot": (64, 240, 12, 12),
+    "supplies/evil_pumpkin": (0, 256, 112, 128),
+    "supplies/evil_ghost": (112, 256, 112, 128),
+    "supplies/bubble": (0, 384, 224, 128),
+    "supplies/close_out": (224, 256, 32, 32),
+    "supplies/close_pressed": (224, 288, 32, 32),
 })
+
+PUMPKIN = (255, 136, 24)
+GHOST = (160, 96, 232)
+BUBBLE = (252, 246, 226)
+INK = (40, 28, 36)
 
 
 def gray(rgb):
@@ -102,6 +115,94 @@ def frame(c, x, y, w, h, rgb):
                 c.put(x + xx, y + yy, (16, 24, 40), 170)
 
 
+def ellipse(c, cx, cy, rx, ry, rgb, outline=None, alpha=255):
+    """A filled ellipse, with a 2-pixel outline when one is given."""
+    for yy in range(int(cy - ry) - 1, int(cy + ry) + 2):
+        for xx in range(int(cx - rx) - 1, int(cx + rx) + 2):
+            d = ((xx + 0.5 - cx) / rx) ** 2 + ((yy + 0.5 - cy) / ry) ** 2
+            if d <= 1.0:
+                inner = ((xx + 0.5 - cx) / max(rx - 2, 1)) ** 2 + ((yy + 0.5 - cy) / max(ry - 2, 1)) ** 2
+                c.put(xx, yy, outline if outline and inner > 1.0 else rgb, alpha)
+
+
+def eye(c, cx, cy, r, rgb):
+    """A glowing triangular eye pointing down."""
+    for yy in range(r):
+        half = r - yy
+        for xx in range(-half, half + 1):
+            c.put(cx + xx, cy + yy, rgb)
+
+
+def pumpkin(c, x, y):
+    """A scarecrow with a carved pumpkin head, a ragged coat and a stick."""
+    coat = (84, 60, 110)
+    for yy in range(64, 126):
+        spread = 18 + (yy - 64) * 20 // 62
+        for xx in range(56 - spread, 56 + spread):
+            ragged = (xx * 7 + yy * 3) % 11 == 0 and yy > 116
+            if not ragged:
+                c.put(x + xx, y + yy, mix(coat, (40, 28, 56), yy - 64, 62))
+    c.rect(x + 6, y + 74, 100, 6, (120, 84, 40))          # the stick of the arms
+    for hand in (4, 100):
+        disc(c, x + hand + 4, y + 77, 6, (230, 200, 140))
+    ellipse(c, x + 56, y + 38, 34, 28, PUMPKIN, outline=(170, 70, 10))
+    for rib in (-14, 0, 14):
+        for yy in range(16, 60):
+            c.put(x + 56 + rib, y + yy, (214, 104, 16))
+    c.rect(x + 52, y + 4, 8, 10, (60, 120, 40))          # the stalk
+    eye(c, x + 42, y + 30, 8, (255, 236, 90))
+    eye(c, x + 70, y + 30, 8, (255, 236, 90))
+    for xx in range(-16, 17):                             # a jagged grin
+        yy = 50 + (3 if (xx // 4) % 2 else 0)
+        c.rect(x + 56 + xx, y + yy, 1, 4, (255, 220, 80))
+
+
+def ghost(c, x, y):
+    """A violet ghost with a wavy hem and hollow eyes."""
+    for yy in range(12, 122):
+        for xx in range(16, 96):
+            dx = (xx - 56) / 40.0
+            top = 12 + 44 * (1 - math.sqrt(max(0.0, 1 - dx * dx)))
+            hem = 108 + 8 * math.sin((xx - 16) / 80.0 * math.pi * 4)
+            if top <= yy <= hem:
+                edge = yy - top < 2 or hem - yy < 2 or xx < 18 or xx > 93
+                c.put(x + xx, y + yy, (90, 40, 150) if edge else mix(GHOST, (230, 200, 255), 122 - yy, 110))
+    for ex in (40, 72):
+        ellipse(c, x + ex, y + 48, 8, 11, (30, 10, 50))
+        disc(c, x + ex + 2, y + 44, 2, (255, 120, 255))
+    ellipse(c, x + 56, y + 76, 10, 7, (30, 10, 50))
+
+
+def bubble(c, x, y):
+    """A speech bubble with its tail at the lower left, towards the figure."""
+    ellipse(c, x + 118, y + 56, 104, 52, BUBBLE, outline=INK)
+    # The tail: a triangle from the bubble's lower left down to its tip,
+    # outlined on its two outer sides.
+    a, b, tip = (40.0, 88.0), (78.0, 100.0), (6.0, 126.0)
+
+    def side(p, q, r):
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+
+    def dist(p, q, r):
+        return abs(side(p, q, r)) / math.hypot(q[0] - p[0], q[1] - p[1])
+
+    for yy in range(84, 128):
+        for xx in range(0, 84):
+            pt = (xx + 0.5, yy + 0.5)
+            s1, s2, s3 = side(a, b, pt), side(b, tip, pt), side(tip, a, pt)
+            if (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0):
+                edge = dist(b, tip, pt) < 2.2 or dist(tip, a, pt) < 2.2
+                c.put(x + xx, y + yy, INK if edge else BUBBLE)
+
+
+def close_button(c, x, y, pressed):
+    disc(c, x + 16, y + 16, 15, (200, 60, 50) if not pressed else (150, 40, 34), outline=INK)
+    for t in range(-7, 8):
+        for w in (-1, 0, 1):
+            c.put(x + 16 + t + w, y + 16 + t, (255, 255, 255))
+            c.put(x + 16 + t + w, y + 16 - t, (255, 255, 255))
+
+
 def write_all(out):
     c = Canvas(WIDTH, HEIGHT)
     for i, n in enumerate(NAMES):
@@ -118,6 +219,11 @@ def write_all(out):
     disc(c, x + w / 2, y + w / 2, w / 2 - 1, (255, 240, 120), alpha=120)
     x, y, w, _ = REGIONS["supplies/ring_dot"]
     disc(c, x + w / 2, y + w / 2, w / 2 - 1, (90, 255, 200))
+    pumpkin(c, *REGIONS["supplies/evil_pumpkin"][:2])
+    ghost(c, *REGIONS["supplies/evil_ghost"][:2])
+    bubble(c, *REGIONS["supplies/bubble"][:2])
+    close_button(c, *REGIONS["supplies/close_out"][:2], pressed=False)
+    close_button(c, *REGIONS["supplies/close_pressed"][:2], pressed=True)
     write_atlas(os.path.join(out, "pack", "atlases"), "hud_supplies", c, REGIONS,
                 "tools/suppliesart/suppliesart.py")
 

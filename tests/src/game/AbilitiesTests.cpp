@@ -6,7 +6,6 @@
 #include "LevelServices.h"
 #include "src/system/TouchScript.h"
 
-#include "game/seasonal/cEvilView.h"
 #include "state/cProfileProperties.h"
 #include "game/supplies/cSuppliesControl.h"
 #include "game/cGame.h"
@@ -27,40 +26,14 @@
 #include "support/LogCapture.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <memory>
 
 namespace {
 
 using Engine::cVector2;
 
-class Abilities : public level_test::LevelScreen {
+class Abilities : public level_test::PlayedLevel {
 protected:
-    void SetUp() override
-    {
-        level_test::LevelScreen::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        m_tree = std::make_unique<cTowersHierarchy>(false);
-        cApp::m_towersHierarchy = m_tree.get();
-        cApp::m_suppliesControl = new cSuppliesControl();
-        cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1);
-        // A played profile: no tutorials in the way.
-        cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff);
-        cApp::m_gameState->tutorials()->loadState();
-        m_game = std::make_unique<cGame>();
-        ASSERT_TRUE(m_game->loadLevel());
-        m_game->m_sounds = m_sounds.get();
-    }
-    void TearDown() override
-    {
-        m_game.reset();
-        delete cApp::m_suppliesControl;
-        cApp::m_suppliesControl = nullptr;
-        cApp::m_towersHierarchy = nullptr;
-        m_tree.reset();
-        level_test::LevelScreen::TearDown();
-    }
     // A tower of kind 0 on the n-th tower place from the left.
     cTowerBase* addTower(int n) { return level_test::addTowerOnFreePlace(*m_game, m_tree->getNode(0), n); }
     void run(float seconds, float dt = 1.0f / 30)
@@ -68,7 +41,6 @@ protected:
         for (float t = 0; t < seconds; t += dt)
             m_game->update(dt);
     }
-    std::unique_ptr<cTowersHierarchy> m_tree;
 };
 
 TEST_F(Abilities, SupplyButtonsShowLockedGreyAndCountByProfileAndCoop)
@@ -407,79 +379,6 @@ TEST_F(Abilities, ToughUnitsLeaveThoseOnTheMapAsTheyWere)
     EXPECT_FALSE(m_game->isModalActive());
     EXPECT_FLOAT_EQ(unit->getHealth(), health);
     EXPECT_FLOAT_EQ(unit->getSpeed(), speed);
-}
-
-// The pack's seasonal file with the event switched on, in the program's
-// writable folder (read when the file layer starts).
-void switchSeasonOn(TempFolders& folders)
-{
-    std::ifstream in(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/" + cEvilView::kFileName);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string xml = text.str();
-    const std::string off = "probability=\"0\"";
-    const size_t at = xml.find(off);
-    ASSERT_NE(at, std::string::npos);
-    xml.replace(at, off.size(), "probability=\"1\"");
-    folders.writeDocumentsFile(std::string("brickguard/") + cEvilView::kFileName, xml);
-}
-
-class SeasonOn : public Abilities {
-protected:
-    void SetUp() override
-    {
-        switchSeasonOn(folders);
-        Abilities::SetUp();
-    }
-};
-
-TEST_F(Abilities, TheSeasonalFigureAppearsByItsWaveValueAndChance)
-{
-    const struct {
-        bool on;
-        int wave;
-        bool shown;
-    } cases[] = {{false, -1, true}, {false, 0, false}, {false, 3, false}};
-    for (const auto& c : cases) {
-        cEvilView view;
-        EXPECT_EQ(view.tryShow(c.wave), c.shown) << c.on << " " << c.wave;
-        EXPECT_EQ(view.isActive(), c.shown);
-    }
-}
-
-TEST_F(SeasonOn, TheFigureAppearsOnLaterWavesOnly)
-{
-    cEvilView view;
-    EXPECT_FALSE(view.tryShow(0));
-    EXPECT_TRUE(view.tryShow(2));
-}
-
-TEST_F(SeasonOn, AChoiceStartsOneKindThatHoldsTheLevelUntilItEnds)
-{
-    addTower(0);
-    for (const bool hard : {false, true}) {
-        cApp::m_gameState->setMoney(0, false);
-        cApp::m_gameState->setStars(10);
-        cGameState::setInt(cGame::kHalloweenBuffKey, -1);
-        ASSERT_TRUE(m_game->startWave(1));
-        ASSERT_TRUE(m_game->m_halloweenActive);
-        EXPECT_TRUE(m_game->isModalActive()) << "the figure holds the level";
-        EXPECT_TRUE(cApp::m_gameState->m_paused);
-        m_game->m_evilView->choose(hard);
-        EXPECT_FALSE(cApp::m_gameState->m_paused);
-        EXPECT_EQ(cApp::m_gameState->getStars(), hard ? 15 : 12);
-        const int buff = cGameState::getInt(cGame::kHalloweenBuffKey, -1);
-        EXPECT_GE(buff, 0) << hard;
-        EXPECT_TRUE(m_game->isModalActive()) << "a hazard or amenity runs";
-        EXPECT_EQ(hard ? isNastyActive(m_game->getNasties()) : isAmenityActive(m_game->getAmenities()), true);
-        int frames = 0;
-        while (m_game->isModalActive() && frames < 900) {
-            m_game->updateAbilities(1.0f / 30);
-            ++frames;
-        }
-        EXPECT_LT(frames, 900) << "it ends";
-        EXPECT_FALSE(m_game->isModalActive());
-    }
 }
 
 TEST_F(Abilities, TheDrawnAutoRepairButtonFiresByATapAndAnEmptyOneOpensTheShop)

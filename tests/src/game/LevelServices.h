@@ -16,6 +16,9 @@
 #include "resource/cResourceManager.h"
 #include "game/cGame.h"
 #include "game/world/cPanZoom.h"
+#include "game/cTutorialManager.h"
+#include "game/supplies/cSuppliesControl.h"
+#include "state/cProfileProperties.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
@@ -180,6 +183,36 @@ protected:
     std::unique_ptr<Engine::cGraphics> graphics;
     std::unique_ptr<cGameSoundManager> m_sounds;
     std::unique_ptr<cGame> m_game;
+};
+
+// A played profile's level: the tower tree and the supplies' unlocks in the
+// shell, the new-packs notice and every tutorial already shown, the level
+// loaded.
+class PlayedLevel : public LevelScreen {
+protected:
+    void SetUp() override
+    {
+        LevelScreen::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_tree = std::make_unique<cTowersHierarchy>(false);
+        cApp::m_towersHierarchy = m_tree.get();
+        cApp::m_suppliesControl = new cSuppliesControl();
+        cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1);
+        cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff);
+        cApp::m_gameState->tutorials()->loadState();
+        start();
+    }
+    void TearDown() override
+    {
+        m_game.reset();
+        delete cApp::m_suppliesControl;
+        cApp::m_suppliesControl = nullptr;
+        cApp::m_towersHierarchy = nullptr;
+        m_tree.reset();
+        LevelScreen::TearDown();
+    }
+
+    std::unique_ptr<cTowersHierarchy> m_tree;
 };
 
 } // namespace level_test

@@ -1,9 +1,10 @@
 // The level's seasonal choice and supplies played through the program: with
-// the event switched on in the writable folder, the figure appears at the
-// second wave of world 100's first mission; each choice starts one bonus or
-// hazard, stores its number and credits its stars, and the level takes input
-// again once it has run. On a profile with charges the supply buttons show
-// and fire: the ring of a running supply, the strike and the god hand's kill.
+// the event switched on in the writable folder, the figure appears under
+// snow at the second wave of world 100's first mission, then its speech
+// bubble; buying the easier mission costs its stars and starts a bonus,
+// declining starts a hazard, and the level takes input again once it has
+// run. On a profile with charges the supply buttons show and fire: the ring
+// of a running supply, the strike and the god hand's kill.
 
 #include "FrameCapture.h"
 #include "Platform.h"
@@ -19,11 +20,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <string>
 
 using namespace program_test;
 
 namespace {
+
+constexpr int32_t kStars = 20;
 
 class SeasonProgram : public ProgramTest {
 protected:
@@ -31,22 +35,28 @@ protected:
         std::string log;
         std::map<std::string, std::string> profile;
     };
-    // One run of the script in a fresh documents folder; hard taps "Trick".
+    static std::string seasonalFile()
+    {
+        return readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) +
+                             "/data/pack/game/halloween_2013_complexity_selector_view.xml");
+    }
+    // One run of the script in a fresh documents folder with kStars stars;
+    // hard taps "Trick".
     sRun play(bool hard, const std::string& name)
     {
         const std::string documents = m_folders.root() + "/" + name;
-        std::string seasonal =
-            readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/halloween_2013_complexity_selector_view.xml");
+        std::string seasonal = seasonalFile();
         const size_t off = seasonal.find("probability=\"0\"");
         EXPECT_NE(off, std::string::npos);
         if (off != std::string::npos)
             seasonal.replace(off, std::strlen("probability=\"0\""), "probability=\"1\"");
         fs::create_directories(documents + "/brickguard/game");
         writeWholeFile(documents + "/brickguard/game/halloween_2013_complexity_selector_view.xml", seasonal);
+        writeProfile(documents, {{"shop_money", kStars}});
         std::string script = readWholeFile(testScript("halloween.script"));
         if (hard)
-            for (size_t at = script.find(" 440 490"); at != std::string::npos; at = script.find(" 440 490", at))
-                script.replace(at, 8, " 680 490");
+            for (size_t at = script.find(" 528 390"); at != std::string::npos; at = script.find(" 528 390", at))
+                script.replace(at, 8, " 720 390");
         const std::string scriptPath = writeWholeFile(m_folders.root() + "/" + name + ".script", script);
         Program program({"--documents", documents, "--headless", "--device", "ipad", "--fixed-dt", "0.0166667",
                          "--seed", "1", "--script", scriptPath},
@@ -59,30 +69,52 @@ protected:
 
 } // namespace
 
-TEST_F(SeasonProgram, EachChoiceStartsOneKindThatEndsAndGivesTheLevelBack)
+TEST_F(SeasonProgram, TheFigureUnderSnowOffersAnEasierMissionForStarsOrAHarderOne)
 {
+    std::smatch cost;
+    const std::string seasonal = seasonalFile();
+    ASSERT_TRUE(std::regex_search(seasonal, cost, std::regex("<easy_complexity[^>]* cost=\"([0-9]+)\"")));
+    const int price = std::stoi(cost[1]);
+    ASSERT_LE(price, kStars);
+
     const sRun easy = play(false, "easy");
     EXPECT_TRUE(inOrder(easy.log, {"(II) cApp: playing world 100 mission 0",
-                                   "(II) cGame: the seasonal figure appears for wave 1", "halloween_figure.png",
-                                   "(II) cGame: seasonal a0", "halloween_running.png",
+                                   "(II) cGame: the seasonal figure appears for wave 1",
+                                   "(II) cEvilView: the figure appears", "halloween_figure.png",
+                                   "halloween_bubble.png", "(II) cGame: seasonal a0", "halloween_running.png",
                                    "(II) cGame: the level takes input again", "halloween_after.png"}))
         << easy.log;
     EXPECT_EQ(easy.log.find("(EE)"), std::string::npos) << easy.log;
-    // The figure with its two choices; the easy one's green cross.
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    ASSERT_TRUE(readPng(std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/halloween_figure.png", w, h, rgba));
-    EXPECT_GT(countNear(rgba, w, 400, 450, 480, 530, 0x5adc6e, 30), 100);
-    ASSERT_TRUE(easy.profile.count("halloween_buff_number"));
+    // The figure (the pumpkin's orange or the ghost's violet, tools/suppliesart)
+    // before its bubble, then the bubble's cream beside it.
+    std::vector<uint8_t> figure, bubble;
+    readShot("halloween_figure.png", figure);
+    readShot("halloween_bubble.png", bubble);
+    if (HasFatalFailure())
+        return;
+    const auto figurePixels = [](const std::vector<uint8_t>& shot) {
+        return countNear(shot, 1024, 70, 210, 300, 490, 0xff8818, 30) +
+               countNear(shot, 1024, 70, 210, 300, 490, 0xa060e8, 40);
+    };
+    const int kBubble = 0xfcf6e2;
+    EXPECT_GT(figurePixels(figure), 2000) << "no figure";
+    EXPECT_LT(countNear(figure, 1024, 420, 230, 830, 430, kBubble, 12), 100) << "the bubble came first";
+    EXPECT_GT(figurePixels(bubble), 2000);
+    EXPECT_GT(countNear(bubble, 1024, 420, 230, 830, 430, kBubble, 12), 20000) << "no bubble";
+    ASSERT_TRUE(easy.profile.count("halloween_buff_type") && easy.profile.count("shop_money"));
+    EXPECT_EQ(easy.profile.at("halloween_buff_type"), "0");
+    EXPECT_EQ(std::stoi(easy.profile.at("shop_money")), kStars - price);
+    EXPECT_TRUE(easy.profile.count("halloween_buff_number"));
 
     const sRun hard = play(true, "hard");
-    EXPECT_TRUE(inOrder(hard.log, {"(II) cGame: the seasonal figure appears for wave 1", "(II) cGame: seasonal n0",
-                                   "(II) cGame: the level takes input again", "halloween_after.png"}))
+    EXPECT_TRUE(inOrder(hard.log, {"(II) cEvilView: the figure appears", "halloween_bubble.png",
+                                   "(II) cGame: seasonal n0", "(II) cGame: the level takes input again",
+                                   "halloween_after.png"}))
         << hard.log;
-    ASSERT_TRUE(hard.profile.count("halloween_buff_number"));
-    ASSERT_TRUE(easy.profile.count("shop_money") && hard.profile.count("shop_money"));
-    // The hard choice credits 5 stars, the easy one 2.
-    EXPECT_EQ(std::stoi(hard.profile.at("shop_money")) - std::stoi(easy.profile.at("shop_money")), 3);
+    EXPECT_EQ(hard.log.find("(EE)"), std::string::npos) << hard.log;
+    ASSERT_TRUE(hard.profile.count("halloween_buff_type") && hard.profile.count("shop_money"));
+    EXPECT_EQ(hard.profile.at("halloween_buff_type"), "1");
+    EXPECT_EQ(std::stoi(hard.profile.at("shop_money")), kStars) << "declining costs nothing";
 }
 
 TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsAtTheBase)
