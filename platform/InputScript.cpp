@@ -268,6 +268,17 @@ bool cInputScript::parseLine(const std::string& rawLine, sScriptEvent& out, std:
         }
         event.world = static_cast<uint32_t>(world);
         event.mission = static_cast<uint32_t>(mission);
+    } else if (verb == "clock") {
+        event.kind = sScriptEvent::Clock;
+        uint64_t seconds = 0;
+        const bool back = !args.empty() && args[0] == '-';
+        if (args.size() < 2 || (args[0] != '+' && !back) ||
+            !parseUnsigned(args.substr(1), kMaxClockSeconds, seconds)) {
+            reason = "clock takes +SECONDS or -SECONDS, at most a century";
+            return false;
+        }
+        const int64_t micros = static_cast<int64_t>(seconds) * 1000000;
+        event.clockMicros = back ? -micros : micros;
     } else if (verb == "quit") {
         event.kind = sScriptEvent::Quit;
         if (!args.empty()) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 struct sScriptEvent {
-    enum eKind { Down, Move, Up, Key, Text, Lifecycle, Screenshot, Quit, Mission };
+    enum eKind { Down, Move, Up, Key, Text, Lifecycle, Screenshot, Quit, Mission, Clock };
     enum eLifecycle { Resign, Background, Foreground, Active };
     enum eNamedKey { NoName, Escape, Backspace, Return };
 
@@ -31,6 +31,7 @@ struct sScriptEvent {
     std::string text;               // Text: UTF-8; Screenshot: the file name
     uint32_t world = 0;             // Mission: the world number
     uint32_t mission = 0;           // Mission: the mission index
+    int64_t clockMicros = 0;        // Clock: the wall clock's move
     int line = 0;                   // line in the script, for log lines
 };
 
@@ -42,6 +43,7 @@ public:
     static constexpr uint32_t kMaxKey = 0xFFFF;
     static constexpr uint32_t kMaxWorld = 0xFFFF;
     static constexpr uint32_t kMaxMission = 1023;
+    static constexpr uint64_t kMaxClockSeconds = 100ull * 366 * 86400;   // a century
     static constexpr size_t kMaxTextChars = 4094;
     static constexpr size_t kMaxLineBytes = 16384;
     static constexpr size_t kMaxFileBytes = 16u * 1024u * 1024u;

@@ -34,12 +34,41 @@ cRunLoop::cRunLoop(const sOptions& options) : m_options(options), m_previous(s_c
         Platform::setClockSource([this] { return m_clockNow; });
         m_clockInstalled = true;
     }
+    if (m_options.wallClockSet) {
+        m_wallBase = m_options.wallClockMicros;
+        installWallClock();
+    }
+}
+
+void cRunLoop::installWallClock()
+{
+    if (m_wallClockInstalled)
+        return;
+    m_wallStartNs = steadyNs();
+    Platform::setWallClockSource([this] {
+        if (!m_options.wallClockSet)
+            return Platform::systemWallClockMicroseconds() + m_wallOffset;
+        // Simulated: by the frame time under --fixed-dt, else by the real time.
+        const int64_t elapsed = m_options.fixedDt > 0
+                                    ? static_cast<int64_t>(std::llround(m_frame * m_options.fixedDt * 1e6))
+                                    : (steadyNs() - m_wallStartNs) / 1000;
+        return m_wallBase + elapsed + m_wallOffset;
+    });
+    m_wallClockInstalled = true;
+}
+
+void cRunLoop::moveWallClock(int64_t micros)
+{
+    m_wallOffset += micros;
+    installWallClock();
 }
 
 cRunLoop::~cRunLoop()
 {
     if (m_clockInstalled)
         Platform::setClockSource(nullptr);
+    if (m_wallClockInstalled)
+        Platform::setWallClockSource(nullptr);
     if (s_current == this)
         s_current = m_previous;
 }

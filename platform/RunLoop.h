@@ -16,6 +16,8 @@ public:
         bool paced = false;     // 60 Hz ticks (windowed without --fixed-dt)
         double fixedDt = 0;     // seconds per tick; 0 keeps the platform clock
         int frames = -1;        // quit after that many ticks; -1: no limit
+        bool wallClockSet = false;
+        int64_t wallClockMicros = 0;   // a simulated wall clock starts here
     };
 
     using Tick = std::function<void()>;
@@ -44,6 +46,10 @@ public:
     bool isQuitRequested() const { return m_quit; }
     const std::string& quitReason() const { return m_quitReason; }
 
+    // Moves the wall clock: a simulated one, or the system clock seen
+    // through an offset from now on.
+    void moveWallClock(int64_t micros);
+
     // Ticks run so far (the script's FRAME of the next tick).
     int frame() const { return m_frame; }
     // Ticks in which the display link was installed.
@@ -65,6 +71,7 @@ public:
 
 private:
     void waitForNextTick();
+    void installWallClock();
 
     sOptions m_options;
     Tick m_displayLink;
@@ -76,6 +83,10 @@ private:
     bool m_clockInstalled = false;
     uint32_t m_clockBase = 0;
     uint32_t m_clockNow = 0;
+    bool m_wallClockInstalled = false;
+    int64_t m_wallBase = 0;       // simulated: its start; else 0
+    int64_t m_wallOffset = 0;     // moved by moveWallClock
+    int64_t m_wallStartNs = 0;    // steady time the simulated clock started
     int64_t m_nextTickNs = 0;
     cRunLoop* m_previous = nullptr;
 };

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -20,7 +22,9 @@ const char* commandLineUsage()
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --script FILE       feed timed input from FILE\n"
            "  --fixed-dt SECONDS  run every frame with this time step\n"
-           "  --seed N            seed every random generator\n";
+           "  --seed N            seed every random generator\n"
+           "  --wall-clock YYYY-MM-DDTHH:MM:SS\n"
+           "                      start a simulated wall clock at that local time\n";
 }
 
 namespace {
@@ -66,6 +70,38 @@ bool absolutePath(const std::string& option, std::string& path, std::string& err
 }
 
 } // namespace
+
+bool parseLocalDateTime(const std::string& text, int64_t& micros)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char tail = 0;
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':')
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != 4 && i != 7 && i != 10 && i != 13 && i != 16 && (text[i] < '0' || text[i] > '9'))
+            return false;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
+                    &tail) != 6)
+        return false;
+    if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59)
+        return false;
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&local);
+    // mktime normalises a day past the month's end: such a date is refused.
+    if (seconds == static_cast<std::time_t>(-1) || local.tm_mday != day || local.tm_mon != month - 1)
+        return false;
+    micros = static_cast<int64_t>(seconds) * 1000000;
+    return true;
+}
 
 bool parseCommandLine(const std::vector<std::string>& args, sRunOptions& options, std::string& error)
 {
@@ -137,6 +173,14 @@ bool parseCommandLine(const std::vector<std::string>& args, sRunOptions& options
             }
             options.seeded = true;
             options.seed = static_cast<uint32_t>(n);
+        } else if (arg == "--wall-clock") {
+            if (!value(v))
+                return false;
+            if (!parseLocalDateTime(v, options.wallClockMicros)) {
+                error = "--wall-clock takes a local time YYYY-MM-DDTHH:MM:SS from 1970 on";
+                return false;
+            }
+            options.wallClockSet = true;
         } else {
             error = "unknown option " + arg;
             return false;

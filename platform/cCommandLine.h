@@ -17,11 +17,17 @@ struct sRunOptions {
     double fixedDt = 0;          // --fixed-dt SECONDS; 0 uses the real clock
     bool seeded = false;
     uint32_t seed = 0;           // --seed N
+    bool wallClockSet = false;
+    int64_t wallClockMicros = 0; // --wall-clock YYYY-MM-DDTHH:MM:SS (local time)
     bool help = false;
 };
 
 // Parses argv; on a bad option answers false with the reason in error.
 bool parseCommandLine(const std::vector<std::string>& args, sRunOptions& options, std::string& error);
+
+// A local date and time "YYYY-MM-DDTHH:MM:SS" (the zone TZ names) as
+// microseconds since 1970; false when the text is not such a time.
+bool parseLocalDateTime(const std::string& text, int64_t& micros);
 
 // The text --help prints.
 const char* commandLineUsage();

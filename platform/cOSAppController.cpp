@@ -157,6 +157,8 @@ sShellOptions shellOptionsFrom(const sRunOptions& options)
     shell.headless = options.headless;
     shell.frames = options.frames;
     shell.fixedDt = options.fixedDt;
+    shell.wallClockSet = options.wallClockSet;
+    shell.wallClockMicros = options.wallClockMicros;
     shell.screenshot = options.screenshot;
     shell.script = options.script;
     return shell;
@@ -600,6 +602,13 @@ void cOSAppController::handleScriptEvent(const sScriptEvent& event)
     case sScriptEvent::Mission:
         scriptMissionNotify(event.world, event.mission);
         break;
+    case sScriptEvent::Clock:
+        if (cRunLoop* loop = cRunLoop::current()) {
+            loop->moveWallClock(event.clockMicros);
+            Platform::log("(II) script: the wall clock moves by %lld s",
+                          static_cast<long long>(event.clockMicros / 1000000));
+        }
+        break;
     }
 }
 
@@ -744,6 +753,8 @@ bool cApplication::launch()
     loopOptions.paced = m_options.paced;
     loopOptions.fixedDt = m_options.fixedDt;
     loopOptions.frames = m_options.frames;
+    loopOptions.wallClockSet = m_options.wallClockSet;
+    loopOptions.wallClockMicros = m_options.wallClockMicros;
     m_loop = std::make_unique<cRunLoop>(loopOptions);
     m_app = m_options.controllerFactory ? m_options.controllerFactory(m_engine, m_options)
                                         : std::make_unique<cOSAppController>(m_engine, m_options);

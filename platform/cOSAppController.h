@@ -61,6 +61,8 @@ struct sShellOptions {
     bool headless = true;
     int frames = -1;            // quit after that many ticks
     double fixedDt = 0;         // seconds per tick; 0: the platform clock
+    bool wallClockSet = false;  // a simulated wall clock from wallClockMicros
+    int64_t wallClockMicros = 0;
     // 60 Hz ticks, windowed or headless, unless fixedDt is set (then back to
     // back). Off only for tests that step the clock themselves.
     bool paced = true;

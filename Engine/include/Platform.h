@@ -7,6 +7,7 @@
 #include "cString.h"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -146,6 +147,18 @@ void removeLogSink(int id);
 uint32_t getClockMilliseconds();
 using ClockSource = std::function<uint32_t()>;
 void setClockSource(ClockSource source);   // an empty source restores the system clock
+
+// ---- wall clock --------------------------------------------------------------
+
+// Microseconds since 1 January 1970 (UTC): the calendar and the promotions
+// read it. A test or a scripted run installs its own source.
+int64_t getWallClockMicroseconds();
+using WallClockSource = std::function<int64_t()>;
+void setWallClockSource(WallClockSource source);   // an empty source restores the system clock
+// The system's wall clock, whatever source is installed.
+int64_t systemWallClockMicroseconds();
+// The local broken-down time (the zone TZ names) of the wall clock now.
+std::tm getLocalWallTime();
 
 // ---- main-thread queue and run-loop timers ----------------------------------
 

@@ -135,7 +135,7 @@ void destroy(T*& pointer)
 // Days since the profile first ran.
 int32_t installDays()
 {
-    const int32_t now = static_cast<int32_t>(std::time(nullptr));
+    const int32_t now = static_cast<int32_t>(Platform::getWallClockMicroseconds() / 1000000);
     int32_t installed = cGameState::getTime("install_time", 0);
     if (installed == 0) {
         installed = now;

@@ -8,18 +8,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 BonusActionRegistry* bonusActions = nullptr;
 
 namespace {
-int32_t wallClock()
+// Whole seconds of the wall clock.
+int32_t wallClockSeconds()
 {
-    return static_cast<int32_t>(std::time(nullptr));
+    return static_cast<int32_t>(Platform::getWallClockMicroseconds() / 1000000);
 }
 } // namespace
-
-int32_t (*bonusActionClock)() = wallClock;
 
 void cBonusActionBase::start()
 {
@@ -41,7 +39,7 @@ Engine::cWString cBonusActionBase::getTimeLeftText() const
 void cFiftyPercentAction::start()
 {
     cBonusActionBase::start();
-    const int32_t now = bonusActionClock();
+    const int32_t now = wallClockSeconds();
     cGameState::setTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_START_TIME], now);
     cGameState::setTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_GONE_TIME], now + kDuration);
 }
@@ -61,7 +59,7 @@ void cFiftyPercentAction::update(float)
 
 void cFiftyPercentAction::pause()
 {
-    cGameState::setTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_PAUSE_TIME], bonusActionClock());
+    cGameState::setTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_PAUSE_TIME], wallClockSeconds());
 }
 
 void cFiftyPercentAction::restore()
@@ -73,7 +71,7 @@ void cFiftyPercentAction::restore()
 int32_t cFiftyPercentAction::secondsLeft() const
 {
     const int32_t gone = cGameState::getTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_GONE_TIME], 0);
-    return gone - bonusActionClock();
+    return gone - wallClockSeconds();
 }
 
 void createBonusActions()

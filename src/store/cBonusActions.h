@@ -66,8 +66,6 @@ private:
 using BonusActionRegistry = std::map<std::string, std::unique_ptr<cBonusActionBase>>;
 // Null until createBonusActions.
 extern BonusActionRegistry* bonusActions;
-// Wall clock in seconds; tests may replace it.
-extern int32_t (*bonusActionClock)();
 
 void createBonusActions();
 void destroyBonusActions();

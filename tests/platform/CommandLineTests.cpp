@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,6 +74,64 @@ TEST(CommandLine, RefusesBadOptions)
         std::string error;
         EXPECT_FALSE(parseCommandLine(args, o, error)) << args[0] << (args.size() > 1 ? " " + args[1] : "");
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// Local times in the zone TZ names; the test sets it and puts it back.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            m_saved = old, m_had = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            setenv("TZ", m_saved.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string m_saved;
+    bool m_had = false;
+};
+
+TEST(CommandLine, AWallClockIsALocalTime)
+{
+    const struct {
+        const char* zone;
+        const char* text;
+        int64_t seconds;
+    } cases[] = {
+        {"UTC", "2014-03-07T09:00:00", 1394182800},
+        {"UTC", "1970-01-01T00:00:00", 0},
+        {"UTC", "2016-02-29T23:59:59", 1456790399},
+        {"CET-1", "2014-03-07T10:30:00", 1394184600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LocalZone zone(c.zone);
+        sRunOptions o;
+        std::string error;
+        ASSERT_TRUE(parseCommandLine({"--wall-clock", c.text}, o, error)) << error;
+        EXPECT_TRUE(o.wallClockSet);
+        EXPECT_EQ(o.wallClockMicros, c.seconds * 1000000);
+    }
+    LocalZone zone("UTC");
+    for (const char* bad : {"2014-02-30T09:00:00", "2015-02-29T09:00:00", "2014-3-7T9:00:00", "2014-03-07 09:00:00",
+                            "2014-03-07T24:00:00", "2014-13-01T00:00:00", "1969-12-31T23:59:59",
+                            "2014-03-07T09:00:00Z", "+014-03-07T09:00:00", ""}) {
+        SCOPED_TRACE(bad);
+        sRunOptions o;
+        std::string error;
+        EXPECT_FALSE(parseCommandLine({"--wall-clock", bad}, o, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(o.wallClockSet);
     }
 }
 

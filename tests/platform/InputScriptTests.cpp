@@ -73,6 +73,23 @@ TEST(InputScript, ReadsAMissionToPlay)
     }
 }
 
+TEST(InputScript, ReadsAWallClockMove)
+{
+    const struct {
+        const char* line;
+        int64_t micros;
+    } cases[] = {{"9 clock +91", 91000000}, {"9 clock -5", -5000000}, {"9 clock +0", 0},
+                 {"9 clock +3162240000", 3162240000LL * 1000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        sScriptEvent event;
+        std::string reason;
+        ASSERT_TRUE(cInputScript::parseLine(c.line, event, reason)) << reason;
+        EXPECT_EQ(event.kind, sScriptEvent::Clock);
+        EXPECT_EQ(event.clockMicros, c.micros);
+    }
+}
+
 TEST(InputScript, ReadsEveryLifecycleStep)
 {
     const std::pair<const char*, sScriptEvent::eLifecycle> steps[] = {
@@ -131,6 +148,13 @@ TEST(InputScript, RefusesBadLines)
         "5 mission 65536 0",               // world past the limit
         "5 mission 100 1024",              // mission past the limit
         "5 mission 100 -1",                // negative mission
+        "5 clock",                         // no move
+        "5 clock 91",                      // no sign
+        "5 clock +",                       // no seconds
+        "5 clock + 91",                    // a blank after the sign
+        "5 clock +1.5",                    // whole seconds only
+        "5 clock +3162240001",             // past a century
+        "5 clock --5",                     // two signs
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);

@@ -66,6 +66,41 @@ TEST(RunLoop, AFixedTimeStepMovesThePlatformClockByExactlyThatStep)
     EXPECT_EQ(seen[60] - seen[0], 1000u); // one second after 60 steps
 }
 
+TEST(RunLoop, ASimulatedWallClockAdvancesByTheFrameTimeAndMovesByTheScript)
+{
+    const int64_t start = 1394182800LL * 1000000;   // 2014-03-07 09:00 UTC
+    {
+        cRunLoop::sOptions options;
+        options.fixedDt = 0.5;
+        options.wallClockSet = true;
+        options.wallClockMicros = start;
+        cRunLoop loop(options);
+        EXPECT_EQ(Platform::getWallClockMicroseconds(), start);
+        for (int i = 0; i < 3; ++i)
+            loop.runOnce();
+        EXPECT_EQ(Platform::getWallClockMicroseconds(), start + 1500000);
+        loop.moveWallClock(91 * 1000000LL);
+        EXPECT_EQ(Platform::getWallClockMicroseconds(), start + 92500000);
+        loop.moveWallClock(-3600 * 1000000LL);
+        EXPECT_EQ(Platform::getWallClockMicroseconds(), start + 92500000 - 3600000000LL);
+    }
+    // The loop's clock goes with it.
+    EXPECT_NEAR(static_cast<double>(Platform::getWallClockMicroseconds()),
+                static_cast<double>(Platform::systemWallClockMicroseconds()), 5e6);
+}
+
+TEST(RunLoop, AScriptMovesTheSystemWallClockWithoutASimulatedOne)
+{
+    cRunLoop::sOptions options;
+    options.fixedDt = 1.0 / 60.0;
+    cRunLoop loop(options);
+    const int64_t before = Platform::systemWallClockMicroseconds();
+    EXPECT_NEAR(static_cast<double>(Platform::getWallClockMicroseconds()), static_cast<double>(before), 5e6);
+    loop.moveWallClock(86400 * 1000000LL);
+    const int64_t moved = Platform::getWallClockMicroseconds() - Platform::systemWallClockMicroseconds();
+    EXPECT_NEAR(static_cast<double>(moved), 86400e6, 5e6);
+}
+
 TEST(RunLoop, AQuitRequestEndsTheLoopBeforeTheNextTick)
 {
     LogCapture log;

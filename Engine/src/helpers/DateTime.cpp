@@ -2,6 +2,8 @@
 
 #include "DateTime.h"
 
+#include "Platform.h"
+
 namespace Engine {
 
 namespace {
@@ -45,10 +47,7 @@ std::tm unpackDateTime(uint32_t packed)
 
 uint32_t getPackedLocalTime()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return packDateTime(local);
+    return packDateTime(Platform::getLocalWallTime());
 }
 
 int32_t countDaysOfDate(const std::tm& time)

@@ -44,6 +44,7 @@ void emitLine(const char* text)
 }
 
 Platform::ClockSource s_clockSource;
+Platform::WallClockSource s_wallClockSource;
 
 Engine::cString s_pasteboard;
 Platform::PasteboardHandler s_pasteboardHandler;
@@ -120,6 +121,35 @@ uint32_t getClockMilliseconds()
 void setClockSource(ClockSource source)
 {
     s_clockSource = std::move(source);
+}
+
+// ---- wall clock --------------------------------------------------------------
+
+int64_t systemWallClockMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + static_cast<int64_t>(now.tv_nsec) / 1000;
+}
+
+int64_t getWallClockMicroseconds()
+{
+    return s_wallClockSource ? s_wallClockSource() : systemWallClockMicroseconds();
+}
+
+void setWallClockSource(WallClockSource source)
+{
+    s_wallClockSource = std::move(source);
+}
+
+std::tm getLocalWallTime()
+{
+    const int64_t micros = getWallClockMicroseconds();
+    // Whole seconds, rounded down also before 1970.
+    const std::time_t seconds = static_cast<std::time_t>(micros >= 0 ? micros / 1000000 : -((-micros + 999999) / 1000000));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
 }
 
 // ---- pasteboard --------------------------------------------------------------

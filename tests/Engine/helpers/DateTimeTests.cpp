@@ -1,6 +1,10 @@
 #include "DateTime.h"
+#include "Platform.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include <cstdint>
 #include <ctime>
@@ -98,4 +102,34 @@ TEST(PackedDate, LocalTimeNow)
     const uint32_t lo = Engine::packDateTime(a);
     const uint32_t hi = Engine::packDateTime(b);
     EXPECT_TRUE(packed == lo || packed == hi) << std::hex << packed;
+}
+
+TEST(PackedDate, LocalTimeOfAnInjectedWallClock)
+{
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    // 2014-03-07 09:41:30 UTC.
+    Platform::setWallClockSource([] { return 1394185290LL * 1000000 + 250000; });
+    const std::tm now = Platform::getLocalWallTime();
+    const uint32_t packed = Engine::getPackedLocalTime();
+    Platform::setWallClockSource(nullptr);
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(now.tm_year, 114);
+    EXPECT_EQ(now.tm_mon, 2);
+    EXPECT_EQ(now.tm_mday, 7);
+    EXPECT_EQ(now.tm_hour, 9);
+    EXPECT_EQ(now.tm_min, 41);
+    EXPECT_EQ(now.tm_sec, 30);
+    const std::tm unpacked = Engine::unpackDateTime(packed);
+    EXPECT_EQ(unpacked.tm_year, 114);
+    EXPECT_EQ(unpacked.tm_mon, 2);
+    EXPECT_EQ(unpacked.tm_mday, 7);
+    EXPECT_EQ(unpacked.tm_hour, 9);
+    EXPECT_EQ(unpacked.tm_min, 41);
 }
