@@ -1,8 +1,11 @@
 #pragma once
-// The local-notification reminders of "common/notifications.xml"
-// ("reminders": children with "id", "delay" in seconds and "text"). They
-// are armed again every 90 s of real time and when the player opened a
-// reminder (the reminder request).
+// The local notifications inviting the player back ("cr_0", "cr_1", ...),
+// one per interval of "actions/complex_reminder.xml", each with a message
+// of the file chosen at random. Re-armed every 90 s of wall time while the
+// game runs, and at once when the player opened one, so that they fire only
+// after the player has been away for their interval.
+
+#include "cRealTimeCountDown.h"
 
 #include "cString.h"
 
@@ -11,25 +14,24 @@
 
 class cComplexReminder {
 public:
-    static constexpr uint32_t kRearmMs = 90 * 1000;
-    struct sReminder {
-        int id = 0;
-        int delay = 0;
-        Engine::cWString text;
-    };
+    static constexpr const char* kFileName = "actions/complex_reminder.xml";
+    static constexpr float kRearmSeconds = 90.0f;
 
+    // Reads the file when a game state exists.
     cComplexReminder();
     virtual ~cComplexReminder() = default;
-    virtual void update();
+    cComplexReminder(const cComplexReminder&) = delete;
+    cComplexReminder& operator=(const cComplexReminder&) = delete;
 
-    const std::vector<sReminder>& reminders() const { return m_reminders; }
-    int rearmCount() const { return m_rearms; }
+    void update();
+    // Schedules every reminder again from now.
+    void initReminders();
+
+    const std::vector<Engine::cWString>& messages() const { return m_messages; }
+    const std::vector<int32_t>& intervals() const { return m_intervals; }
 
 private:
-    void rearm();
-
-    std::vector<sReminder> m_reminders;
-    uint32_t m_lastRearm = 0;
-    bool m_armed = false;
-    int m_rearms = 0;
+    std::vector<Engine::cWString> m_messages;
+    std::vector<int32_t> m_intervals;
+    cRealTimeCountDown m_countdown{0.0f};
 };

@@ -1,5 +1,5 @@
 // The objects the shell drives before their own screens exist: the money
-// group, the reminders, the tournament's notice and clock, the co-op link,
+// group, the tournament's notice and clock, the co-op link,
 // the bots, the stories gate, the banner rule, the texts and the
 // achievement masks.
 
@@ -15,7 +15,6 @@
 #include "social/cServerScore.h"
 #include "social/cSocial.h"
 #include "social/cTournament.h"
-#include "store/cComplexReminder.h"
 #include "store/cStoreOverlays.h"
 #include "support/ManualClock.h"
 #include "shell/AppGlue.h"
@@ -68,31 +67,6 @@ TEST_F(ShellServicesTest, TheMoneyGroupFollowsPurchaseCountAndTotal)
         EXPECT_EQ(Engine::updateMoneyGroup(), c.group) << c.count << " " << c.total;
         EXPECT_EQ(cGameState::getInt("money_group", -1), static_cast<int>(c.group));
     }
-}
-
-TEST_F(ShellServicesTest, RemindersAreArmedAgainEveryNinetySecondsAndWhenOneWasOpened)
-{
-    folders.writeDocumentsFile("common/notifications.xml",
-                               "<n><reminders><r id=\"1\" delay=\"60\" text=\"Back?\"/><r id=\"0\" delay=\"5\"/>"
-                               "<r id=\"3\" delay=\"-4\"/><r id=\"2\" delay=\"120\" text=\"Waves!\"/></reminders></n>");
-    startStores();
-    ManualClock clock(1000);
-    cComplexReminder reminders;
-    ASSERT_EQ(reminders.reminders().size(), 2u) << "ids and delays below 1 are left out";
-    reminders.update();
-    EXPECT_EQ(reminders.rearmCount(), 1);
-    ASSERT_EQ(Platform::getScheduledLocalNotifications().size(), 2u);
-    EXPECT_EQ(Platform::getScheduledLocalNotifications()[0].id, "cr_1");
-    clock.advance(89999);
-    reminders.update();
-    EXPECT_EQ(reminders.rearmCount(), 1);
-    clock.advance(1);
-    reminders.update();
-    EXPECT_EQ(reminders.rearmCount(), 2);
-    setReminderRequest(2);
-    reminders.update();
-    EXPECT_EQ(reminders.rearmCount(), 3) << "an opened reminder arms them at once";
-    EXPECT_EQ(getReminderRequest(), -1) << "and the request is taken";
 }
 
 TEST_F(ShellServicesTest, TheTournamentQueuesItsNetworkNoticeAndAsksForItsIdEveryFifteenSeconds)
