@@ -4,6 +4,7 @@
 // signatures.
 
 #include "tgn/cProfileBackupClient.h"
+#include "tgn/cSavedProfile.h"
 #include "tgn/cServiceManager.h"
 
 #include "support/LogCapture.h"
@@ -223,4 +224,31 @@ TEST_F(TgnServiceManager, AnswersForARemovedClientAreDropped)
     runFor(30);
     EXPECT_EQ(seen.lists, 0);
     EXPECT_TRUE(seen.errors.empty());
+}
+
+TEST_F(TgnServiceManager, TheServersMemoryBackupGivesASavedProfileBack)
+{
+    server.enableMemoryBackup();
+    cProfileBackupClient* client = configuredHub();
+    std::vector<int> saved;
+    static std::vector<int>* s_saved = nullptr;
+    static std::vector<std::string>* s_hashes = nullptr;
+    std::vector<std::string> hashes;
+    s_saved = &saved;
+    s_hashes = &hashes;
+    client->profileSavedDelegate() += new tge::delegates::cStaticDelegate<int>([](int id) { s_saved->push_back(id); });
+    client->profileDelegate() += new tge::delegates::cStaticDelegate<const rapidjson::Document&>(
+        [](const rapidjson::Document& answer) { s_hashes->push_back(answer["profile_hash"].GetString()); });
+    const tgn::cSavedProfile snapshot(std::vector<tgn::cSavedProfile::File>{{"profiles/1.xml", {'<', 'p', '/', '>'}}});
+    client->saveProfile(L"Zo\u00eb", 12, snapshot);
+    ASSERT_TRUE(runUntil([&] { return saved.size() == 1; })) << log.text();
+    client->listProfiles();
+    ASSERT_TRUE(runUntil([&] { return seen.lists == 1; })) << log.text();
+    client->getProfile(std::to_string(saved[0]));
+    ASSERT_TRUE(runUntil([&] { return hashes.size() == 1; })) << log.text();
+    EXPECT_EQ(hashes[0], snapshot.pack().first);
+    EXPECT_TRUE(server.everySignatureValid());
+    EXPECT_TRUE(seen.errors.empty());
+    s_saved = nullptr;
+    s_hashes = nullptr;
 }
