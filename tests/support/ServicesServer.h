@@ -38,6 +38,10 @@ public:
 
     explicit ServicesServer(std::string secret = kTestSecret,
                             LocalHttpServer::Mode mode = LocalHttpServer::Mode::Http, uint16_t port = 0);
+    // Stops the server's threads before the state they use goes.
+    ~ServicesServer() { m_http.stop(); }
+    ServicesServer(const ServicesServer&) = delete;
+    ServicesServer& operator=(const ServicesServer&) = delete;
 
     uint16_t port() const { return m_http.port(); }
     std::string url(const std::string& path = "") const { return m_http.url(path); }
