@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <fcntl.h>
@@ -51,6 +52,7 @@ std::string trim(const std::string& text)
 // The self-signed certificate and its key, made once per server.
 struct LocalHttpServer::Tls {
     SSL_CTX* context = nullptr;
+    std::string pem;
 
     Tls()
     {
@@ -75,6 +77,14 @@ struct LocalHttpServer::Tls {
             X509_EXTENSION_free(san);
         }
         X509_sign(certificate, key, EVP_sha256());
+        if (BIO* out = BIO_new(BIO_s_mem())) {
+            PEM_write_bio_X509(out, certificate);
+            char* data = nullptr;
+            const long size = BIO_get_mem_data(out, &data);
+            if (data && size > 0)
+                pem.assign(data, static_cast<size_t>(size));
+            BIO_free(out);
+        }
         context = SSL_CTX_new(TLS_server_method());
         const bool ready = context && SSL_CTX_use_certificate(context, certificate) == 1 &&
                            SSL_CTX_use_PrivateKey(context, key) == 1;
@@ -202,6 +212,11 @@ void LocalHttpServer::setDefaultResponse(Response response)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_default = std::move(response);
+}
+
+std::string LocalHttpServer::certificatePem() const
+{
+    return m_tls ? m_tls->pem : std::string();
 }
 
 void LocalHttpServer::setHandler(Handler handler)

@@ -64,6 +64,9 @@ public:
     // Answers every request in place of the script (on the server's threads).
     using Handler = std::function<Response(const Request&)>;
     void setHandler(Handler handler);
+    // The self-signed certificate in PEM (HTTPS mode; empty otherwise), for
+    // a client that is meant to trust it.
+    std::string certificatePem() const;
     // TLS handshakes that did not complete (HTTPS mode).
     size_t failedHandshakes() const { return m_failedHandshakes; }
 
