@@ -1,25 +1,59 @@
-// Backup service answers are outside input. The first byte picks the reader:
-// even, the rest is a compressed snapshot (sent with its own hash, so the
-// image parse is reached); odd, the rest is a JSON answer handed to the
-// backup client for each request type. A valid snapshot must pack back to
-// the image it came from.
+// Backup service answers are outside input. The first byte picks the reader
+// (its value modulo 3): 0, the rest is a compressed snapshot (sent with its
+// own hash, so the image parse is reached); 1, the rest is a JSON answer
+// handed to the backup client for each request type; 2, the rest is the
+// services configuration text, loaded by a hub holding the backup client.
+// A valid snapshot must pack back to the image it came from; a client the
+// configuration initialised must send only to an allowed base URL.
 
 #include "tgn/Crypto.h"
 #include "tgn/cProfileBackupClient.h"
 #include "tgn/cSavedProfile.h"
 #include "tgn/cServiceManager.h"
 
+#include "tgn/Transport.h"
+
 #include <cstdint>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Sends nothing.
+class cNoTransport : public tgn::transports::iHttpTransport {
+public:
+    void update() override {}
+    int post(const std::string&, int, tgn::transports::tCompletion, void*, const tgn::transports::tParams&) override
+    {
+        return 1;
+    }
+    int get(const std::string&, int, tgn::transports::tCompletion, void*) override { return 1; }
+};
+
+void loadConfiguration(const std::vector<uint8_t>& text)
+{
+    tgn::cServiceManager hub(std::make_unique<cNoTransport>());
+    hub.registerClient(std::make_unique<tgn::cProfileBackupClient>());
+    hub.loadConfigText(std::string(text.begin(), text.end()));
+    const auto* client = hub.getInitializedClient<tgn::cProfileBackupClient>();
+    if (client && !tgn::transports::isAllowedBaseUrl(client->listUrl()))
+        std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
     const std::vector<uint8_t> rest(data + 1, data + size);
-    if ((data[0] & 1) == 0) {
+    if (data[0] % 3 == 2) {
+        loadConfiguration(rest);
+        return 0;
+    }
+    if (data[0] % 3 == 0) {
         rapidjson::Document answer(rapidjson::kObjectType);
         const std::string hash = tgn::crypto::sha1Hex(rest.data(), rest.size(), false);
         const std::string text = tgn::crypto::base64Encode(rest.data(), rest.size());

@@ -2,8 +2,8 @@
 // The engine's HTTP client. Every request is sent at once; its completion
 // runs later on the main thread, between frames, with the caller's tag, the
 // response body and the caller's user data. Any failure (no connection,
-// time-out, a status other than 2xx, a refused request) reaches the caller
-// as an empty body.
+// time-out, a status other than 2xx unless the request's options say
+// otherwise, a refused request) reaches the caller as an empty body.
 
 #include "cString.h"
 
@@ -24,6 +24,14 @@ using HttpCompletion = std::function<void(const int& tag, const HttpBody& body, 
 // Header name to value; headers are added in the map's iteration order.
 using HttpHeaders = std::unordered_map<std::string, std::string>;
 
+// Per-request choices for callers that read error answers themselves.
+struct HttpOptions {
+    bool bodyWithAnyStatus = false;   // a body that comes with a non-2xx status is handed over
+    bool followRedirects = true;      // false: a 3xx answer is the answer
+    size_t maxResponseBytes = 0;      // 0: the transport's own cap; otherwise the lower of the two
+    uint32_t timeoutMs = 0;           // 0: the method's default
+};
+
 class iHttpTransport {
 public:
     // Deleting a transport cancels its pending requests: none of their
@@ -40,8 +48,13 @@ public:
     // POST of a body sent unchanged. Time-out 30 seconds.
     virtual bool postData(const cString& url, int tag, const HttpHeaders& headers, const cString& body,
                           HttpCompletion completion, void* userData) = 0;
+    // The same with per-request options.
+    virtual bool postData(const cString& url, int tag, const HttpHeaders& headers, const cString& body,
+                          const HttpOptions& options, HttpCompletion completion, void* userData) = 0;
     // GET of the URL unchanged. Time-out 60 seconds.
     virtual bool get(const cString& url, int tag, HttpCompletion completion, void* userData) = 0;
+    virtual bool get(const cString& url, int tag, const HttpOptions& options, HttpCompletion completion,
+                     void* userData) = 0;
     // GET of url + "?" + the percent-escaped query text. Time-out 30 seconds.
     virtual bool getWithParams(const cString& url, int tag, const HttpHeaders& headers, const cString& query,
                                HttpCompletion completion, void* userData) = 0;

@@ -1,6 +1,11 @@
 #include "LocalHttpServer.h"
 
 #include <arpa/inet.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -42,21 +47,95 @@ std::string trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-bool sendAll(int fd, const std::string& bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
+
+// The self-signed certificate and its key, made once per server.
+struct LocalHttpServer::Tls {
+    SSL_CTX* context = nullptr;
+    std::string pem;
+
+    Tls()
+    {
+        EVP_PKEY* key = EVP_EC_gen("P-256");
+        X509* certificate = X509_new();
+        if (!key || !certificate)
+            throw std::runtime_error("LocalHttpServer: no key or certificate");
+        X509_set_version(certificate, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(certificate, name);
+        X509V3_CTX v3;
+        X509V3_set_ctx_nodb(&v3);
+        X509V3_set_ctx(&v3, certificate, certificate, nullptr, nullptr, 0);
+        if (X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &v3, NID_subject_alt_name, "IP:127.0.0.1")) {
+            X509_add_ext(certificate, san, -1);
+            X509_EXTENSION_free(san);
+        }
+        X509_sign(certificate, key, EVP_sha256());
+        if (BIO* out = BIO_new(BIO_s_mem())) {
+            PEM_write_bio_X509(out, certificate);
+            char* data = nullptr;
+            const long size = BIO_get_mem_data(out, &data);
+            if (data && size > 0)
+                pem.assign(data, static_cast<size_t>(size));
+            BIO_free(out);
+        }
+        context = SSL_CTX_new(TLS_server_method());
+        const bool ready = context && SSL_CTX_use_certificate(context, certificate) == 1 &&
+                           SSL_CTX_use_PrivateKey(context, key) == 1;
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+        if (!ready)
+            throw std::runtime_error("LocalHttpServer: TLS set-up failed");
+    }
+    ~Tls() { SSL_CTX_free(context); }
+};
+
+// One accepted socket, plain or TLS.
+struct LocalHttpServer::Connection {
+    int fd = -1;
+    SSL* ssl = nullptr;
+
+    ~Connection() { SSL_free(ssl); }
+    bool pending() const { return ssl && SSL_pending(ssl) > 0; }
+    ssize_t receive(char* buffer, size_t size)
+    {
+        if (ssl) {
+            const int n = SSL_read(ssl, buffer, static_cast<int>(size));
+            return n > 0 ? n : -1;
+        }
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, size, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n;
+        }
+    }
+    bool sendAll(const std::string& bytes)
+    {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            ssize_t n;
+            if (ssl) {
+                const int w = SSL_write(ssl, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+                n = w > 0 ? w : -1;
+            } else {
+                n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR)
+                    continue;
+            }
+            if (n <= 0)
+                return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+};
 
 std::string LocalHttpServer::Request::header(const std::string& name) const
 {
@@ -90,8 +169,10 @@ LocalHttpServer::Response LocalHttpServer::Response::withStatus(int code, std::s
     return r;
 }
 
-LocalHttpServer::LocalHttpServer()
+LocalHttpServer::LocalHttpServer(Mode mode, uint16_t port) : m_mode(mode)
 {
+    if (mode == Mode::Https)
+        m_tls = std::make_unique<Tls>();
     if (::pipe2(m_wake, O_CLOEXEC) != 0)
         throw std::runtime_error("LocalHttpServer: pipe failed");
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -99,7 +180,7 @@ LocalHttpServer::LocalHttpServer()
         throw std::runtime_error("LocalHttpServer: socket failed");
     const int on = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    sockaddr_in address = loopback(0);
+    sockaddr_in address = loopback(port);
     if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         ::listen(m_listen, 16) != 0)
         throw std::runtime_error("LocalHttpServer: bind/listen failed");
@@ -118,7 +199,7 @@ LocalHttpServer::~LocalHttpServer()
 
 std::string LocalHttpServer::url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    return std::string(m_mode == Mode::Https ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
 void LocalHttpServer::enqueue(Response response)
@@ -131,6 +212,17 @@ void LocalHttpServer::setDefaultResponse(Response response)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_default = std::move(response);
+}
+
+std::string LocalHttpServer::certificatePem() const
+{
+    return m_tls ? m_tls->pem : std::string();
+}
+
+void LocalHttpServer::setHandler(Handler handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handler = std::move(handler);
 }
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const
@@ -227,7 +319,7 @@ bool LocalHttpServer::pause(int ms)
     }
 }
 
-bool LocalHttpServer::readRequest(int fd, Request& request)
+bool LocalHttpServer::readRequest(Connection& connection, Request& request)
 {
     std::string data;
     size_t headerEnd = std::string::npos;
@@ -268,17 +360,17 @@ bool LocalHttpServer::readRequest(int fd, Request& request)
         if (data.size() > kMaxRequestBytes)
             return false;
 
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+        if (!connection.pending()) {
+            pollfd fds[2] = {{connection.fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (fds[1].revents)
+                return false;
         }
-        if (fds[1].revents)
-            return false;
-        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = connection.receive(buffer, sizeof(buffer));
         if (n <= 0)
             return false;
         data.append(buffer, static_cast<size_t>(n));
@@ -300,10 +392,29 @@ LocalHttpServer::Response LocalHttpServer::nextResponse()
 
 void LocalHttpServer::serve(int fd)
 {
+    Connection connection;
+    connection.fd = fd;
+    if (m_tls) {
+        // A client that refuses the certificate ends the handshake; a
+        // receive time-out keeps a silent one from holding the thread.
+        timeval limit{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        connection.ssl = SSL_new(m_tls->context);
+        if (!connection.ssl || SSL_set_fd(connection.ssl, fd) != 1 || SSL_accept(connection.ssl) != 1) {
+            ERR_clear_error();
+            ++m_failedHandshakes;
+            return;
+        }
+    }
     Request request;
-    if (!readRequest(fd, request))
+    if (!readRequest(connection, request))
         return;
-    const Response response = nextResponse();
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        handler = m_handler;
+    }
+    const Response response = handler ? handler(request) : nextResponse();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests.push_back(request);
@@ -329,6 +440,8 @@ void LocalHttpServer::serve(int fd)
         out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     out += response.body;
-    sendAll(fd, out);
+    connection.sendAll(out);
+    if (connection.ssl)
+        SSL_shutdown(connection.ssl);
     ::shutdown(fd, SHUT_WR);
 }

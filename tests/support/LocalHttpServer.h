@@ -3,11 +3,16 @@
 // own. It records the exact bytes of every request it reads and answers with
 // scripted responses (status, headers, body), optionally after a delay, or
 // closes the connection without an answer, or holds it open until the
-// server stops. Every connection is closed after its answer.
+// server stops. Every connection is closed after its answer. In HTTPS mode
+// it speaks TLS with a self-signed certificate for 127.0.0.1 made when it
+// starts, which no client trusts.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,19 +46,29 @@ public:
         static Response withStatus(int code, std::string reason, std::string body = std::string());
     };
 
-    LocalHttpServer();
+    enum class Mode { Http, Https };
+    // Port 0 picks a free one.
+    explicit LocalHttpServer(Mode mode = Mode::Http, uint16_t port = 0);
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     uint16_t port() const { return m_port; }
-    // "http://127.0.0.1:PORT" followed by the path.
+    // "http://127.0.0.1:PORT" (or https) followed by the path.
     std::string url(const std::string& path = "/") const;
 
     // Answers for the coming requests, in order; once they are used up every
     // request gets the default answer (200, empty body, unless set).
     void enqueue(Response response);
     void setDefaultResponse(Response response);
+    // Answers every request in place of the script (on the server's threads).
+    using Handler = std::function<Response(const Request&)>;
+    void setHandler(Handler handler);
+    // The self-signed certificate in PEM (HTTPS mode; empty otherwise), for
+    // a client that is meant to trust it.
+    std::string certificatePem() const;
+    // TLS handshakes that did not complete (HTTPS mode).
+    size_t failedHandshakes() const { return m_failedHandshakes; }
 
     std::vector<Request> requests() const;
     size_t requestCount() const;
@@ -70,9 +85,12 @@ public:
     static uint16_t closedPort();
 
 private:
+    struct Connection;
+    struct Tls;
+
     void acceptLoop();
     void serve(int fd);
-    bool readRequest(int fd, Request& request);
+    bool readRequest(Connection& connection, Request& request);
     // Sleeps up to ms, or until stop; false when stopping.
     bool pause(int ms);
     Response nextResponse();
@@ -87,6 +105,10 @@ private:
     std::vector<Request> m_requests;
     std::deque<Response> m_script;
     Response m_default;
+    Handler m_handler;
+    Mode m_mode;
+    std::unique_ptr<Tls> m_tls;
+    std::atomic<size_t> m_failedHandshakes{0};
 
     std::thread m_acceptor;
     std::mutex m_workersMutex;

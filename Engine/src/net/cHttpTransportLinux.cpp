@@ -151,6 +151,8 @@ public:
         uint32_t timeoutMs = 0;
         size_t maxBytes = 0;
         bool tooLarge = false;
+        bool anyStatus = false;
+        bool followRedirects = true;
     };
 
     explicit cState(size_t maxResponseBytes) : m_maxBytes(maxResponseBytes)
@@ -177,7 +179,7 @@ public:
     size_t pendingCount() const { return m_requests.size(); }
 
     void start(eKind kind, const cString& url, int tag, const HttpHeaders* headers, std::string body,
-               HttpCompletion completion, void* userData)
+               HttpCompletion completion, void* userData, const HttpOptions& options = HttpOptions())
     {
         auto request = std::make_unique<sRequest>();
         request->kind = kind;
@@ -187,6 +189,12 @@ public:
         request->body = std::move(body);
         request->timeoutMs = kind == K_GET ? kGetTimeoutMs : kTimeoutMs;
         request->maxBytes = m_maxBytes;
+        if (options.maxResponseBytes != 0 && options.maxResponseBytes < m_maxBytes)
+            request->maxBytes = options.maxResponseBytes;
+        if (options.timeoutMs != 0)
+            request->timeoutMs = options.timeoutMs;
+        request->anyStatus = options.bodyWithAnyStatus;
+        request->followRedirects = options.followRedirects;
 
         if (!isAcceptedUrl(url)) {
             Platform::log("(EE) %s %s refused: only http and https URLs without blanks", kLogTag,
@@ -276,8 +284,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, request.followRedirects ? kMaxRedirects : 0L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -353,7 +361,7 @@ private:
         } else if (result != CURLE_OK) {
             Platform::log("(WW) %s Error %s: %s", kLogTag, operation,
                           request->error[0] ? request->error : curl_easy_strerror(result));
-        } else if (status < 200 || status > 299) {
+        } else if ((status < 200 || status > 299) && !(request->anyStatus && !request->response.empty())) {
             Platform::log("(WW) %s Error %s: HTTP status %ld", kLogTag, operation, status);
         } else if (request->response.empty()) {
             Platform::log("(WW) %s Error %s", kLogTag, operation);
@@ -456,9 +464,23 @@ bool cHttpTransportLinux::postData(const cString& url, int tag, const HttpHeader
     return true;
 }
 
+bool cHttpTransportLinux::postData(const cString& url, int tag, const HttpHeaders& headers, const cString& body,
+                                   const HttpOptions& options, HttpCompletion completion, void* userData)
+{
+    m_state->start(K_POST_DATA, url, tag, &headers, body, std::move(completion), userData, options);
+    return true;
+}
+
 bool cHttpTransportLinux::get(const cString& url, int tag, HttpCompletion completion, void* userData)
 {
     m_state->start(K_GET, url, tag, nullptr, std::string(), std::move(completion), userData);
+    return true;
+}
+
+bool cHttpTransportLinux::get(const cString& url, int tag, const HttpOptions& options, HttpCompletion completion,
+                              void* userData)
+{
+    m_state->start(K_GET, url, tag, nullptr, std::string(), std::move(completion), userData, options);
     return true;
 }
 

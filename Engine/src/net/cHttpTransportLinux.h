@@ -22,7 +22,11 @@ public:
     bool postForm(const cString& url, int tag, HttpCompletion completion, void* userData, ...) override;
     bool postData(const cString& url, int tag, const HttpHeaders& headers, const cString& body,
                   HttpCompletion completion, void* userData) override;
+    bool postData(const cString& url, int tag, const HttpHeaders& headers, const cString& body,
+                  const HttpOptions& options, HttpCompletion completion, void* userData) override;
     bool get(const cString& url, int tag, HttpCompletion completion, void* userData) override;
+    bool get(const cString& url, int tag, const HttpOptions& options, HttpCompletion completion,
+             void* userData) override;
     bool getWithParams(const cString& url, int tag, const HttpHeaders& headers, const cString& query,
                        HttpCompletion completion, void* userData) override;
     bool put(const cString& url, int tag, const HttpHeaders& headers, const cString& body,

@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/TempFolders.h"
+#include "tgn/tgnReachability.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,11 @@ TEST_F(EngineTest, ConfiguredNetworkStandInFixesTheAnswer)
         EXPECT_EQ(engine.isNetworkAvailable(), c.expected) << "before the first check";
         clock.set(30000);
         EXPECT_EQ(engine.isNetworkAvailable(), c.expected) << "after a check";
+        // The services' reachability reads the same answer.
+        EXPECT_EQ(tgnReachability::reachabilityForInternetConnection()->currentReachabilityStatus(),
+                  c.expected ? tgnReachability::kReachableViaWiFi : tgnReachability::kNotReachable);
+        EXPECT_EQ(tgnReachability::reachabilityForLocalWiFi()->currentReachabilityStatus(),
+                  c.expected ? tgnReachability::kReachableViaWiFi : tgnReachability::kNotReachable);
         clock.set(1000);
         m_engine.reset();
     }

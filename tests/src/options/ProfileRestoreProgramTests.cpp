@@ -1,12 +1,13 @@
-// The program against a backup service of the test's own on 127.0.0.1: the
-// options' profile dialog lists two saved profiles and loading the first
-// closes the options and restores the downloaded snapshot.
+// The program against the signature-checking services server on 127.0.0.1:
+// the options' profile dialog lists two saved profiles and loading the first
+// closes the options and restores the downloaded snapshot; a configuration
+// naming a plain-http host elsewhere sends nothing there.
 
 #include "src/map/MapShots.h"
 #include "src/ProgramRun.h"
 
 #include "file/cFileManager.h"
-#include "support/LocalHttpServer.h"
+#include "support/ServicesServer.h"
 #include "tgn/Crypto.h"
 #include "tgn/cSavedProfile.h"
 
@@ -18,7 +19,7 @@ using namespace program_test;
 
 namespace {
 
-const char* const kSecret = "0123456789abcdefABCDEF0123456789";
+const char* const kSecret = ServicesServer::kTestSecret;
 // The profile file as the program names it, and where the test finds it.
 const char* const kProfileFile = "profiles/00000001.xml";
 const char* const kProfileOnDisk = "brickguard/profiles/00000001.xml";
@@ -26,14 +27,14 @@ const char* const kProfileOnDisk = "brickguard/profiles/00000001.xml";
 class ProfileRestoreProgram : public ProgramTest {
 protected:
     // A copy of the built bundle whose configuration names the server.
-    std::string bundleFor(const LocalHttpServer& server)
+    std::string bundleFor(const ServicesServer& server)
     {
         const std::string bundle = m_folders.root() + "/bundle";
         fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
         std::string config = readWholeFile(bundle + "/config.plist");
         const size_t end = config.rfind("</dict>");
         EXPECT_NE(end, std::string::npos);
-        config.insert(end, "\t<key>ServicesConfigURL</key>\n\t<string>" + server.url("/config/services.xml") +
+        config.insert(end, "\t<key>ServicesConfigURL</key>\n\t<string>" + server.configUrl() +
                                "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n");
         fs::remove(bundle + "/config.plist");
         writeWholeFile(bundle + "/config.plist", config);
@@ -76,13 +77,11 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
                                          {"world_100_mission_2_state", 0},
                                          {"world_100_mission_3_state", 0}});
 
-    LocalHttpServer server;
-    server.enqueue(LocalHttpServer::Response::ok("<Services><backupService>" + server.url("") +
-                                                 "</backupService><applicationSlug>/bg</applicationSlug></Services>"));
-    server.enqueue(LocalHttpServer::Response::ok(
+    ServicesServer server;
+    server.answer("/bg/list_profiles", LocalHttpServer::Response::ok(
         R"([{"profile_id": 11, "human_name": "Missions: 4, Score: 900", "score": 900, "created": "c", "updated": "u"},
             {"profile_id": 12, "human_name": "Missions: 1, Score: 50", "score": 50, "created": "c", "updated": "u"}])"));
-    server.enqueue(LocalHttpServer::Response::ok(answer));
+    server.answer("/bg/get_profile", LocalHttpServer::Response::ok(answer));
 
     const std::string bundle = bundleFor(server);
     const std::string scriptPath = testScript("profile_restore.script");
@@ -93,6 +92,7 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
     EXPECT_EQ(run.wait(), 0) << run.log();
     const std::string log = run.log();
     EXPECT_EQ(log.find(kSecret), std::string::npos) << "the secret is never logged";
+    EXPECT_EQ(readWholeFile(m_folders.documents() + "/report.log").find(kSecret), std::string::npos);
     EXPECT_TRUE(inOrder(log, {"profile_restore_list.png", "(II) cProfileDialog: restoring the saved profile",
                               "profile_restore_menu.png", "profile_restore_missions.png"}))
         << log;
@@ -100,11 +100,14 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u) << log;
-    EXPECT_EQ(requests[0].target, "/config/services.xml");
-    EXPECT_EQ(requests[1].target.rfind("/bg/list_profiles?app_id=", 0), 0u) << requests[1].target;
-    EXPECT_NE(requests[1].target.find("&sig="), std::string::npos);
-    EXPECT_EQ(requests[2].target.rfind("/bg/get_profile?app_id=", 0), 0u) << requests[2].target;
-    EXPECT_NE(requests[2].target.find("&profile_id=11&"), std::string::npos) << requests[2].target;
+    EXPECT_EQ(requests[0].path, ServicesServer::kConfigPath);
+    EXPECT_EQ(requests[1].http.target.rfind("/bg/list_profiles?app_id=", 0), 0u) << requests[1].http.target;
+    EXPECT_EQ(requests[2].http.target.rfind("/bg/get_profile?app_id=", 0), 0u) << requests[2].http.target;
+    EXPECT_NE(requests[2].http.target.find("&profile_id=11&"), std::string::npos) << requests[2].http.target;
+    for (size_t i = 1; i < requests.size(); ++i) {
+        EXPECT_TRUE(requests[i].signatureChecked && requests[i].signatureValid) << requests[i].http.target;
+        EXPECT_EQ(requests[i].fields.count("sig"), 1u);
+    }
 
     int w = 0, h = 0;
     std::vector<uint8_t> list, menu;
@@ -133,4 +136,49 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
         const int x = map_shots::missionX(m), y = map_shots::missionY(m);
         EXPECT_GT(countNear(missions, w, x - 40, y - 40, x + 40, y + 40, colours[m], 6), 2000) << m;
     }
+}
+
+TEST_F(ProfileRestoreProgram, AForeignPlainHttpBackupServiceIsRefused)
+{
+    ServicesServer server;
+    server.setConfiguration(
+        "<Services><backupService>http://example.invalid</backupService><applicationSlug>/bg</applicationSlug>"
+        "</Services>");
+    const std::string bundle = bundleFor(server);
+    // The same walk, its screenshots beside the documents.
+    std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/profile_restore.script");
+    const std::string shots = m_folders.root() + "/refused_";
+    for (size_t at = script.find("build/test-output/"); at != std::string::npos; at = script.find("build/test-output/", at))
+        script.replace(at, std::strlen("build/test-output/"), shots);
+    const std::string scriptPath = writeWholeFile(m_folders.root() + "/refused.script", script);
+    Program run({"--headless", "--device", "ipad", "--bundle", bundle, "--documents", m_folders.documents(), "--script",
+                 scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
+                m_folders.root() + "/run.log", {{"BRICKGUARD_SERVICES_SECRET", kSecret}});
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.wait(), 0) << run.log();
+    const std::string log = run.log();
+    size_t errors = 0;
+    for (size_t at = log.find("(EE)"); at != std::string::npos; at = log.find("(EE)", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << log;
+    EXPECT_NE(log.find("(EE) cProfileBackupClient: \"backupService\" is not an https URL"), std::string::npos) << log;
+    EXPECT_EQ(log.find("restoring the saved profile"), std::string::npos) << log;
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u) << log;
+    EXPECT_EQ(requests[0].path, ServicesServer::kConfigPath);
+
+    // The profile dialog lists nothing: no blue load buttons in its rows.
+    int w = 0, h = 0;
+    std::vector<uint8_t> list;
+    ASSERT_TRUE(readPng(shots + "profile_restore_list.png", w, h, list));
+    int blue = 0;
+    for (int y = 262; y < 354; ++y)
+        for (int x = 560; x < 720; ++x) {
+            const int p = pixelAt(list, w, x, y);
+            if ((p & 0xFF) > 150 && (p & 0xFF) > ((p >> 16) & 0xFF) + 60)
+                ++blue;
+        }
+    EXPECT_LT(blue, 100);
+    EXPECT_GT(countNear(list, w, 240, 190, 360, 220, 0xecdeba, 8), 1000) << "the options are open";
 }

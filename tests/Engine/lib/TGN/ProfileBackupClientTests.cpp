@@ -10,6 +10,7 @@
 #include "Platform.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
+#include "support/ServicesServer.h"
 #include "../../net/NetFixture.h"
 
 #include <gtest/gtest.h>
@@ -55,62 +56,20 @@ void onError(int type, int code, std::string message)
     s_record->errors.push_back({type, code, std::move(message)});
 }
 
-// "a=1&b=2" into its fields (the query of a request target).
-std::multimap<std::string, std::string> queryFields(const std::string& target)
-{
-    std::multimap<std::string, std::string> fields;
-    const size_t question = target.find('?');
-    if (question == std::string::npos)
-        return fields;
-    size_t start = question + 1;
-    while (start <= target.size()) {
-        size_t end = target.find('&', start);
-        if (end == std::string::npos)
-            end = target.size();
-        const std::string field = target.substr(start, end - start);
-        const size_t equals = field.find('=');
-        fields.emplace(field.substr(0, equals), equals == std::string::npos ? "" : field.substr(equals + 1));
-        start = end + 1;
-    }
-    return fields;
-}
-
 std::string pathOf(const std::string& target)
 {
     return target.substr(0, target.find('?'));
 }
 
-// The signature the server expects for these text fields.
-std::string expectedSig(const std::multimap<std::string, std::string>& fields)
+ServicesServer::Fields queryFields(const std::string& target)
 {
-    tgn::transports::tParams params;
-    for (const auto& field : fields)
-        if (field.first != "sig")
-            params.emplace(field.first, tgn::transports::sParam::textValue(field.second));
-    return tgn::transports::cSha1Signer(kSecret).sign(params);
+    return ServicesServer::queryFields(target);
 }
 
-// The text parts of a multipart body by name, and the binary ones.
-std::map<std::string, std::string> multipartFields(const std::string& body)
+// The signature the server expects for these text fields.
+std::string expectedSig(const ServicesServer::Fields& fields)
 {
-    std::map<std::string, std::string> fields;
-    const std::string boundary = "--BRICK_GUARD_TGN_BOUNDARY_STRING";
-    size_t at = body.find(boundary);
-    while (at != std::string::npos) {
-        const size_t headStart = at + boundary.size() + 2;
-        const size_t headEnd = body.find("\r\n\r\n", headStart);
-        if (headEnd == std::string::npos)
-            break;
-        const std::string head = body.substr(headStart, headEnd - headStart);
-        const size_t next = body.find("\r\n" + boundary, headEnd + 4);
-        if (next == std::string::npos)
-            break;
-        const size_t nameStart = head.find("name=\"") + 6;
-        const std::string name = head.substr(nameStart, head.find('"', nameStart) - nameStart);
-        fields[name] = body.substr(headEnd + 4, next - headEnd - 4);
-        at = next + 2;
-    }
-    return fields;
+    return ServicesServer::signatureOf(fields, kSecret);
 }
 
 class ProfileBackupClient : public NetFixture {
@@ -273,8 +232,14 @@ TEST_F(ProfileBackupClient, SaveIsAMultipartPostWithTheSnapshotOutsideTheSignatu
                                   [&] { return !record.saved.empty(); });
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/brick_guard/save_profile");
-    EXPECT_EQ(request.header("Content-Type"), "multipart/form-data; boundary=BRICK_GUARD_TGN_BOUNDARY_STRING");
-    auto fields = multipartFields(request.body);
+    const std::string contentType = request.header("Content-Type");
+    EXPECT_EQ(contentType.rfind("multipart/form-data; boundary=BRICK_GUARD_TGN_BOUNDARY_STRING_", 0), 0u)
+        << contentType;
+    ServicesServer::Fields parts;
+    std::map<std::string, std::string> files;
+    ASSERT_TRUE(ServicesServer::multipartFields(request.body, ServicesServer::boundaryOf(contentType), parts, files));
+    std::map<std::string, std::string> fields(parts.begin(), parts.end());
+    fields.insert(files.begin(), files.end());
     EXPECT_EQ(fields["app_id"], std::string(Platform::getBundleId()));
     EXPECT_EQ(fields["human_name"], "Zo\xc3\xab's map");
     EXPECT_EQ(fields["score"], "4321");
@@ -303,6 +268,9 @@ TEST_F(ProfileBackupClient, FailuresReachTheErrorDelegateWithCodeAndMessage)
     const std::vector<Case> cases = {
         {"error object", LocalHttpServer::Response::ok(R"({"errorCode": 1201, "errorMessage": "no such profile"})"),
          1201, "no such profile"},
+        {"error object with status 400",
+         LocalHttpServer::Response::withStatus(400, "Bad Request", R"({"errorCode": 1005, "errorMessage": "old"})"), 1005,
+         "old"},
         {"error without message", LocalHttpServer::Response::ok(R"({"errorCode": 3})"), 3, ""},
         {"empty answer", LocalHttpServer::Response::ok(""), 0, "Unknown error"},
         {"not JSON", LocalHttpServer::Response::ok("<html>"), 0, "Unknown error"},

@@ -121,24 +121,72 @@ TEST(Signing, Base64RoundTripsAndStopsAtTheFirstForeignCharacter)
     EXPECT_EQ(tgn::crypto::base64UrlEncode(high, 2), "-_8=");
 }
 
-TEST(Signing, FormMultipartAndQueryTextsFollowTheMapOrder)
+TEST(Signing, KnownSignaturesUnderTheTestSecret)
+{
+    const cSha1Signer signer("0123456789abcdef0123456789ABCDEF");
+    tParams p;
+    p.emplace("platform", sParam::textValue("1"));
+    p.emplace("sid", sParam::textValue("S1"));
+    p.emplace("device_id", sParam::textValue("D1"));
+    EXPECT_EQ(signer.sign(p), "5vOq2MhfBeTteMakhm43HfJBnLY=");
+    EXPECT_EQ(signer.sign(tParams()), "2kgIdG_vl1td4Ny7K4We2Xn0JMM=");
+}
+
+TEST(Signing, FormMultipartAndQueryTextsFollowTheMapOrderAndAreEncoded)
 {
     tParams text;
     text.emplace("b", sParam::textValue("2"));
-    text.emplace("a", sParam::textValue("1 & x"));
+    text.emplace("a", sParam::textValue("1 & x=\xc3\xa9~"));
     EXPECT_FALSE(tgn::transports::hasBinary(text));
-    EXPECT_EQ(tgn::transports::formBody(text), "a=1 & x&b=2");
-    EXPECT_EQ(tgn::transports::queryUrl("http://h/p", text), "http://h/p?a=1 & x&b=2");
+    EXPECT_EQ(tgn::transports::formBody(text), "a=1%20%26%20x%3D%C3%A9~&b=2");
+    EXPECT_EQ(tgn::transports::queryUrl("http://h/p", text), "http://h/p?a=1%20%26%20x%3D%C3%A9~&b=2");
     EXPECT_EQ(tgn::transports::queryUrl("http://h/p", tParams()), "http://h/p");
 
     tParams mixed = text;
     mixed.emplace("data", sParam::binaryValue({0, 1, 2}));
     EXPECT_TRUE(tgn::transports::hasBinary(mixed));
-    const std::string b = "--BRICK_GUARD_TGN_BOUNDARY_STRING\r\n";
-    EXPECT_EQ(tgn::transports::multipartBody(mixed),
-              b + "Content-Disposition: form-data; name=\"a\"\r\n\r\n1 & x\r\n" + b +
+    const std::string b = "--B\r\n";
+    EXPECT_EQ(tgn::transports::multipartBody(mixed, "B"),
+              b + "Content-Disposition: form-data; name=\"a\"\r\n\r\n1 & x=\xc3\xa9~\r\n" + b +
                   "Content-Disposition: form-data; name=\"b\"\r\n\r\n2\r\n" + b +
                   "Content-Disposition: form-data; name=\"data\"; filename=\"data\"\r\n"
                   "Content-Type: application/octet-stream\r\n\r\n" +
-                  std::string("\0\1\2", 3) + "\r\n--BRICK_GUARD_TGN_BOUNDARY_STRING--\r\n");
+                  std::string("\0\1\2", 3) + "\r\n--B--\r\n");
+}
+
+TEST(Signing, TheBoundaryOccursInNoPart)
+{
+    const std::string prefix = std::string(tgn::transports::kBoundary) + "_";
+    tParams p;
+    p.emplace("data", sParam::binaryValue(bytes(prefix + prefix)));
+    p.emplace("text", sParam::textValue(prefix));
+    const std::string first = tgn::transports::chooseBoundary(p);
+    const std::string second = tgn::transports::chooseBoundary(p);
+    EXPECT_EQ(first.rfind(prefix, 0), 0u);
+    EXPECT_GT(first.size(), prefix.size() + 16);
+    EXPECT_NE(first, second) << "a random suffix";
+    const std::string body = tgn::transports::multipartBody(p, first);
+    size_t count = 0;
+    for (size_t at = body.find(first); at != std::string::npos; at = body.find(first, at + 1))
+        ++count;
+    EXPECT_EQ(count, 3u) << "two part lines and the closing one";
+}
+
+TEST(Signing, BaseUrlsTheServicesMaySendTo)
+{
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://services.example.com", true},  {"https://h:8443/api", true},
+        {"http://127.0.0.1", true},              {"http://127.0.0.1:8080/x", true},
+        {"http://example.invalid", false},       {"http://127.0.0.1.example.com", false},
+        {"http://127.0.0.1:80@evil.example", false}, {"https://user@evil.example", false},
+        {"https://", false},                     {"", false},
+        {"ftp://h", false},                      {"https://h/a b", false},
+        {"HTTP://127.0.0.1", false},             {"http://127.0.0.1:", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tgn::transports::isAllowedBaseUrl(c.url), c.allowed) << c.url;
 }

@@ -3,7 +3,12 @@
 #include "Platform.h"
 #include "iHttpTransport.h"
 
+#include <openssl/rand.h>
 #include <rapidjson/error/en.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace tgn {
 namespace transports {
@@ -32,20 +37,76 @@ bool hasBinary(const tParams& params)
     return false;
 }
 
+std::string percentEncode(const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::string formBody(const tParams& params)
 {
     std::string body;
     for (const auto& entry : params) {
         if (!body.empty())
             body += '&';
-        body += entry.first + "=" + entry.second.text;
+        body += percentEncode(entry.first) + "=" + percentEncode(entry.second.text);
     }
     return body;
 }
 
-std::string multipartBody(const tParams& params)
+namespace {
+
+bool contains(const std::string& text, const std::string& part)
 {
-    const std::string boundary = kBoundary;
+    return text.find(part) != std::string::npos;
+}
+
+bool anyPartHolds(const tParams& params, const std::string& boundary)
+{
+    for (const auto& entry : params) {
+        if (contains(entry.first, boundary) || contains(entry.second.text, boundary))
+            return true;
+        const auto& data = entry.second.data;
+        if (std::search(data.begin(), data.end(), boundary.begin(), boundary.end()) != data.end())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string chooseBoundary(const tParams& params)
+{
+    static const char hex[] = "0123456789abcdef";
+    for (;;) {
+        unsigned char random[12] = {};
+        if (RAND_bytes(random, sizeof random) != 1)
+            for (unsigned char& b : random)
+                b = static_cast<unsigned char>(std::rand());
+        std::string boundary = std::string(kBoundary) + "_";
+        for (unsigned char b : random) {
+            boundary += hex[b >> 4];
+            boundary += hex[b & 15];
+        }
+        if (!anyPartHolds(params, boundary))
+            return boundary;
+    }
+}
+
+std::string multipartBody(const tParams& params, const std::string& boundary)
+{
     std::string body;
     for (const auto& entry : params) {
         body += "--" + boundary + "\r\n";
@@ -75,7 +136,7 @@ std::string queryUrl(const std::string& url, const tParams& params)
             Platform::log("GET param is not str");
         } else {
             out += first ? "?" : "&";
-            out += entry.first + "=" + entry.second.text;
+            out += percentEncode(entry.first) + "=" + percentEncode(entry.second.text);
         }
         first = false;
     }
@@ -88,7 +149,48 @@ int iHttpTransport::getWithParams(const std::string& url, int requestType, tComp
     return get(queryUrl(url, params), requestType, completion, userData);
 }
 
+bool isAllowedBaseUrl(const std::string& url)
+{
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7f)
+            return false;
+    bool https = false;
+    size_t start = 0;
+    if (url.compare(0, 8, "https://") == 0) {
+        https = true;
+        start = 8;
+    } else if (url.compare(0, 7, "http://") == 0) {
+        start = 7;
+    } else {
+        return false;
+    }
+    const size_t end = url.find_first_of("/?#", start);
+    const std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (authority.empty() || authority.find('@') != std::string::npos || authority.find('\\') != std::string::npos)
+        return false;
+    if (https)
+        return authority[0] != ':';
+    if (authority == "127.0.0.1")
+        return true;
+    if (authority.compare(0, 10, "127.0.0.1:") != 0 || authority.size() == 10)
+        return false;
+    for (size_t i = 10; i < authority.size(); ++i)
+        if (authority[i] < '0' || authority[i] > '9')
+            return false;
+    return true;
+}
+
 namespace {
+
+Engine::HttpOptions serviceOptions()
+{
+    Engine::HttpOptions options;
+    options.bodyWithAnyStatus = true;
+    options.followRedirects = false;
+    options.maxResponseBytes = kMaxAnswerBytes;
+    options.timeoutMs = kTimeoutMs;
+    return options;
+}
 
 Engine::HttpCompletion wrap(tCompletion completion, const char* operation)
 {
@@ -112,19 +214,21 @@ int cHttpTransportLinux::post(const std::string& url, int requestType, tCompleti
     Engine::HttpHeaders headers;
     std::string body;
     if (hasBinary(params)) {
-        body = multipartBody(params);
-        headers["Content-Type"] = std::string("multipart/form-data; boundary=") + kBoundary;
+        const std::string boundary = chooseBoundary(params);
+        body = multipartBody(params, boundary);
+        headers["Content-Type"] = "multipart/form-data; boundary=" + boundary;
     } else {
         body = formBody(params);
+        headers["Content-Type"] = "application/x-www-form-urlencoded";
     }
-    m_http->postData(Engine::cString(url), requestType, headers, Engine::cString(std::move(body)),
+    m_http->postData(Engine::cString(url), requestType, headers, Engine::cString(std::move(body)), serviceOptions(),
                      wrap(completion, "httpPostRequest"), userData);
     return 1;
 }
 
 int cHttpTransportLinux::get(const std::string& url, int requestType, tCompletion completion, void* userData)
 {
-    m_http->get(Engine::cString(url), requestType, wrap(completion, "httpGetRequest"), userData);
+    m_http->get(Engine::cString(url), requestType, serviceOptions(), wrap(completion, "httpGetRequest"), userData);
     return 1;
 }
 

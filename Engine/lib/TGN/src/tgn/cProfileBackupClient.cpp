@@ -41,8 +41,13 @@ transports::tParams appParams()
 
 void cProfileBackupClient::init(const cConfigParams& params)
 {
-    m_initialized = true;
+    // The slug is checked with the host: it must not move the request elsewhere.
     const std::string base = params.get("backupService") + params.get("applicationSlug");
+    if (!transports::isAllowedBaseUrl(base)) {
+        Platform::log("(EE) cProfileBackupClient: \"backupService\" is not an https URL; the client stays off");
+        return;
+    }
+    m_initialized = true;
     m_listUrl = base + "/list_profiles";
     m_getUrl = base + "/get_profile";
     m_saveUrl = base + "/save_profile";

@@ -94,16 +94,58 @@ void cServiceManager::onConfig(const int&, const std::vector<uint8_t>& body, voi
         manager->m_retryCountdown = kRetryInterval;
         return;
     }
-    const std::string text(body.begin(), body.end());
+    manager->loadConfigText(std::string(body.begin(), body.end()));
+}
+
+bool cServiceManager::loadConfigText(const std::string& text)
+{
     if (text.find("Services") == std::string::npos) {
         Platform::log("Invalid services xml!");
-        return;
+        return false;
     }
     Engine::cXML document(text.data(), static_cast<int>(text.size()));
-    if (document.isLoaded())
-        manager->loadConfig(&document);
-    else
+    if (!document.isLoaded()) {
         Platform::log("Invalid services xml!");
+        return false;
+    }
+    loadConfig(&document);
+    return true;
+}
+
+void* cServiceManager::track(transports::tCompletion completion, void* userData)
+{
+    sPending pending;
+    pending.completion = completion;
+    pending.userData = userData;
+    const auto registration = m_registrations.find(static_cast<const iServiceClient*>(userData));
+    if (registration != m_registrations.end())
+        pending.registration = registration->second;
+    const uintptr_t id = m_nextRequest++;
+    m_pending.emplace(id, pending);
+    return reinterpret_cast<void*>(id);
+}
+
+void cServiceManager::onAnswer(const int& requestType, const std::vector<uint8_t>& body, void* userData)
+{
+    cServiceManager* manager = m_this;
+    if (!manager)
+        return;
+    const auto it = manager->m_pending.find(reinterpret_cast<uintptr_t>(userData));
+    if (it == manager->m_pending.end())
+        return;
+    const sPending pending = it->second;
+    manager->m_pending.erase(it);
+    if (pending.registration != 0) {
+        bool live = false;
+        for (const auto& registration : manager->m_registrations)
+            live = live || registration.second == pending.registration;
+        if (!live) {
+            Platform::log("(II) services: an answer for a removed client is dropped");
+            return;
+        }
+    }
+    if (pending.completion)
+        pending.completion(requestType, body, pending.userData);
 }
 
 void cServiceManager::update(float frameTime)
@@ -125,6 +167,7 @@ void cServiceManager::registerClient(const std::string& serviceName, std::unique
     if (!client)
         return;
     unregisterClient(serviceName);
+    m_registrations[client.get()] = m_nextRegistration++;
     m_clients[serviceName] = std::move(client);
 }
 
@@ -142,6 +185,7 @@ void cServiceManager::unregisterClient(const std::string& serviceName)
     if (it == m_clients.end())
         return;
     it->second->deinit();
+    m_registrations.erase(it->second.get());
     m_clients.erase(it);
 }
 
@@ -184,7 +228,7 @@ int cServiceManager::post(const std::string& url, int requestType, transports::t
     if (!m_transport)
         return 0;
     signParams(params);
-    return m_transport->post(url, requestType, completion, userData, params);
+    return m_transport->post(url, requestType, &cServiceManager::onAnswer, track(completion, userData), params);
 }
 
 int cServiceManager::getWithParams(const std::string& url, int requestType, transports::tCompletion completion,
@@ -193,7 +237,8 @@ int cServiceManager::getWithParams(const std::string& url, int requestType, tran
     if (!m_transport)
         return 0;
     signParams(params);
-    return m_transport->getWithParams(url, requestType, completion, userData, params);
+    return m_transport->getWithParams(url, requestType, &cServiceManager::onAnswer, track(completion, userData),
+                                      params);
 }
 
 int cServiceManager::get(const std::string& url, int requestType, transports::tCompletion completion, void* userData)
@@ -212,6 +257,8 @@ void initServices(const std::string& secret, const std::string& configurationUrl
     hub->m_userId = userId;
     hub->m_platform = platform;
     hub->setSigner(secret);
+    // The tournament, party-tournament and server-time clients are not
+    // part of this build; their masks register nothing yet.
     if (serviceMask != 0) {
         if (!hub->getClient(cLoginClient::kServiceName))
             hub->registerClient(std::make_unique<cLoginClient>());

@@ -88,11 +88,15 @@ public:
     ~cServiceManager() override;
 
     void loadConfig(const Engine::iXML* root);
+    // The configuration answer's text: it must hold "Services" and parse as
+    // XML; false (with "Invalid services xml!") otherwise.
+    bool loadConfigText(const std::string& text);
     // Asks for the configuration; without network, again in 6 s.
     void requestConfig(const std::string& url);
     void update(float frameTime);
 
     // Takes ownership; the client of the same name is unregistered first.
+    // Answers still pending for a removed client are dropped.
     void registerClient(const std::string& serviceName, std::unique_ptr<iServiceClient> client);
     void registerClient(std::unique_ptr<iServiceClient> client);
     void unregisterClient(const std::string& serviceName);
@@ -136,9 +140,22 @@ public:
     int m_platform = 0;
 
 private:
+    struct sPending {
+        transports::tCompletion completion = nullptr;
+        void* userData = nullptr;
+        uint64_t registration = 0;   // 0: not sent by a registered client
+    };
+
     static void onConfig(const int& requestType, const std::vector<uint8_t>& body, void* userData);
+    static void onAnswer(const int& requestType, const std::vector<uint8_t>& body, void* userData);
+    // Remembers the request; the transport gets onAnswer and its id.
+    void* track(transports::tCompletion completion, void* userData);
 
     std::map<std::string, std::unique_ptr<iServiceClient>> m_clients;
+    std::map<const iServiceClient*, uint64_t> m_registrations;
+    uint64_t m_nextRegistration = 1;
+    std::map<uintptr_t, sPending> m_pending;
+    uintptr_t m_nextRequest = 1;
     std::unique_ptr<transports::iHttpTransport> m_transport;
     std::unique_ptr<transports::cSha1Signer> m_signer;
     iServiceClient::cConfigParams m_params;
@@ -148,10 +165,11 @@ private:
     bool m_configured = false;
 };
 
-// Service flags.
-constexpr uint32_t kLoginService = 1u << 0;
-constexpr uint32_t kProfileBackupService = 1u << 1;
-constexpr uint32_t kTournamentService = 1u << 2;
+// Service masks tested on initServices' flags (any non-zero flags: login).
+constexpr uint32_t kProfileBackupService = 2;
+constexpr uint32_t kTournamentService = 4;
+constexpr uint32_t kPartyTournamentService = 5;
+constexpr uint32_t kServerTimeService = 6;
 
 // Makes the hub (once) with its clients, installs the signer and asks for
 // the configuration. The secret is never logged.
