@@ -173,6 +173,7 @@ protected:
         RoomServer::Options o;
         o.appId = kAppId;
         o.rooms = true;
+        o.record = true;
         o.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(logMutex);
             log.push_back(line);
@@ -616,4 +617,22 @@ TEST_F(RelayClient, AnswersNothingWaitsForChangeNothing)
     ASSERT_TRUE(a->opRaiseEvent(true, ping, 1));
     ASSERT_TRUE(serviceUntil([&] { return !rb.events.empty(); }));
     EXPECT_EQ(rb.events[0].sender, 1);
+}
+
+TEST_F(RelayClient, FindFriendsIsAnsweredFromTheServersUsersAndRooms)
+{
+    a = std::make_unique<Client>(ra, JString(kAppId), JString(L"1.0"), JString(L"ann"));
+    connect(*a, ra);
+    ASSERT_TRUE(a->opCreateRoom(L"duel", true, true, 2, worldProperties(), lobbyNames()));
+    ASSERT_TRUE(serviceUntil([&] { return !ra.creates.empty(); }));
+    ASSERT_EQ(ra.creates[0].code, 0) << ra.creates[0].text;
+    b = std::make_unique<Client>(rb, JString(kAppId), JString(L"1.0"), JString(L"bob"));
+    connect(*b, rb);
+    const JString names[] = {JString(L"cid"), JString(L"ann"), JString(L"bob")};
+    ASSERT_TRUE(b->opFindFriends(names, 3));
+    ASSERT_TRUE(serviceUntil([&] { return rb.friendResults == 1; }));
+    ASSERT_EQ(b->getFriendList().size(), 3u);
+    EXPECT_EQ(narrow(b->getFriendList()[0].toString()), "{cid off}");
+    EXPECT_EQ(narrow(b->getFriendList()[1].toString()), "{ann on, in room duel}");
+    EXPECT_EQ(narrow(b->getFriendList()[2].toString()), "{bob on, not in a room}");
 }

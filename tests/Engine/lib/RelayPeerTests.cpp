@@ -1,6 +1,7 @@
 // The realtime peer over TCP against the loopback room server on 127.0.0.1.
 
 #include "BeamPeer.h"
+#include "DictionaryBase.h"
 #include "Hashtable.h"
 #include "Internal/FrameAssembler.h"
 #include "Internal/PeerBase.h"
@@ -137,7 +138,7 @@ protected:
         });
     }
 
-    RoomServer server;
+    RoomServer server{RoomServer::recording()};
     Recorder listener;
     TestPeer peer{listener};
 };
@@ -155,7 +156,7 @@ TEST_F(RelayPeer, InitFrameCarriesTheApplicationName)
         {"0123456789012345678901234567890123456789", "0123456789012345678901234567890"},
     };
     for (const auto& c : cases) {
-        RoomServer local;
+        RoomServer local{RoomServer::recording()};
         Recorder recorder;
         BeamPeer client(recorder);
         ASSERT_TRUE(client.connect(Common::JString(local.masterAddress().c_str()), c.name));
@@ -452,6 +453,34 @@ TEST_F(RelayPeer, AMessageThatIsNotOneEndsTheDispatchingOfThatCall)
         ASSERT_EQ(listener.events.size(), 2u);
         EXPECT_EQ(listener.events[1].getCode(), 2);
     }
+}
+
+TEST_F(RelayPeer, AnUntypedDictionaryValueReachesTheServerWhole)
+{
+    connect();
+    const unsigned char innerKeys[] = {Common::TypeCode::BYTE};
+    const unsigned char innerValues[] = {Common::TypeCode::INTEGER};
+    const unsigned int innerDimensions[] = {0};
+    Common::DictionaryBase inner(innerKeys, innerValues, innerDimensions, 1);
+    inner.getHashtable().put(static_cast<unsigned char>(2), 5);
+    const unsigned char keys[] = {Common::TypeCode::BYTE, Common::TypeCode::BYTE};
+    const unsigned char values[] = {Common::TypeCode::DICTIONARY, Common::TypeCode::INTEGER};
+    const unsigned int dimensions[] = {0, 0};
+    Common::DictionaryBase outer(keys, values, dimensions, 2);
+    outer.getHashtable().putObjects(Common::ValueObject<unsigned char>(1),
+                                    Common::Object(&inner, Common::TypeCode::DICTIONARY, 0, true));
+    RequestMessage::Parameters parameters;
+    parameters.put(7, Common::Object(&outer, Common::TypeCode::DICTIONARY, 0, true));
+    ASSERT_TRUE(peer.opCustom(request(50, parameters), true));
+    ASSERT_TRUE(serviceUntil([&] { return !listener.responses.empty(); }));
+    const auto sent = lastReceived([](const RoomServer::Received& m) { return !m.plain.empty() && m.plain[0] == 50; });
+    EXPECT_TRUE(sent.wellFormed);
+    EXPECT_EQ(sent.plain, (Bytes{50, 0x00, 0x01, 0x07, 'D', 'b', 'D', 'b', 'i', 0x00, 0x01, 0x01, 'b', 'i', 0x00, 0x01,
+                                 0x02, 0x00, 0x00, 0x00, 0x05}));
+    EXPECT_EQ(listener.responses[0].getOperationCode(), 50);
+    EXPECT_EQ(listener.responses[0].getReturnCode(), 0);
+    EXPECT_EQ(listener.responses[0].getParameterForCode(7).getType(), Common::TypeCode::DICTIONARY)
+        << "echoed as sent";
 }
 
 TEST_F(RelayPeer, OnlyEnvelopedMessagesCountAsHandled)

@@ -190,7 +190,7 @@ protected:
         return count;
     }
 
-    RoomServer server;
+    RoomServer server{RoomServer::recording()};
     Recorder listener;
     TestPeer peer{listener, ConnectionProtocol::UDP};
 };
