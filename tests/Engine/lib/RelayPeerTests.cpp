@@ -3,6 +3,7 @@
 #include "BeamPeer.h"
 #include "DictionaryBase.h"
 #include "Hashtable.h"
+#include "Internal/Encryption.h"
 #include "Internal/FrameAssembler.h"
 #include "Internal/PeerBase.h"
 #include "Internal/TConnect.h"
@@ -14,6 +15,7 @@
 #include "support/RoomServer.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -282,6 +284,19 @@ TEST_F(RelayPeer, PublicKeyWithZeroTopByteIsSentAs95Bytes)
     ASSERT_EQ(exchange.frame.size(), 7u + 11u + 95u);
     EXPECT_EQ(Bytes(exchange.frame.begin() + 14, exchange.frame.begin() + 18), (Bytes{0x00, 0x00, 0x00, 95}));
     EXPECT_NE(exchange.frame[18], 0x00);
+}
+
+TEST(RelayKeyExchange, TheSecretExponentTakesTheConstantTimePaths)
+{
+    Internal::Encryption::SecretBytes exponent;
+    ASSERT_TRUE(Internal::Encryption::makePrivateExponent(exponent));
+    const Internal::Encryption::SecretNumber number = Internal::Encryption::secretExponent(exponent);
+    ASSERT_TRUE(number);
+    EXPECT_NE(BN_get_flags(number.get(), BN_FLG_CONSTTIME), 0);
+    // The flagged number is the exponent itself.
+    Bytes bytes(static_cast<std::size_t>(BN_num_bytes(number.get())));
+    BN_bn2bin(number.get(), bytes.data());
+    EXPECT_EQ(bytes, Bytes(exponent.data(), exponent.data() + exponent.size()));
 }
 
 // ---- addresses and links -----------------------------------------------------------
