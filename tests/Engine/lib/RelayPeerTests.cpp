@@ -379,6 +379,27 @@ TEST_F(RelayPeer, ServerCloseReports1039)
     ASSERT_TRUE(serviceUntil([&] { return listener.saw(StatusCode::INTERNAL_RECEIVE_EXCEPTION); }));
 }
 
+TEST_F(RelayPeer, AServerClosingInsideAFrameIsReportedOnce)
+{
+    connect();
+    // A header announcing 100 bytes, 10 of them, then the close.
+    server.sendRaw(concat({{0xFB, 0x00, 0x00, 0x00, 0x64, 0x00, 0x01}, Bytes(10, 0xF3)}));
+    server.closeConnections();
+    ASSERT_TRUE(serviceUntil([&] { return listener.saw(StatusCode::INTERNAL_RECEIVE_EXCEPTION); }));
+    for (int i = 0; i < 50; ++i) {
+        ++listener.call;
+        peer.service();
+    }
+    const auto codes = listener.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), StatusCode::INTERNAL_RECEIVE_EXCEPTION), 1);
+    EXPECT_TRUE(listener.events.empty());
+    // The next send finds the link gone.
+    ASSERT_TRUE(peer.opCustom(request(229), true));
+    ASSERT_TRUE(serviceUntil([&] { return listener.saw(StatusCode::DISCONNECT); }));
+    EXPECT_TRUE(listener.saw(StatusCode::EXCEPTION));
+    EXPECT_EQ(peer.getPeerState(), PeerState::DISCONNECTED);
+}
+
 TEST_F(RelayPeer, SendOnAResetLinkReports1026Then1025InOneCall)
 {
     connect();
@@ -468,6 +489,34 @@ TEST_F(RelayPeer, AMessageThatIsNotOneEndsTheDispatchingOfThatCall)
         ASSERT_EQ(listener.events.size(), 2u);
         EXPECT_EQ(listener.events[1].getCode(), 2);
     }
+}
+
+TEST_F(RelayPeer, AnIncomingQueueTheOwnerDoesNotTakeClosesTheLink)
+{
+    connect();
+    // Below the bound: each dispatch call takes one message.
+    server.sendRaw(concat({eventFrame(1), eventFrame(2), eventFrame(3)}));
+    ASSERT_TRUE(serviceUntil([&] { return peer.getQueuedIncomingCommands() == 3; }, 5000, false));
+    EXPECT_TRUE(peer.dispatchIncomingCommands());
+    EXPECT_EQ(listener.events.size(), 1u);
+    EXPECT_EQ(peer.getQueuedIncomingCommands(), 2);
+
+    // 200,000 empty events while nothing is dispatched: far past the bound.
+    Bytes flood;
+    for (int i = 0; i < 200000; ++i) {
+        const Bytes frame = eventFrame(4);
+        flood.insert(flood.end(), frame.begin(), frame.end());
+    }
+    server.sendRaw(flood);
+    ASSERT_TRUE(serviceUntil([&] { return listener.saw(StatusCode::DISCONNECT); }, 10000, false));
+    const auto codes = listener.codes();
+    const auto failed = std::find(codes.begin(), codes.end(), StatusCode::INTERNAL_RECEIVE_EXCEPTION);
+    ASSERT_NE(failed, codes.end());
+    EXPECT_EQ(codes.back(), StatusCode::DISCONNECT);
+    EXPECT_EQ(peer.getPeerState(), PeerState::DISCONNECTED);
+    EXPECT_EQ(peer.getQueuedIncomingCommands(), 0);
+    EXPECT_EQ(listener.events.size(), 1u) << "nothing dispatched after the close";
+    ASSERT_TRUE(serviceUntil([&] { return server.connectionCount() == 0; }));
 }
 
 TEST_F(RelayPeer, AnUntypedDictionaryValueReachesTheServerWhole)

@@ -210,10 +210,10 @@ void BeamConnect::service()
         }
         if (result == ERROR_WOULD_BLOCK)
             break;
-        if (result == ERROR_BAD_FRAME) {
-            // The stream is out of step: nothing behind this frame can be read.
+        // A stream closed by the server, broken or out of step: nothing more
+        // can be read, so the error is reported once and the next send fails.
+        if (result == ERROR_BAD_FRAME || !sendsDatagrams())
             closeSocket();
-        }
         mListener.onReceived(nullptr, 0, result);
         break;
     }

@@ -72,6 +72,10 @@ protected:
     virtual int receiveUnit(std::vector<unsigned char>& unit) = 0;
     // The connection is being closed or reopened: drop partial input.
     virtual void resetReceiving() {}
+    // A datagram socket: a receive error (a refused datagram) keeps the
+    // socket. On a stream a receive error leaves nothing more to read: the
+    // socket is closed and the error seen once.
+    virtual bool sendsDatagrams() const { return false; }
 
     void countReceived(std::size_t bytes) { mBytesIn += static_cast<std::uint32_t>(bytes); }
     void closeSocket();
