@@ -655,6 +655,7 @@ void RoomServer::stop()
             return;
         m_stopped = true;
     }
+    m_changed.notify_all();   // a postAndWait waits no more
     const char byte = 1;
     (void)!::write(m_wake[1], &byte, 1);
     if (m_thread.joinable())
