@@ -1100,9 +1100,12 @@ bool RoomServer::handleInput(Connection& connection)
                 std::vector<std::uint8_t> answer{0xF0};
                 putBe32(answer, static_cast<std::uint32_t>(clock()));
                 answer.insert(answer.end(), r.frame.begin() + 1, r.frame.end());
+                m_holdWrites = true;
                 queueFrame(connection, answer);
+                m_holdWrites = false;
             }
             record(std::move(r));
+            releaseWrites();
             continue;
         }
         if (in.size() - at < 7)
@@ -1119,8 +1122,7 @@ bool RoomServer::handleInput(Connection& connection)
             break;
         r.frame.assign(in.begin() + static_cast<std::ptrdiff_t>(at), in.begin() + static_cast<std::ptrdiff_t>(at + length));
         at += length;
-        handleMessage(connection, r);
-        record(std::move(r));
+        handleAndRecord(connection, std::move(r));
     }
     in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at));
     return open;
@@ -1312,7 +1314,8 @@ void RoomServer::queueMessage(Connection& connection, std::uint8_t type, const s
         if (connection.udpOpen) {
             connection.link->queueMessage(connection.link->currentChannel,
                                           std::vector<std::uint8_t>(frame.begin() + 7, frame.end()));
-            flushUdp(connection);
+            if (!m_holdWrites)
+                flushUdp(connection);
         }
         return;
     }
@@ -1329,7 +1332,7 @@ void RoomServer::queueFrame(Connection& connection, const std::vector<std::uint8
         return;
     }
     connection.out.insert(connection.out.end(), frame.begin(), frame.end());
-    if (!m_byteByByte)
+    if (!m_byteByByte && !m_holdWrites)
         writeTo(connection);
 }
 
@@ -2110,9 +2113,31 @@ void RoomServer::deliverUdp(Connection& connection, std::vector<std::uint8_t> me
     r.game = connection.game;
     r.frame = std::move(message);
     connection.link->currentChannel = channel;
-    handleMessage(connection, r);
+    handleAndRecord(connection, std::move(r));
     connection.link->currentChannel = 0;
+}
+
+void RoomServer::handleAndRecord(Connection& connection, Received r)
+{
+    // The answers wait until the request is recorded: whoever sees an answer
+    // finds its request in the record.
+    m_holdWrites = true;
+    handleMessage(connection, r);
+    m_holdWrites = false;
     record(std::move(r));
+    releaseWrites();
+}
+
+void RoomServer::releaseWrites()
+{
+    for (auto& other : m_connections) {
+        if (other->udp) {
+            if (other->udpOpen && (!other->link->outgoing.empty() || !other->link->acks.empty()))
+                flushUdp(*other);
+        } else if (other->fd >= 0 && other->outOffset < other->out.size() && !m_byteByByte) {
+            writeTo(*other);
+        }
+    }
 }
 
 void RoomServer::flushUdp(Connection& connection)

@@ -180,6 +180,8 @@ private:
     void writeTo(Connection& connection);
     bool handleInput(Connection& connection);
     void handleMessage(Connection& connection, Received& record);
+    void handleAndRecord(Connection& connection, Received record);
+    void releaseWrites();
     void answerKeyExchange(Connection& connection, const std::vector<std::uint8_t>& plain, Received& record);
     void answerRequest(Connection& connection, const std::vector<std::uint8_t>& plain, bool encrypted,
                        Received& record);
@@ -234,6 +236,7 @@ private:
     std::atomic<bool> m_silent{false};
     std::atomic<bool> m_byteByByte{false};
     std::atomic<bool> m_reading{true};
+    bool m_holdWrites = false;   // server thread: answers wait in the buffers
     std::atomic<KeyExchange> m_keyExchangeMaster{KeyExchange::Normal};
     std::atomic<KeyExchange> m_keyExchangeGame{KeyExchange::Normal};
     std::atomic<int> m_authFailureMaster{0};

@@ -197,7 +197,6 @@ TEST(RoomServer, NotReadingTakesEffectInsideARead)
     EXPECT_FALSE(gate.logged("request 78"));
     server.setReading(true);
     EXPECT_EQ(client.frame(), (Bytes{0xF3, 0x03, 78, 0x00, 0x00, '*', 0x00, 0x00}));
-    server.setReading(true);   // the record follows the answer within the pass
     EXPECT_EQ(requestsOf(server, 78), 1u);
 }
 
@@ -229,8 +228,6 @@ TEST(RoomServer, TheRecordIsKeptOnlyWhenAskedForAndBounded)
             ASSERT_TRUE(client.send(requestFrame(static_cast<std::uint8_t>(100 + i), big)));
             ASSERT_FALSE(client.frame().empty()) << c.what << " answer " << int(i);
         }
-        // The answer leaves before the request is recorded: one server pass more.
-        server.setReading(true);
         const auto received = server.received();
         EXPECT_EQ(received.size(), c.kept) << c.what;
         std::size_t bytes = 0;
