@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -314,4 +316,38 @@ TEST(RoomServer, WithRoomsAnUnknownOperationIsAnsweredWithAnError)
         expected.insert(expected.end(), {0x00, 0x00});
         EXPECT_EQ(client.frame(), expected) << int(c.operation);
     }
+}
+
+TEST(RoomServer, AFloodingClientDoesNotHoldUpTheOthers)
+{
+    // One client writes small frames without pause; another's request is
+    // answered while the flood goes on.
+    RoomServer server;
+    RawClient flooder(server.masterPort());
+    RawClient other(server.masterPort());
+    ASSERT_TRUE(flooder.connected() && other.connected());
+    Bytes chunk;
+    while (chunk.size() < 64 * 1024) {
+        const Bytes frame = frameOf({0x00, 0x01, 0x02});   // not a message: read and dropped
+        chunk.insert(chunk.end(), frame.begin(), frame.end());
+    }
+    std::atomic<bool> answered{false};
+    std::atomic<bool> flooding{true};
+    std::atomic<std::size_t> sent{0};
+    std::thread writer([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!answered && std::chrono::steady_clock::now() < end && flooder.send(chunk))
+            sent += chunk.size();
+        flooding = false;
+    });
+    // The server has taken megabytes of the flood (its socket holds far less).
+    while (sent < std::size_t(4) << 20 && flooding)
+        std::this_thread::yield();
+    ASSERT_TRUE(other.send(requestFrame(229)));
+    const Bytes answer = other.frame(10000);
+    const bool duringTheFlood = flooding;
+    answered = true;
+    writer.join();
+    EXPECT_EQ(answer, (Bytes{0xF3, 0x03, 229, 0x00, 0x00, '*', 0x00, 0x00}));
+    EXPECT_TRUE(duringTheFlood) << "answered only once the flood had stopped";
 }
