@@ -519,6 +519,22 @@ TEST_F(RelayPeer, AnIncomingQueueTheOwnerDoesNotTakeClosesTheLink)
     ASSERT_TRUE(serviceUntil([&] { return server.connectionCount() == 0; }));
 }
 
+TEST_F(RelayPeer, AnOwnerThatDispatchesEveryCallKeepsTheLinkThroughABurst)
+{
+    connect();
+    // 16 MiB of events at once, twice the incoming queue's bound.
+    Bytes burst;
+    const Bytes body = concat({{0xF3, 0x04, 0x05, 0x00, 0x01, 0x01, 'x', 0x00, 0x00, 0x80, 0x00}, Bytes(32 * 1024, 0x5A)});
+    const Bytes frame = frameOf(body);
+    for (int i = 0; i < 512; ++i)
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    server.sendRaw(burst);
+    ASSERT_TRUE(serviceUntil([&] { return listener.events.size() == 512; }, 20000))
+        << listener.events.size() << " events";
+    EXPECT_FALSE(listener.saw(StatusCode::INTERNAL_RECEIVE_EXCEPTION));
+    EXPECT_EQ(peer.getPeerState(), PeerState::CONNECTED);
+}
+
 TEST_F(RelayPeer, AnUntypedDictionaryValueReachesTheServerWhole)
 {
     connect();

@@ -202,7 +202,10 @@ void BeamConnect::service()
         mListener.onSent(mSendError != ERROR_NONE ? mSendError : ERROR_OTHER);
     }
 
-    while (mConnectionState == CONNECTED && mSocket >= 0) {
+    // A bounded share per call: what arrives faster waits in the socket, and
+    // an owner that dispatches every call keeps its incoming queue short.
+    const std::uint32_t before = mBytesIn;
+    while (mConnectionState == CONNECTED && mSocket >= 0 && mBytesIn - before < RECEIVE_BUDGET) {
         const int result = receiveUnit(mUnit);
         if (result == ERROR_NONE) {
             mListener.onReceived(mUnit.data(), static_cast<int>(mUnit.size()), ERROR_NONE);

@@ -33,6 +33,10 @@ public:
     static constexpr int ERROR_CLOSED = 540;        // closed by the server, reset, not connected
     static constexpr int ERROR_OTHER = -1;
 
+    // Bytes read from the socket per service call at most (a unit may take a
+    // read of 64 KiB more).
+    static constexpr std::uint32_t RECEIVE_BUDGET = 2 * 1024 * 1024;
+
     enum ConnectionState { IDLE = 0, LOOKING_UP = 1, HOST_KNOWN = 2, CONNECTING = 3, FAILED = 4, CONNECTED = 5 };
     enum SendState { SEND_IDLE = 0, SEND_WAITING = 1, SEND_SENT = 2, SEND_FAILED = 3 };
 
