@@ -26,6 +26,8 @@ namespace {
 
 constexpr std::uint32_t kMaxFrame = 16 * 1024 * 1024;
 constexpr int kMaxDepth = 32;
+// recv calls of 64 KiB per connection and poll pass.
+constexpr int kReadsPerPass = 4;
 
 std::int64_t steadyMs()
 {
@@ -269,13 +271,13 @@ private:
         }
     }
 
-    bool entry(std::uint8_t type, bool typedValue, std::string& out, int depth, const std::vector<Level>& header,
-               std::size_t level)
+    bool entry(std::uint8_t type, bool typedValue, std::string& out, int depth)
     {
         if (type == 0 || type == 'z' || typedValue)
             return typed(out, depth);
+        // An untyped dictionary value carries a header of its own.
         if (type == 'D')
-            return level + 1 < header.size() ? dictionaryBody(header, level + 1, out, depth) : false;
+            return dictionary(out, depth);
         return untyped(type, out, depth);
     }
 
@@ -289,10 +291,10 @@ private:
         for (int i = 0; i < count; ++i) {
             if (i)
                 out += ", ";
-            if (!entry(l.key, false, out, depth + 1, header, level))
+            if (!entry(l.key, false, out, depth + 1))
                 return false;
             out += "=";
-            if (!entry(l.value, l.dimensions > 0, out, depth + 1, header, level))
+            if (!entry(l.value, l.dimensions > 0, out, depth + 1))
                 return false;
         }
         out += "}";
@@ -377,7 +379,7 @@ int listenOn(std::uint16_t port, std::uint16_t& bound)
     const int buffer = 16 * 1024;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
     sockaddr_in address = loopback(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
         throw std::runtime_error("RoomServer: cannot listen on 127.0.0.1:" + std::to_string(port));
     }
@@ -531,6 +533,7 @@ struct RoomServer::Connection {
     bool udpOpen = true;
     std::unique_ptr<UdpLink> link;
     std::string room;   // the room joined on the game port
+    std::string user;   // the user id it authenticated with
     int actor = 0;
     int id = 0;
     bool game = false;
@@ -652,6 +655,7 @@ void RoomServer::stop()
             return;
         m_stopped = true;
     }
+    m_changed.notify_all();   // a postAndWait waits no more
     const char byte = 1;
     (void)!::write(m_wake[1], &byte, 1);
     if (m_thread.joinable())
@@ -698,6 +702,25 @@ void RoomServer::post(std::function<void()> task)
     }
     const char byte = 1;
     (void)!::write(m_wake[1], &byte, 1);
+}
+
+void RoomServer::postAndWait(std::function<void()> task)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_stopped)
+        return;
+    bool done = false;
+    m_tasks.push_back([this, &done, task = std::move(task)] {
+        task();
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            done = true;
+        }
+        m_changed.notify_all();
+    });
+    const char byte = 1;
+    (void)!::write(m_wake[1], &byte, 1);
+    m_changed.wait(lock, [&] { return done || m_stopped; });
 }
 
 void RoomServer::log(const std::string& line)
@@ -823,7 +846,10 @@ void RoomServer::setByteByByte(bool byteByByte)
 void RoomServer::setReading(bool reading)
 {
     m_reading = reading;
-    post([] {});
+    // The server thread may be inside a read: once this task has run, the
+    // next poll is built with the new setting.
+    if (std::this_thread::get_id() != m_thread.get_id())
+        postAndWait([] {});
 }
 
 void RoomServer::setKeyExchange(KeyExchange mode)
@@ -852,13 +878,13 @@ void RoomServer::dropJoinEvents(int count)
 std::vector<RoomServer::Received> RoomServer::received() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_received;
+    return std::vector<Received>(m_received.begin(), m_received.end());
 }
 
 std::vector<RoomServer::Datagram> RoomServer::datagrams() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_datagrams;
+    return std::vector<Datagram>(m_datagrams.begin(), m_datagrams.end());
 }
 
 std::vector<RoomServer::Received> RoomServer::messages() const
@@ -897,9 +923,28 @@ int RoomServer::acceptedCount() const
 
 void RoomServer::record(Received received)
 {
-    {
+    if (m_options.record) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        m_receivedBytes += received.frame.size() + received.plain.size();
         m_received.push_back(std::move(received));
+        while (m_receivedBytes > m_options.recordLimit && !m_received.empty()) {
+            m_receivedBytes -= m_received.front().frame.size() + m_received.front().plain.size();
+            m_received.pop_front();
+        }
+    }
+    m_changed.notify_all();
+}
+
+void RoomServer::recordDatagram(Datagram datagram)
+{
+    if (m_options.record) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_datagramBytes += datagram.bytes.size();
+        m_datagrams.push_back(std::move(datagram));
+        while (m_datagramBytes > m_options.recordLimit && !m_datagrams.empty()) {
+            m_datagramBytes -= m_datagrams.front().bytes.size();
+            m_datagrams.pop_front();
+        }
     }
     m_changed.notify_all();
 }
@@ -937,7 +982,9 @@ void RoomServer::run()
                 else
                     events |= POLLOUT;
             }
-            fds.push_back({connection->fd, events, 0});
+            // Not reading and nothing to write: not polled at all, so that a
+            // hang-up waits too.
+            fds.push_back({events ? connection->fd : -1, events, 0});
         }
         if (::poll(fds.data(), fds.size(), trickling ? 2 : resending ? 5 : 200) < 0 && errno != EINTR)
             return;
@@ -986,9 +1033,20 @@ void RoomServer::run()
 
 void RoomServer::accept(int listener, bool game)
 {
-    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0)
-        return;
+    // Everyone waiting, not one per pass: a burst of clients fills the backlog.
+    for (;;) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        adopt(fd, game);
+    }
+}
+
+void RoomServer::adopt(int fd, bool game)
+{
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     auto connection = std::make_unique<Connection>();
@@ -1003,7 +1061,8 @@ void RoomServer::accept(int listener, bool game)
 void RoomServer::readFrom(Connection& connection)
 {
     std::uint8_t buffer[64 * 1024];
-    for (;;) {
+    // A bounded share per pass, so that one flooding client cannot hold up the others.
+    for (int reads = 0; reads < kReadsPerPass && m_reading; ++reads) {
         const ssize_t got = ::recv(connection.fd, buffer, sizeof(buffer), 0);
         if (got > 0) {
             connection.in.insert(connection.in.end(), buffer, buffer + got);
@@ -1041,9 +1100,12 @@ bool RoomServer::handleInput(Connection& connection)
                 std::vector<std::uint8_t> answer{0xF0};
                 putBe32(answer, static_cast<std::uint32_t>(clock()));
                 answer.insert(answer.end(), r.frame.begin() + 1, r.frame.end());
+                m_holdWrites = true;
                 queueFrame(connection, answer);
+                m_holdWrites = false;
             }
             record(std::move(r));
+            releaseWrites();
             continue;
         }
         if (in.size() - at < 7)
@@ -1060,8 +1122,7 @@ bool RoomServer::handleInput(Connection& connection)
             break;
         r.frame.assign(in.begin() + static_cast<std::ptrdiff_t>(at), in.begin() + static_cast<std::ptrdiff_t>(at + length));
         at += length;
-        handleMessage(connection, r);
-        record(std::move(r));
+        handleAndRecord(connection, std::move(r));
     }
     in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at));
     return open;
@@ -1253,7 +1314,8 @@ void RoomServer::queueMessage(Connection& connection, std::uint8_t type, const s
         if (connection.udpOpen) {
             connection.link->queueMessage(connection.link->currentChannel,
                                           std::vector<std::uint8_t>(frame.begin() + 7, frame.end()));
-            flushUdp(connection);
+            if (!m_holdWrites)
+                flushUdp(connection);
         }
         return;
     }
@@ -1270,7 +1332,7 @@ void RoomServer::queueFrame(Connection& connection, const std::vector<std::uint8
         return;
     }
     connection.out.insert(connection.out.end(), frame.begin(), frame.end());
-    if (!m_byteByByte)
+    if (!m_byteByByte && !m_holdWrites)
         writeTo(connection);
 }
 
@@ -1543,6 +1605,8 @@ bool RoomServer::answerRoomOperation(Connection& connection, const std::vector<s
         } else if (!m_options.appId.empty() && (!appId || appId->text != m_options.appId)) {
             fail(3, "unknown application");
         } else {
+            const Value* user = parameter(parameters, 225, 's');
+            connection.user = user ? user->text : std::string();
             log(connection.name() + ": authenticated");
             respond(0, "", Parameters());
         }
@@ -1551,12 +1615,51 @@ bool RoomServer::answerRoomOperation(Connection& connection, const std::vector<s
     case 229:   // JoinLobby
     case 228:   // LeaveLobby
         if (connection.game)
-            return false;
+            break;
         respond(0, "", Parameters());
         return true;
+    case 222: { // FindFriends: online flags and room names, in the order asked
+        const Value* names = parameter(parameters, 1, 'y');
+        if (!names) {
+            fail(-2, "no user names");
+            return true;
+        }
+        std::vector<std::uint8_t> online{'y'};
+        std::vector<std::uint8_t> rooms{'y'};
+        putBe16(online, static_cast<std::uint16_t>(names->elements.size()));
+        putBe16(rooms, static_cast<std::uint16_t>(names->elements.size()));
+        online.push_back('o');
+        rooms.push_back('s');
+        for (const Value& name : names->elements) {
+            bool found = false;
+            std::string in;
+            for (const auto& other : m_connections) {
+                if (!other->isOpen() || other->user.empty() || other->user != name.text)
+                    continue;
+                found = true;
+                if (in.empty() && m_rooms.count(other->room))
+                    in = other->room;
+            }
+            online.push_back(found ? 1 : 0);
+            putBe16(rooms, static_cast<std::uint16_t>(in.size()));
+            rooms.insert(rooms.end(), in.begin(), in.end());
+        }
+        Parameters answer;
+        answer.add(1, online).add(2, rooms);
+        respond(0, "", answer);
+        return true;
+    }
     default:
         break;
     }
+    const auto unknown = [&] {
+        if (m_options.echoUnknown)
+            return false;
+        fail(-2, "unknown operation " + std::to_string(operation));
+        return true;
+    };
+    if (connection.game && (operation == 229 || operation == 228))
+        return unknown();
 
     if (!connection.game) {
         std::shared_ptr<ServerRoom> room;
@@ -1599,7 +1702,7 @@ bool RoomServer::answerRoomOperation(Connection& connection, const std::vector<s
             break;
         }
         default:
-            return false;
+            return unknown();
         }
         std::string game = gameAddress();
         if (connection.udp) {
@@ -1747,7 +1850,7 @@ bool RoomServer::answerRoomOperation(Connection& connection, const std::vector<s
         leaveRoom(connection, true);
         return true;
     default:
-        return false;
+        return unknown();
     }
 }
 
@@ -1800,8 +1903,7 @@ void RoomServer::sendUdp(Connection& connection, const std::vector<std::uint8_t>
     const UdpLink& link = *connection.link;
     ::sendto(link.socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&link.address),
              sizeof(link.address));
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_datagrams.push_back({connection.id, connection.game, true, datagram});
+    recordDatagram({connection.id, connection.game, true, datagram});
 }
 
 void RoomServer::readUdp(int socket, bool game)
@@ -1892,11 +1994,7 @@ void RoomServer::handleDatagram(int socket, bool game, const sockaddr_in& from,
         m_connections.push_back(std::move(made));
         log(connection->name() + ": connected");
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_datagrams.push_back({connection->id, game, false, datagram});
-    }
-    m_changed.notify_all();
+    recordDatagram({connection->id, game, false, datagram});
     if (m_silent)
         return;
 
@@ -2015,9 +2113,31 @@ void RoomServer::deliverUdp(Connection& connection, std::vector<std::uint8_t> me
     r.game = connection.game;
     r.frame = std::move(message);
     connection.link->currentChannel = channel;
-    handleMessage(connection, r);
+    handleAndRecord(connection, std::move(r));
     connection.link->currentChannel = 0;
+}
+
+void RoomServer::handleAndRecord(Connection& connection, Received r)
+{
+    // The answers wait until the request is recorded: whoever sees an answer
+    // finds its request in the record.
+    m_holdWrites = true;
+    handleMessage(connection, r);
+    m_holdWrites = false;
     record(std::move(r));
+    releaseWrites();
+}
+
+void RoomServer::releaseWrites()
+{
+    for (auto& other : m_connections) {
+        if (other->udp) {
+            if (other->udpOpen && (!other->link->outgoing.empty() || !other->link->acks.empty()))
+                flushUdp(*other);
+        } else if (other->fd >= 0 && other->outOffset < other->out.size() && !m_byteByByte) {
+            writeTo(*other);
+        }
+    }
 }
 
 void RoomServer::flushUdp(Connection& connection)

@@ -8,10 +8,12 @@
 // return code 0 and the request's parameters echoed. With rooms on, the master
 // port authenticates, matches and names rooms and sends clients on to the game
 // port, which keeps the rooms with their players, relays events and reports
-// joins, leaves and property changes. Test hooks: scripted
-// answers, events and raw bytes pushed to the clients, closing, silence,
-// frames written one byte at a time, not reading, failed key exchanges, and
-// the record of everything received.
+// joins, leaves and property changes; both answer FindFriends from the users
+// they hold, and an operation they do not know with return code -2 and a
+// debug message. Test hooks: scripted answers, events and raw bytes pushed to
+// the clients, closing, silence, frames written one byte at a time, not
+// reading, failed key exchanges, and (when asked for) the record of what was
+// received.
 //
 // The same master and game serve UDP clients on ports of their own: the
 // server keeps one session per client address with its own reliable,
@@ -21,7 +23,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,9 +46,23 @@ public:
         std::string appId;
         // Master and game behaviour in place of the echo.
         bool rooms = false;
+        // With rooms, operations they do not know are still echoed.
+        bool echoUnknown = false;
         // Receives one line per message handled (no line break); may be empty.
         std::function<void(const std::string&)> log;
+        // Keep what was received for received(), messages(), waitForMessages()
+        // and datagrams(); off unless a test asks for it. At most recordLimit
+        // bytes are kept, the oldest going first.
+        bool record = false;
+        std::size_t recordLimit = std::size_t(64) << 20;
     };
+    // Options with the record kept.
+    static Options recording()
+    {
+        Options options;
+        options.record = true;
+        return options;
+    }
 
     // How the key exchange is answered.
     enum class KeyExchange { Normal, ReturnCode, NoKey, LongKey, KeyOne };
@@ -126,7 +144,8 @@ public:
     void setSilent(bool silent);
     // Every frame goes out one byte at a time, with a pause between the bytes.
     void setByteByByte(bool byteByByte);
-    // While not reading, the clients' bytes stay in the socket.
+    // While not reading, the clients' bytes stay in the socket. Takes effect
+    // before it returns: nothing more is read once it has.
     void setReading(bool reading);
     void setKeyExchange(KeyExchange mode);
     // On one port only.
@@ -153,11 +172,16 @@ private:
 
     void run();
     void post(std::function<void()> task);
+    // Posts a task and waits until the server thread has run it.
+    void postAndWait(std::function<void()> task);
     void accept(int listener, bool game);
+    void adopt(int fd, bool game);
     void readFrom(Connection& connection);
     void writeTo(Connection& connection);
     bool handleInput(Connection& connection);
     void handleMessage(Connection& connection, Received& record);
+    void handleAndRecord(Connection& connection, Received record);
+    void releaseWrites();
     void answerKeyExchange(Connection& connection, const std::vector<std::uint8_t>& plain, Received& record);
     void answerRequest(Connection& connection, const std::vector<std::uint8_t>& plain, bool encrypted,
                        Received& record);
@@ -175,6 +199,7 @@ private:
     void serviceUdp();
     void sendUdp(Connection& connection, const std::vector<std::uint8_t>& datagram);
     void record(Received record);
+    void recordDatagram(Datagram datagram);
     void log(const std::string& line);
     std::int32_t clock() const;
 
@@ -186,7 +211,8 @@ private:
     std::uint16_t m_udpMasterPort = 0;
     std::uint16_t m_udpGamePort = 0;
     std::string m_udpGameAdvertised;   // under m_mutex
-    std::vector<Datagram> m_datagrams; // under m_mutex
+    std::deque<Datagram> m_datagrams;  // under m_mutex
+    std::size_t m_datagramBytes = 0;   // under m_mutex
     int m_wake[2] = {-1, -1};
     std::uint16_t m_masterPort = 0;
     std::uint16_t m_gamePort = 0;
@@ -195,7 +221,8 @@ private:
     mutable std::condition_variable m_changed;
     bool m_stopped = false;
     std::vector<std::function<void()>> m_tasks;
-    std::vector<Received> m_received;
+    std::deque<Received> m_received;
+    std::size_t m_receivedBytes = 0;
     std::map<std::uint8_t, std::vector<Answer>> m_script;
 
     // Server-thread state.
@@ -209,6 +236,7 @@ private:
     std::atomic<bool> m_silent{false};
     std::atomic<bool> m_byteByByte{false};
     std::atomic<bool> m_reading{true};
+    bool m_holdWrites = false;   // server thread: answers wait in the buffers
     std::atomic<KeyExchange> m_keyExchangeMaster{KeyExchange::Normal};
     std::atomic<KeyExchange> m_keyExchangeGame{KeyExchange::Normal};
     std::atomic<int> m_authFailureMaster{0};

@@ -25,7 +25,8 @@ using Bytes = std::vector<unsigned char>;
 
 class Program {
 public:
-    explicit Program(std::vector<std::string> args)
+    // With errors, the program's standard error is read as well.
+    explicit Program(std::vector<std::string> args, bool errors = false)
     {
         int out[2];
         if (pipe(out) != 0)
@@ -33,6 +34,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (errors)
+            posix_spawn_file_actions_adddup2(&actions, out[1], 2);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::vector<char*> argv{const_cast<char*>(ROOMSERVER_PROGRAM)};
         for (auto& a : args)
@@ -182,6 +185,20 @@ TEST(RoomServerProgram, AnswersAUdpConnectAndLogsTheClient)
     EXPECT_EQ(answer[12], 1);
     EXPECT_EQ(answer[32], 3);
     EXPECT_TRUE(program.waitFor("master udp #1: connected"));
+}
+
+TEST(RoomServerProgram, HelpSaysPortZeroPicksTheGamePortsFreely)
+{
+    Program program({"--help"}, true);
+    ASSERT_TRUE(program.running());
+    std::string help;
+    for (std::string l = program.line(); !l.empty(); l = program.line())
+        help += l + "\n";
+    EXPECT_NE(help.find("--game-port N  game server port (default: the master port + 1, or a free one\n"
+                        "                 with --port 0)"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(help.find("server is on the next port, or on a free one with --udp-port 0"), std::string::npos) << help;
 }
 
 } // namespace

@@ -20,9 +20,10 @@ void usage()
     std::fprintf(stderr,
                  "usage: roomserver [--port N] [--game-port N] [--udp-port N] [--app-id ID] [--log FILE]\n"
                  "  --port N       master port on 127.0.0.1 (default 4530, 0 picks a free one)\n"
-                 "  --game-port N  game server port (default: the master port + 1)\n"
+                 "  --game-port N  game server port (default: the master port + 1, or a free one\n"
+                 "                 with --port 0)\n"
                  "  --udp-port N   UDP master port (default 5055, 0 picks a free one); the UDP game\n"
-                 "                 server is on the next port\n"
+                 "                 server is on the next port, or on a free one with --udp-port 0\n"
                  "  --app-id ID    application id\n"
                  "  --log FILE     also append the message lines to FILE\n");
 }

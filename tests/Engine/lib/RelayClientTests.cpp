@@ -173,6 +173,7 @@ protected:
         RoomServer::Options o;
         o.appId = kAppId;
         o.rooms = true;
+        o.record = true;
         o.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(logMutex);
             log.push_back(line);
@@ -616,4 +617,81 @@ TEST_F(RelayClient, AnswersNothingWaitsForChangeNothing)
     ASSERT_TRUE(a->opRaiseEvent(true, ping, 1));
     ASSERT_TRUE(serviceUntil([&] { return !rb.events.empty(); }));
     EXPECT_EQ(rb.events[0].sender, 1);
+}
+
+TEST_F(RelayClient, AMasterAnswerWithoutAGameServerEndsTheAttempt)
+{
+    const struct {
+        std::uint8_t operation;
+        bool emptyAddress;
+    } cases[] = {{225, false}, {225, true}, {226, false}, {226, true}, {227, false}, {227, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.operation) + (c.emptyAddress ? " empty" : " missing"));
+        RoomServer::Answer answer;
+        answer.parameters.add(255, typedString("duel"));
+        if (c.emptyAddress)
+            answer.parameters.add(230, typedString(""));
+        server.scriptAnswer(c.operation, answer);
+        Recorder recorder;
+        a = makeClient(recorder);
+        connect(*a, recorder);
+        const bool queued = c.operation == 225 ? a->opJoinRandomRoom(worldProperties(), 2)
+            : c.operation == 226           ? a->opJoinRoom(L"duel")
+                                           : a->opCreateRoom(L"duel", true, true, 2, worldProperties(), lobbyNames());
+        ASSERT_TRUE(queued);
+        ASSERT_TRUE(serviceUntil([&] { return recorder.connects.size() == 2; })) << "state " << a->getState();
+        EXPECT_EQ(recorder.connects[1], (std::pair<int, std::string>{ErrorCode::NO_GAME_SERVER, "no game server address"}));
+        ASSERT_TRUE(serviceUntil([&] { return a->getState() == PeerStates::Disconnected; }));
+        EXPECT_EQ(recorder.disconnects, 1);
+        EXPECT_TRUE(recorder.creates.empty() && recorder.joins.empty() && recorder.randoms.empty());
+        a.reset();
+    }
+}
+
+TEST_F(RelayClient, AnOwnersLobbyJoinIsReportedBeforeTheLobbyState)
+{
+    // The listener sees the state the join came from and may join again.
+    class Joiner : public Recorder {
+    public:
+        void onJoinLobbyResult() override
+        {
+            states.push_back(client->getState());
+            if (states.size() == 1)
+                joinedAgain = client->opJoinLobby();
+        }
+        Client* client = nullptr;
+        std::vector<int> states;
+        bool joinedAgain = false;
+    } joiner;
+    a = makeClient(joiner);
+    joiner.client = a.get();
+    a->setAutoJoinLobby(false);
+    ASSERT_TRUE(a->connect(JString(server.masterAddress().c_str())));
+    ASSERT_TRUE(serviceUntil([&] { return !joiner.connects.empty(); }));
+    ASSERT_EQ(joiner.connects[0].first, 0) << joiner.connects[0].second;
+    ASSERT_EQ(a->getState(), PeerStates::Authenticated);
+    ASSERT_TRUE(a->opJoinLobby());
+    ASSERT_TRUE(serviceUntil([&] { return joiner.states.size() == 2; }));
+    EXPECT_EQ(joiner.states[0], PeerStates::Authenticated);
+    EXPECT_TRUE(joiner.joinedAgain);
+    EXPECT_EQ(a->getState(), PeerStates::JoinedLobby);
+    EXPECT_EQ(requests(229, false).size(), 2u);
+}
+
+TEST_F(RelayClient, FindFriendsIsAnsweredFromTheServersUsersAndRooms)
+{
+    a = std::make_unique<Client>(ra, JString(kAppId), JString(L"1.0"), JString(L"ann"));
+    connect(*a, ra);
+    ASSERT_TRUE(a->opCreateRoom(L"duel", true, true, 2, worldProperties(), lobbyNames()));
+    ASSERT_TRUE(serviceUntil([&] { return !ra.creates.empty(); }));
+    ASSERT_EQ(ra.creates[0].code, 0) << ra.creates[0].text;
+    b = std::make_unique<Client>(rb, JString(kAppId), JString(L"1.0"), JString(L"bob"));
+    connect(*b, rb);
+    const JString names[] = {JString(L"cid"), JString(L"ann"), JString(L"bob")};
+    ASSERT_TRUE(b->opFindFriends(names, 3));
+    ASSERT_TRUE(serviceUntil([&] { return rb.friendResults == 1; }));
+    ASSERT_EQ(b->getFriendList().size(), 3u);
+    EXPECT_EQ(narrow(b->getFriendList()[0].toString()), "{cid off}");
+    EXPECT_EQ(narrow(b->getFriendList()[1].toString()), "{ann on, in room duel}");
+    EXPECT_EQ(narrow(b->getFriendList()[2].toString()), "{bob on, not in a room}");
 }

@@ -56,7 +56,7 @@ protected:
         return server.messages().back().plain;
     }
 
-    RoomServer server;
+    RoomServer server{RoomServer::recording()};
     Quiet listener;
     Peer peer{listener};
 };

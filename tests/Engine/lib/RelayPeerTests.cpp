@@ -1,7 +1,9 @@
 // The realtime peer over TCP against the loopback room server on 127.0.0.1.
 
 #include "BeamPeer.h"
+#include "DictionaryBase.h"
 #include "Hashtable.h"
+#include "Internal/Encryption.h"
 #include "Internal/FrameAssembler.h"
 #include "Internal/PeerBase.h"
 #include "Internal/TConnect.h"
@@ -13,6 +15,7 @@
 #include "support/RoomServer.h"
 
 #include <gtest/gtest.h>
+#include <openssl/bn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -137,7 +140,7 @@ protected:
         });
     }
 
-    RoomServer server;
+    RoomServer server{RoomServer::recording()};
     Recorder listener;
     TestPeer peer{listener};
 };
@@ -155,7 +158,7 @@ TEST_F(RelayPeer, InitFrameCarriesTheApplicationName)
         {"0123456789012345678901234567890123456789", "0123456789012345678901234567890"},
     };
     for (const auto& c : cases) {
-        RoomServer local;
+        RoomServer local{RoomServer::recording()};
         Recorder recorder;
         BeamPeer client(recorder);
         ASSERT_TRUE(client.connect(Common::JString(local.masterAddress().c_str()), c.name));
@@ -283,6 +286,19 @@ TEST_F(RelayPeer, PublicKeyWithZeroTopByteIsSentAs95Bytes)
     EXPECT_NE(exchange.frame[18], 0x00);
 }
 
+TEST(RelayKeyExchange, TheSecretExponentTakesTheConstantTimePaths)
+{
+    Internal::Encryption::SecretBytes exponent;
+    ASSERT_TRUE(Internal::Encryption::makePrivateExponent(exponent));
+    const Internal::Encryption::SecretNumber number = Internal::Encryption::secretExponent(exponent);
+    ASSERT_TRUE(number);
+    EXPECT_NE(BN_get_flags(number.get(), BN_FLG_CONSTTIME), 0);
+    // The flagged number is the exponent itself.
+    Bytes bytes(static_cast<std::size_t>(BN_num_bytes(number.get())));
+    BN_bn2bin(number.get(), bytes.data());
+    EXPECT_EQ(bytes, Bytes(exponent.data(), exponent.data() + exponent.size()));
+}
+
 // ---- addresses and links -----------------------------------------------------------
 
 class ConnectProbe : public Internal::BeamConnectListener {
@@ -361,6 +377,27 @@ TEST_F(RelayPeer, ServerCloseReports1039)
     connect();
     server.closeConnections();
     ASSERT_TRUE(serviceUntil([&] { return listener.saw(StatusCode::INTERNAL_RECEIVE_EXCEPTION); }));
+}
+
+TEST_F(RelayPeer, AServerClosingInsideAFrameIsReportedOnce)
+{
+    connect();
+    // A header announcing 100 bytes, 10 of them, then the close.
+    server.sendRaw(concat({{0xFB, 0x00, 0x00, 0x00, 0x64, 0x00, 0x01}, Bytes(10, 0xF3)}));
+    server.closeConnections();
+    ASSERT_TRUE(serviceUntil([&] { return listener.saw(StatusCode::INTERNAL_RECEIVE_EXCEPTION); }));
+    for (int i = 0; i < 50; ++i) {
+        ++listener.call;
+        peer.service();
+    }
+    const auto codes = listener.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), StatusCode::INTERNAL_RECEIVE_EXCEPTION), 1);
+    EXPECT_TRUE(listener.events.empty());
+    // The next send finds the link gone.
+    ASSERT_TRUE(peer.opCustom(request(229), true));
+    ASSERT_TRUE(serviceUntil([&] { return listener.saw(StatusCode::DISCONNECT); }));
+    EXPECT_TRUE(listener.saw(StatusCode::EXCEPTION));
+    EXPECT_EQ(peer.getPeerState(), PeerState::DISCONNECTED);
 }
 
 TEST_F(RelayPeer, SendOnAResetLinkReports1026Then1025InOneCall)
@@ -452,6 +489,78 @@ TEST_F(RelayPeer, AMessageThatIsNotOneEndsTheDispatchingOfThatCall)
         ASSERT_EQ(listener.events.size(), 2u);
         EXPECT_EQ(listener.events[1].getCode(), 2);
     }
+}
+
+TEST_F(RelayPeer, AnIncomingQueueTheOwnerDoesNotTakeClosesTheLink)
+{
+    connect();
+    // Below the bound: each dispatch call takes one message.
+    server.sendRaw(concat({eventFrame(1), eventFrame(2), eventFrame(3)}));
+    ASSERT_TRUE(serviceUntil([&] { return peer.getQueuedIncomingCommands() == 3; }, 5000, false));
+    EXPECT_TRUE(peer.dispatchIncomingCommands());
+    EXPECT_EQ(listener.events.size(), 1u);
+    EXPECT_EQ(peer.getQueuedIncomingCommands(), 2);
+
+    // 200,000 empty events while nothing is dispatched: far past the bound.
+    Bytes flood;
+    for (int i = 0; i < 200000; ++i) {
+        const Bytes frame = eventFrame(4);
+        flood.insert(flood.end(), frame.begin(), frame.end());
+    }
+    server.sendRaw(flood);
+    ASSERT_TRUE(serviceUntil([&] { return listener.saw(StatusCode::DISCONNECT); }, 10000, false));
+    const auto codes = listener.codes();
+    const auto failed = std::find(codes.begin(), codes.end(), StatusCode::INTERNAL_RECEIVE_EXCEPTION);
+    ASSERT_NE(failed, codes.end());
+    EXPECT_EQ(codes.back(), StatusCode::DISCONNECT);
+    EXPECT_EQ(peer.getPeerState(), PeerState::DISCONNECTED);
+    EXPECT_EQ(peer.getQueuedIncomingCommands(), 0);
+    EXPECT_EQ(listener.events.size(), 1u) << "nothing dispatched after the close";
+    ASSERT_TRUE(serviceUntil([&] { return server.connectionCount() == 0; }));
+}
+
+TEST_F(RelayPeer, AnOwnerThatDispatchesEveryCallKeepsTheLinkThroughABurst)
+{
+    connect();
+    // 16 MiB of events at once, twice the incoming queue's bound.
+    Bytes burst;
+    const Bytes body = concat({{0xF3, 0x04, 0x05, 0x00, 0x01, 0x01, 'x', 0x00, 0x00, 0x80, 0x00}, Bytes(32 * 1024, 0x5A)});
+    const Bytes frame = frameOf(body);
+    for (int i = 0; i < 512; ++i)
+        burst.insert(burst.end(), frame.begin(), frame.end());
+    server.sendRaw(burst);
+    ASSERT_TRUE(serviceUntil([&] { return listener.events.size() == 512; }, 20000))
+        << listener.events.size() << " events";
+    EXPECT_FALSE(listener.saw(StatusCode::INTERNAL_RECEIVE_EXCEPTION));
+    EXPECT_EQ(peer.getPeerState(), PeerState::CONNECTED);
+}
+
+TEST_F(RelayPeer, AnUntypedDictionaryValueReachesTheServerWhole)
+{
+    connect();
+    const unsigned char innerKeys[] = {Common::TypeCode::BYTE};
+    const unsigned char innerValues[] = {Common::TypeCode::INTEGER};
+    const unsigned int innerDimensions[] = {0};
+    Common::DictionaryBase inner(innerKeys, innerValues, innerDimensions, 1);
+    inner.getHashtable().put(static_cast<unsigned char>(2), 5);
+    const unsigned char keys[] = {Common::TypeCode::BYTE, Common::TypeCode::BYTE};
+    const unsigned char values[] = {Common::TypeCode::DICTIONARY, Common::TypeCode::INTEGER};
+    const unsigned int dimensions[] = {0, 0};
+    Common::DictionaryBase outer(keys, values, dimensions, 2);
+    outer.getHashtable().putObjects(Common::ValueObject<unsigned char>(1),
+                                    Common::Object(&inner, Common::TypeCode::DICTIONARY, 0, true));
+    RequestMessage::Parameters parameters;
+    parameters.put(7, Common::Object(&outer, Common::TypeCode::DICTIONARY, 0, true));
+    ASSERT_TRUE(peer.opCustom(request(50, parameters), true));
+    ASSERT_TRUE(serviceUntil([&] { return !listener.responses.empty(); }));
+    const auto sent = lastReceived([](const RoomServer::Received& m) { return !m.plain.empty() && m.plain[0] == 50; });
+    EXPECT_TRUE(sent.wellFormed);
+    EXPECT_EQ(sent.plain, (Bytes{50, 0x00, 0x01, 0x07, 'D', 'b', 'D', 'b', 'i', 0x00, 0x01, 0x01, 'b', 'i', 0x00, 0x01,
+                                 0x02, 0x00, 0x00, 0x00, 0x05}));
+    EXPECT_EQ(listener.responses[0].getOperationCode(), 50);
+    EXPECT_EQ(listener.responses[0].getReturnCode(), 0);
+    EXPECT_EQ(listener.responses[0].getParameterForCode(7).getType(), Common::TypeCode::DICTIONARY)
+        << "echoed as sent";
 }
 
 TEST_F(RelayPeer, OnlyEnvelopedMessagesCountAsHandled)

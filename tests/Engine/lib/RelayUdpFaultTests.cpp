@@ -129,6 +129,9 @@ protected:
         RoomServer::Options o;
         o.appId = kAppId;
         o.rooms = true;
+        // The peer's own requests come back as sent.
+        o.echoUnknown = true;
+        o.record = true;
         o.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(logMutex);
             log.push_back(line);

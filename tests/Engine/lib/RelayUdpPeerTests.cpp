@@ -2,6 +2,7 @@
 // the handshake, sizes, order, time-outs and malformed packets.
 
 #include "BeamPeer.h"
+#include "Internal/UdpConnect.h"
 #include "Internal/UdpPeer.h"
 #include "JString.h"
 #include "RequestMessage.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -190,7 +192,7 @@ protected:
         return count;
     }
 
-    RoomServer server;
+    RoomServer server{RoomServer::recording()};
     Recorder listener;
     TestPeer peer{listener, ConnectionProtocol::UDP};
 };
@@ -718,4 +720,99 @@ TEST(RelayUdpPeerBound, AChannelHolding4MiBDropsFurtherCommandsUnacknowledged)
     EXPECT_FALSE(acked[last]);
     EXPECT_EQ(peer.getQueuedIncomingCommands(), static_cast<int>(held));
     EXPECT_EQ(peer.getPeerState(), PeerState::CONNECTED);
+}
+
+namespace {
+
+// A UDP socket owner whose socket the test can swap for a local datagram
+// pair that pushes back (a loopback UDP send never does).
+class JammableUdpConnect : public Internal::UdpConnect {
+public:
+    using UdpConnect::UdpConnect;
+    int socketFd = -1;
+
+protected:
+    int createSocket() override
+    {
+        socketFd = UdpConnect::createSocket();
+        return socketFd;
+    }
+};
+
+class SendProbe : public Internal::BeamConnectListener {
+public:
+    void onConnected(int error) override { connected.push_back(error); }
+    void onReceived(const unsigned char*, int, int) override {}
+    void onSent(int error) override { sent.push_back(error); }
+    std::vector<int> connected;
+    std::vector<int> sent;
+};
+
+// Every datagram waiting on fd, in order.
+std::vector<Bytes> drain(int fd)
+{
+    std::vector<Bytes> out;
+    unsigned char buffer[2048];
+    for (;;) {
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got < 0)
+            return out;
+        out.emplace_back(buffer, buffer + got);
+    }
+}
+
+} // namespace
+
+TEST(RelayUdpConnect, DatagramsThatWaitForTheSocketLeaveOneByOne)
+{
+    const Bytes first(40, 0x11);
+    const Bytes second(24, 0x22);
+    // Sent while jammed, then: the socket frees up and is serviced, or the
+    // link is closed at once (as a disconnect or time-out notice is).
+    for (const bool closeAtOnce : {false, true}) {
+        SCOPED_TRACE(closeAtOnce ? "closed at once" : "serviced");
+        const int receiver = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        socklen_t length = sizeof(address);
+        ::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length);
+        SendProbe probe;
+        JammableUdpConnect connection(probe);
+        const std::string target = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        ASSERT_TRUE(connection.connect(target.c_str()));
+        connection.service();
+        ASSERT_EQ(probe.connected, (std::vector<int>{0}));
+
+        // The socket now leads into a local pair whose far end is full.
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+        const unsigned char filler = 0;
+        while (::send(pair[0], &filler, 1, 0) == 1) {
+        }
+        ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+        ASSERT_GE(::dup2(pair[0], connection.socketFd), 0);
+
+        EXPECT_EQ(connection.sendPackage(first.data(), static_cast<int>(first.size())), 0);
+        EXPECT_EQ(connection.getSendState(), Internal::BeamConnect::SEND_WAITING);
+        EXPECT_EQ(connection.sendPackage(second.data(), static_cast<int>(second.size())), 0);
+        EXPECT_EQ(connection.getPendingBytes(), first.size() + second.size());
+
+        std::vector<Bytes> arrived = drain(pair[1]);
+        arrived.erase(std::remove(arrived.begin(), arrived.end(), Bytes{0}), arrived.end());
+        EXPECT_TRUE(arrived.empty());
+        if (closeAtOnce)
+            connection.disconnect();
+        else
+            connection.service();
+        EXPECT_EQ(drain(pair[1]), (std::vector<Bytes>{first, second}));
+        EXPECT_EQ(connection.getPendingBytes(), 0u);
+        if (!closeAtOnce) {
+            EXPECT_EQ(probe.sent, (std::vector<int>{0}));
+        }
+        ::close(pair[0]);
+        ::close(pair[1]);
+        ::close(receiver);
+    }
 }

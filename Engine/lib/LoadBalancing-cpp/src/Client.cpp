@@ -283,6 +283,12 @@ void Client::connectionStepFailed(int errorCode, const JString& errorString)
     mListener.onConnectResult(errorCode, errorString);
 }
 
+void Client::noGameServer()
+{
+    // Nothing could connect to an empty address: end here rather than wait for it.
+    connectionStepFailed(ErrorCode::NO_GAME_SERVER, L"no game server address");
+}
+
 void Client::reportConnected(bool comingBack)
 {
     if (!comingBack) {
@@ -380,11 +386,17 @@ void Client::onOperationResponse(const Beam::ResponseMessage& response)
     case OperationCode::JOIN_LOBBY: {
         const bool automatic = mLastLobbyJoinType == LOBBY_AUTOMATIC;
         const bool comingBack = mState == States::AuthenticatedComingFromGameserver;
-        mState = States::JoinedLobby;
-        if (automatic)
+        if (automatic) {
+            mState = States::JoinedLobby;
             reportConnected(comingBack);
-        else
-            mListener.onJoinLobbyResult();
+            return;
+        }
+        // Reported before the state changes, so that the listener may join
+        // again from it; a state the listener chose stays.
+        const int before = mState;
+        mListener.onJoinLobbyResult();
+        if (mState == before)
+            mState = States::JoinedLobby;
         return;
     }
     case OperationCode::LEAVE_LOBBY:
@@ -400,6 +412,10 @@ void Client::onOperationResponse(const Beam::ResponseMessage& response)
         }
         mRoomName = ValueObject<JString>(response.getParameterForCode(ParameterCode::ROOM_NAME)).getDataCopy();
         mGameserver = ValueObject<JString>(response.getParameterForCode(ParameterCode::ADDRESS)).getDataCopy();
+        if (!mGameserver.length()) {
+            noGameServer();
+            return;
+        }
         mState = States::DisconnectingFromMasterserver;
         BeamPeer::disconnect();
         mLastJoinType = JOIN_RANDOM;
@@ -436,6 +452,10 @@ void Client::handleMasterRoomAnswer(const Beam::ResponseMessage& response)
         return;
     }
     mGameserver = ValueObject<JString>(response.getParameterForCode(ParameterCode::ADDRESS)).getDataCopy();
+    if (!mGameserver.length()) {
+        noGameServer();
+        return;
+    }
     if (create) {
         const JString name =
             ValueObject<JString>(response.getParameterForCode(ParameterCode::ROOM_NAME)).getDataCopy();

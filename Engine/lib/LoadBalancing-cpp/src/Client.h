@@ -39,6 +39,8 @@ constexpr int Disconnecting = 18;
 namespace ErrorCode {
 // A create or join the client could not repeat on the game server.
 constexpr int ROOM_REQUEST_REFUSED = -3;
+// A master server's answer to a create or join that names no game server.
+constexpr int NO_GAME_SERVER = -4;
 } // namespace ErrorCode
 
 class Client : public Peer, public Beam::BeamListener {
@@ -109,6 +111,7 @@ private:
                             const Common::JVector<Common::JString>& propsListedInLobby);
     void replaceLocalPlayer(int number);
     void connectionStepFailed(int errorCode, const Common::JString& errorString);
+    void noGameServer();
     void reportConnected(bool comingBack);
     void reportRoomResult(unsigned char joinKind, int localPlayerNumber, const Common::Hashtable& roomProperties,
                           const Common::Hashtable& playerProperties, int errorCode,

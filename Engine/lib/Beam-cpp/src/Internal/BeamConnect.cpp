@@ -202,7 +202,10 @@ void BeamConnect::service()
         mListener.onSent(mSendError != ERROR_NONE ? mSendError : ERROR_OTHER);
     }
 
-    while (mConnectionState == CONNECTED && mSocket >= 0) {
+    // A bounded share per call: what arrives faster waits in the socket, and
+    // an owner that dispatches every call keeps its incoming queue short.
+    const std::uint32_t before = mBytesIn;
+    while (mConnectionState == CONNECTED && mSocket >= 0 && mBytesIn - before < RECEIVE_BUDGET) {
         const int result = receiveUnit(mUnit);
         if (result == ERROR_NONE) {
             mListener.onReceived(mUnit.data(), static_cast<int>(mUnit.size()), ERROR_NONE);
@@ -210,10 +213,10 @@ void BeamConnect::service()
         }
         if (result == ERROR_WOULD_BLOCK)
             break;
-        if (result == ERROR_BAD_FRAME) {
-            // The stream is out of step: nothing behind this frame can be read.
+        // A stream closed by the server, broken or out of step: nothing more
+        // can be read, so the error is reported once and the next send fails.
+        if (result == ERROR_BAD_FRAME || !sendsDatagrams())
             closeSocket();
-        }
         mListener.onReceived(nullptr, 0, result);
         break;
     }
@@ -221,11 +224,18 @@ void BeamConnect::service()
 
 int BeamConnect::flush()
 {
-    while (mOutOffset < mOut.size()) {
-        const ssize_t written = ::send(mSocket, mOut.data() + mOutOffset, mOut.size() - mOutOffset, MSG_NOSIGNAL);
+    while (!mOut.empty()) {
+        const std::vector<unsigned char>& package = mOut.front();
+        const ssize_t written =
+            ::send(mSocket, package.data() + mOutOffset, package.size() - mOutOffset, MSG_NOSIGNAL);
         if (written > 0) {
             mOutOffset += static_cast<std::size_t>(written);
+            mPendingBytes -= static_cast<std::size_t>(written);
             mBytesOut += static_cast<std::uint32_t>(written);
+            if (mOutOffset >= package.size()) {
+                mOut.pop_front();
+                mOutOffset = 0;
+            }
             continue;
         }
         if (written < 0 && errno == EINTR)
@@ -233,13 +243,18 @@ int BeamConnect::flush()
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return ERROR_WOULD_BLOCK;
         const int error = written < 0 ? sendError(errno) : ERROR_OTHER;
-        mOut.clear();
-        mOutOffset = 0;
+        dropPending();
         return error;
     }
-    mOut.clear();
     mOutOffset = 0;
     return ERROR_NONE;
+}
+
+void BeamConnect::dropPending()
+{
+    mOut.clear();
+    mOutOffset = 0;
+    mPendingBytes = 0;
 }
 
 int BeamConnect::sendPackage(const unsigned char* data, int size)
@@ -254,7 +269,11 @@ int BeamConnect::sendPackage(const unsigned char* data, int size)
         mSendError = ERROR_CLOSED;
         return ERROR_CLOSED;
     }
-    mOut.insert(mOut.end(), data, data + size);
+    if (sendsDatagrams() || mOut.empty())
+        mOut.emplace_back(data, data + size);
+    else
+        mOut.back().insert(mOut.back().end(), data, data + size);
+    mPendingBytes += static_cast<std::size_t>(size);
     if (mSendState == SEND_WAITING)
         return ERROR_NONE;
     const int result = flush();
@@ -273,12 +292,15 @@ int BeamConnect::sendPackage(const unsigned char* data, int size)
 void BeamConnect::disconnect()
 {
     mLookup.reset();
+    // Datagrams still waiting (a disconnect notice among them) get one more
+    // try, each on its own; what the socket still refuses is dropped.
+    if (sendsDatagrams() && mSocket >= 0 && mConnectionState == CONNECTED)
+        flush();
     closeSocket();
     mConnectionState = IDLE;
     mSendState = SEND_IDLE;
     mSendError = ERROR_NONE;
-    mOut.clear();
-    mOutOffset = 0;
+    dropPending();
     resetReceiving();
 }
 

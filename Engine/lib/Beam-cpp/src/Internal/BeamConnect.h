@@ -1,8 +1,8 @@
 #pragma once
 // The socket owner of a transport peer: address parsing, host lookup on a
 // thread of its own, non-blocking connect, an outgoing byte queue written from
-// its offset whenever the socket takes more, and receiving through the
-// transport's unit reader.
+// its offset whenever the socket takes more (one datagram per package on a
+// datagram socket), and receiving through the transport's unit reader.
 
 #include "Internal/BeamConnectListener.h"
 
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     static constexpr int ERROR_TOO_LONG = 539;
     static constexpr int ERROR_CLOSED = 540;        // closed by the server, reset, not connected
     static constexpr int ERROR_OTHER = -1;
+
+    // Bytes read from the socket per service call at most (a unit may take a
+    // read of 64 KiB more).
+    static constexpr std::uint32_t RECEIVE_BUDGET = 2 * 1024 * 1024;
 
     enum ConnectionState { IDLE = 0, LOOKING_UP = 1, HOST_KNOWN = 2, CONNECTING = 3, FAILED = 4, CONNECTED = 5 };
     enum SendState { SEND_IDLE = 0, SEND_WAITING = 1, SEND_SENT = 2, SEND_FAILED = 3 };
@@ -58,7 +63,7 @@ public:
     int getConnectionState() const { return mConnectionState; }
     int getSendState() const { return mSendState; }
     // Bytes handed over that the socket has not taken yet.
-    std::size_t getPendingBytes() const { return mOut.size() - mOutOffset; }
+    std::size_t getPendingBytes() const { return mPendingBytes; }
     // The address connected to (valid from HOST_KNOWN on).
     const sockaddr_in& getServerAddress() const { return mAddress; }
 
@@ -72,6 +77,11 @@ protected:
     virtual int receiveUnit(std::vector<unsigned char>& unit) = 0;
     // The connection is being closed or reopened: drop partial input.
     virtual void resetReceiving() {}
+    // A datagram socket: every package is sent as its own datagram, and a
+    // receive error (a refused datagram) keeps the socket. On a stream a
+    // receive error leaves nothing more to read: the socket is closed and the
+    // error seen once.
+    virtual bool sendsDatagrams() const { return false; }
 
     void countReceived(std::size_t bytes) { mBytesIn += static_cast<std::uint32_t>(bytes); }
     void closeSocket();
@@ -87,6 +97,7 @@ private:
     void fail(int error);
     // 0 all written, ERROR_WOULD_BLOCK, or the send error.
     int flush();
+    void dropPending();
     static int sendError(int error);
 
     BeamConnectListener& mListener;
@@ -94,8 +105,11 @@ private:
     int mConnectionState = IDLE;
     int mSendState = SEND_IDLE;
     int mSendError = ERROR_NONE;
-    std::vector<unsigned char> mOut;
+    // Waiting packages, written from mOutOffset of the first; on a stream
+    // they are joined, on a datagram socket each stays one datagram.
+    std::deque<std::vector<unsigned char>> mOut;
     std::size_t mOutOffset = 0;
+    std::size_t mPendingBytes = 0;
     std::uint32_t mBytesOut = 0;
     std::uint32_t mBytesIn = 0;
     sockaddr_in mAddress{};

@@ -72,6 +72,20 @@ bool crypt(bool encrypting, const unsigned char* data, std::size_t size, const S
 
 } // namespace
 
+void SecretNumberFree::operator()(bignum_st* number) const
+{
+    BN_clear_free(number);
+}
+
+SecretNumber secretExponent(const SecretBytes& exponent)
+{
+    SecretNumber x(BN_secure_new());
+    if (!x || !BN_bin2bn(exponent.data(), static_cast<int>(exponent.size()), x.get()))
+        return nullptr;
+    BN_set_flags(x.get(), BN_FLG_CONSTTIME);
+    return x;
+}
+
 void SecretBytes::clear()
 {
     if (!mBytes.empty())
@@ -104,7 +118,7 @@ bool makePublicKey(const SecretBytes& exponent, std::vector<unsigned char>& publ
     BnCtx context(BN_CTX_new());
     Bn p = prime();
     Bn g(BN_new());
-    Bn x = fromBytes(exponent.data(), exponent.size());
+    SecretNumber x = secretExponent(exponent);
     Bn y(BN_new());
     if (!context || !p || !g || !x || !y || BN_set_word(g.get(), GENERATOR) != 1
         || BN_mod_exp(y.get(), g.get(), x.get(), p.get(), context.get()) != 1)
@@ -122,7 +136,7 @@ bool makePayloadKey(const SecretBytes& exponent, const unsigned char* serverKey,
     BnCtx context(BN_CTX_new());
     Bn p = prime();
     Bn b = fromBytes(serverKey, size);
-    Bn x = fromBytes(exponent.data(), exponent.size());
+    SecretNumber x = secretExponent(exponent);
     Bn limit(BN_dup(p.get()));
     Bn secret(BN_new());
     if (!context || !p || !b || !x || !limit || !secret || BN_sub_word(limit.get(), 1) != 1)

@@ -4,7 +4,10 @@
 // shared secret as an AES-256-CBC key, PKCS7 padding, a zero vector per message.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+struct bignum_st;
 
 namespace Relay {
 namespace Beam {
@@ -33,6 +36,16 @@ public:
 private:
     std::vector<unsigned char> mBytes;
 };
+
+// A secret big number, wiped when it goes.
+struct SecretNumberFree {
+    void operator()(bignum_st* number) const;
+};
+using SecretNumber = std::unique_ptr<bignum_st, SecretNumberFree>;
+
+// The private exponent as both exponentiations take it: flagged for OpenSSL's
+// constant-time paths. Null when it could not be made.
+SecretNumber secretExponent(const SecretBytes& exponent);
 
 // A fresh private exponent from the system's secure source, as minimal
 // big-endian bytes. False when no random bytes could be had.

@@ -70,7 +70,18 @@ void TPeer::onReceived(const unsigned char* data, int size, int error)
         return;
     mLastReceiveTime = now();
     if (data[0] == ENVELOPE) {
+        const std::size_t cost = static_cast<std::size_t>(size) + MESSAGE_OVERHEAD;
+        if (mIncomingBytes + cost > MAX_INCOMING_BYTES) {
+            // The owner does not keep up: drop the link rather than grow without end.
+            debug(DebugLevel::ERRORS, "incoming queue full; link closed");
+            clearQueues();
+            report(StatusCode::INTERNAL_RECEIVE_EXCEPTION);
+            if (mState != DISCONNECTED)
+                stopAndReport();
+            return;
+        }
         mIncoming.emplace_back(data, size);
+        mIncomingBytes += cost;
         if (getQueuedIncomingCommands() == mWarningSizes[3])
             report(StatusCode::QUEUE_INCOMING_RELIABLE_WARNING);
     } else if (data[0] == 0xF0 && size == 9) {
@@ -158,7 +169,8 @@ bool TPeer::dispatchIncomingCommands()
     // Take the message off the queue first: the listener may disconnect or
     // clear the queues from its callback.
     Operation message = std::move(mIncoming.front());
-    mIncoming.erase(mIncoming.begin());
+    mIncoming.pop_front();
+    mIncomingBytes -= static_cast<std::size_t>(message.getSize()) + MESSAGE_OVERHEAD;
     return dispatchMessage(message.getData(), message.getSize());
 }
 
@@ -215,6 +227,7 @@ void TPeer::clearQueues()
 {
     mOutgoing.clear();
     mIncoming.clear();
+    mIncomingBytes = 0;
 }
 
 void TPeer::onInitAnswer()

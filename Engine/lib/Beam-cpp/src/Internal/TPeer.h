@@ -6,6 +6,8 @@
 #include "Internal/PeerBase.h"
 #include "Internal/TConnect.h"
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,10 @@ class TPeer : public PeerBase {
 public:
     static constexpr int HEADER_SIZE = 7;
     static constexpr int PING_SIZE = 5;
+    // Most bytes the incoming queue holds (each message counted with
+    // MESSAGE_OVERHEAD more); past it the link is closed with 1039 and 1025.
+    static constexpr std::size_t MAX_INCOMING_BYTES = 8 * 1024 * 1024;
+    static constexpr std::size_t MESSAGE_OVERHEAD = 64;
 
     // One queued message.
     class Operation : public Common::Base {
@@ -45,6 +51,7 @@ public:
     bool dispatchIncomingCommands() override;
     bool fetchServerTimestamp() override;
     int getQueuedIncomingCommands() const override { return static_cast<int>(mIncoming.size()); }
+    std::size_t getQueuedIncomingBytes() const { return mIncomingBytes; }
     int getQueuedOutgoingCommands() const override { return static_cast<int>(mOutgoing.size()); }
 
 protected:
@@ -60,7 +67,8 @@ private:
     void sendPing();
 
     std::vector<Operation> mOutgoing;
-    std::vector<Operation> mIncoming;
+    std::deque<Operation> mIncoming;
+    std::size_t mIncomingBytes = 0;
     std::uint32_t mLastSendTime = 0;
     std::unique_ptr<TConnect> mTConnect;
 };

@@ -22,6 +22,7 @@ protected:
     std::uint16_t getDefaultPort() const override { return DEFAULT_PORT; }
     int isConnectionReady() override { return 1; }
     int receiveUnit(std::vector<unsigned char>& unit) override;
+    bool sendsDatagrams() const override { return true; }
 };
 
 } // namespace Internal
