@@ -563,6 +563,8 @@ TEST_F(ProfileTest, InterruptedSaveLeavesThePreviousVersion)
     crash();
 
     // Stopped in the middle of writing the temporary file.
+    EXPECT_FALSE(onDisk("00000001.xml.tmp")) << "removed at the start";
+    writeScrambled("00000001.xml.tmp", newer);
     fs::resize_file(disk("00000001.xml.tmp"), fs::file_size(disk("00000001.xml.tmp")) / 2);
     restart();
     EXPECT_EQ(props<int>()["coins"], 2);

@@ -257,6 +257,14 @@ TEST_F(AchievementTest, AchievementIdsComeFromTheNotificationsDocument)
     EXPECT_TRUE(g_achievements_system->getAchievementIds().empty());
 }
 
+TEST_F(AchievementTest, AStrayTemporaryOfTheStandInsFileIsRemovedWhenTheFileIsRead)
+{
+    writeWholeFile(filePath() + ".tmp", "gamecenter 1\nhalf a rec");
+    createController();
+    EXPECT_FALSE(fs::exists(filePath() + ".tmp"));
+    EXPECT_TRUE(log.contains("Removed the stale temporary file")) << log.text();
+}
+
 TEST_F(AchievementTest, TheViewOpensOnlyForAnAuthenticatedPlayer)
 {
     createController();
