@@ -6,8 +6,12 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::vector<uint8_t> readFramebuffer(int width, int height)
 {
@@ -41,19 +45,31 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
 
-    const std::string temp = path + ".tmp";
+    // A name of its own beside the target: two writers of one path never share a temporary.
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool written = false;
     {
-        FilePtr file(std::fopen(temp.c_str(), "wb"));
-        if (!file)
+        FilePtr file(::fdopen(fd, "wb"));
+        if (!file) {
+            ::close(fd);
+            ::unlink(temp.c_str());
             return false;
+        }
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
         if (!info) {
             png_destroy_write_struct(&png, nullptr);
+            file.reset();
+            ::unlink(temp.c_str());
             return false;
         }
         if (setjmp(png_jmpbuf(png))) {
             png_destroy_write_struct(&png, &info);
+            file.reset();
+            ::unlink(temp.c_str());
             return false;
         }
         png_init_io(png, file.get());
@@ -66,9 +82,19 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
             png_write_row(png, rgba.data() + stride * static_cast<size_t>(y));
         png_write_end(png, nullptr);
         png_destroy_write_struct(&png, &info);
+        written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+        // The PNG is read by others once it is in place: the same mode as a file created with fopen.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
     }
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    if (written)
+        std::filesystem::rename(temp, path, ec);
+    if (!written || ec) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba)

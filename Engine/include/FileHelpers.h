@@ -39,4 +39,11 @@ int syncFile(const cString& path);
 int writeFileAtomically(const cString& path, const void* data, size_t size, mode_t mode,
                         bool* replaced = nullptr);
 
+// Called before every step that changes a file on disk (a truncating open, a
+// write, a rename, a removal). For tests that stop the program part-way:
+// BRICKGUARD_TRACE_FILE_CHANGES logs each step with its number,
+// BRICKGUARD_KILL_AT_FILE_CHANGE=N kills the process (SIGKILL) before step N.
+// Without either variable it does nothing.
+void beforeFileChange(const char* what, const cString& path);
+
 } // namespace Engine

@@ -99,7 +99,11 @@ private:
     // Steps of the construction that read or create the current user's profile.
     void loadCurrentUser();
     void createNewProfile();
-    void loadPropertyFile();
+    // fromIndex: the id came from the index, not from a new profile.
+    void loadPropertyFile(bool fromIndex);
+    // The index names an id without a file: the one property file that no
+    // other profile owns becomes this profile's; false when there is none or several.
+    bool adoptOnlyPropertyFile(sHeader& header);
     void readIndex(const iXML& root);
     void readProperties(const iXML& root);
     bool writeIndex();
@@ -120,6 +124,8 @@ private:
     bool m_dirty = false;
     bool m_deleted = false;
     bool m_saveSuppressed = false;
+    // The values started from defaults: no property file or backup was read.
+    bool m_fromDefaults = false;
     // File name -> errno of its last failed write, so a repeat is not logged again.
     std::map<cString, int> m_saveFailures;
 };

@@ -677,7 +677,11 @@ bool cGame::startMission(int mission)
                 setPaused(true);
             }
         } else {
-            Platform::log("(WW) cGame: the resume file is for another mission; it is deleted.");
+            const std::string problem = resumeGameHeaderProblem();
+            if (problem.empty())
+                Platform::log("(WW) cGame: the resume file is for another mission; it is deleted.");
+            else
+                Platform::log("(WW) cGame: the resume file is not used, %s; it is deleted.", problem.c_str());
             deleteResumeGame();
         }
     }
@@ -963,7 +967,19 @@ void cGame::finishWave(float dt)
         return;
     if (startWave(m_world->getCurrentWave() + 1))
         return;
-    // Victory.
+    // Victory: the whole credit goes into one save that also marks the resume
+    // file won; the file goes right after, so a restart cannot replay the win.
+    {
+        const cGameState::cSaveBatch batch(*state);
+        markResumeGameWon();
+        creditVictory(dt);
+    }
+    removeWonResumeGame();
+}
+
+void cGame::creditVictory(float dt)
+{
+    cGameState* state = gameState();
     if (m_statisticPanel)
         m_statisticPanel->update(dt);
     const int32_t worldNumber = static_cast<int32_t>(cWorld::getWorldNumber(state->m_lastWorld));

@@ -158,6 +158,8 @@ public:
     bool startWave(int n);
     void playStep(float t);
     void finishWave(float dt);
+    // The won mission's medal, stars, score and notices (finishWave's victory).
+    void creditVictory(float dt);
     void enterCollection(int finalState);
     void finishCollection();
     void fullRestore();

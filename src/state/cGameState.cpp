@@ -555,8 +555,20 @@ void cGameState::saveHeroTowers()
     }
 }
 
+cGameState::cSaveBatch::~cSaveBatch()
+{
+    if (--m_state.m_saveBatches == 0 && m_state.m_saveDue) {
+        m_state.m_saveDue = false;
+        m_state.save();
+    }
+}
+
 void cGameState::save()
 {
+    if (m_saveBatches > 0) {
+        m_saveDue = true;
+        return;
+    }
     Platform::log("--- SaveGame ---");
     cProfile* profile = getProfile();
 

@@ -118,6 +118,18 @@ public:
     void newProfile();
     void load();
     void save();
+    // While one is open, save only notes that a save is due; the last one
+    // closed saves once, so what changed inside reaches the disk together.
+    class cSaveBatch {
+    public:
+        explicit cSaveBatch(cGameState& state) : m_state(state) { ++m_state.m_saveBatches; }
+        ~cSaveBatch();
+        cSaveBatch(const cSaveBatch&) = delete;
+        cSaveBatch& operator=(const cSaveBatch&) = delete;
+
+    private:
+        cGameState& m_state;
+    };
     void resetProfile();
     static Engine::cProfile* getProfile();
     static bool isProfileEmpty();
@@ -171,6 +183,9 @@ public:
     cBotsStore m_bots;
 
 private:
+    int m_saveBatches = 0;
+    bool m_saveDue = false;
+
     void readAutoBalance();
     void loadHeroTowers();
     void saveHeroTowers();

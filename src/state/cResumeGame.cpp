@@ -117,7 +117,52 @@ void removeQuietly(Engine::iFileManager& files, const std::string& name)
     }
 }
 
+// Set in the save that credits a won mission: the resume file, if one is
+// still there, belongs to a win that was credited already.
+const char* const kWonMark = "resume_game_won";
+
+bool wonMarkSet()
+{
+    return cApp::m_gameState && cGameState::getInt(kWonMark, 0) != 0;
+}
+
+// Clears the mark on the disk too, before any new resume file can be written.
+void clearWonMark()
+{
+    cGameState::setInt(kWonMark, 0);
+    if (cApp::m_gameState)
+        cApp::m_gameState->save();
+}
+
+// A file left by a credited win is removed instead of being resumed.
+void dropWonResumeGame()
+{
+    if (!wonMarkSet())
+        return;
+    Engine::iFileManager* files = Engine::iFileManager::m_this;
+    const std::string path = getResumeGamePath();
+    if (files && !path.empty() && files->exists(path)) {
+        Platform::log("(WW) Resume file '%s' is of a mission that was won and credited; it is deleted.",
+                      path.c_str());
+        removeQuietly(*files, path);
+    }
+    cApp::m_prizeBoxFlag = false;
+    clearWonMark();
+}
+
 } // namespace
+
+void markResumeGameWon()
+{
+    cGameState::setInt(kWonMark, 1);
+}
+
+void removeWonResumeGame()
+{
+    deleteResumeGame();
+    if (wonMarkSet())
+        clearWonMark();
+}
 
 std::string getResumeGamePath()
 {
@@ -152,6 +197,7 @@ bool saveResumeGame()
     const int32_t worldNumber = static_cast<int32_t>(cWorld::getWorldNumber(lastWorld));
     const int32_t mission = state ? state->m_lastMission : 0;
 
+    dropWonResumeGame();
     const std::string temp = path + ".tmp";
     bool written = false;
     try {
@@ -193,6 +239,7 @@ bool saveResumeGame()
 
 bool loadResumeGame()
 {
+    dropWonResumeGame();
     const std::string path = getResumeGamePath();
     std::unique_ptr<Engine::iFile> raw = openForReading(path);
     if (!raw)
@@ -232,6 +279,7 @@ bool loadResumeGame()
 
 bool readResumeGameHeader(int32_t& worldNumber, int32_t& mission)
 {
+    dropWonResumeGame();
     std::unique_ptr<Engine::iFile> file = openForReading(getResumeGamePath());
     if (!file)
         return false;
@@ -246,8 +294,25 @@ bool readResumeGameHeader(int32_t& worldNumber, int32_t& mission)
     return true;
 }
 
+std::string resumeGameHeaderProblem()
+{
+    std::unique_ptr<Engine::iFile> file = openForReading(getResumeGamePath());
+    if (!file)
+        return "it cannot be opened";
+    const uint32_t size = file->getSize();
+    if (size == 0)
+        return "it is empty";
+    uint32_t version = 0;
+    int32_t world = 0;
+    int32_t number = 0;
+    if (!readHeader(*file, version, world, number))
+        return "it is damaged: its " + std::to_string(size) + " bytes end inside the header";
+    return std::string();
+}
+
 bool hasResumeGame()
 {
+    dropWonResumeGame();
     Engine::iFileManager* files = Engine::iFileManager::m_this;
     const std::string path = getResumeGamePath();
     return files && !path.empty() && files->exists(path);

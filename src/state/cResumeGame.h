@@ -28,10 +28,19 @@ bool saveResumeGame();
 // deleted and false is answered.
 bool loadResumeGame();
 bool readResumeGameHeader(int32_t& worldNumber, int32_t& mission);
+// What keeps the file's header from being read ("it is empty", ...), or
+// empty when the header reads.
+std::string resumeGameHeaderProblem();
 bool hasResumeGame();
 bool isResumeGameFor(const int32_t& worldNumber, const int32_t& mission);
 // Removes the file and clears the application's prize-box flag.
 void deleteResumeGame();
+// A won mission's credit is saved together with this mark; until
+// removeWonResumeGame clears it, every reader and writer of the file first
+// deletes a file the mark finds, so a restart never replays a credited win.
+void markResumeGameWon();
+// Deletes the file, then clears the mark with a save.
+void removeWonResumeGame();
 // A block reader that found its block damaged says so; loadResumeGame then
 // treats the file as damaged (deleted, false answered).
 void markResumeBlockFailed();

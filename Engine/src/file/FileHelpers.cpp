@@ -1,10 +1,14 @@
 #include "FileHelpers.h"
 
+#include "Platform.h"
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace Engine {
@@ -51,6 +55,23 @@ cString errnoName(int error)
 cString temporaryNameFor(const cString& path)
 {
     return path + ".tmp";
+}
+
+void beforeFileChange(const char* what, const cString& path)
+{
+    static const long killAt = [] {
+        const char* text = std::getenv("BRICKGUARD_KILL_AT_FILE_CHANGE");
+        return text ? std::strtol(text, nullptr, 10) : 0L;
+    }();
+    static const bool trace = std::getenv("BRICKGUARD_TRACE_FILE_CHANGES") != nullptr;
+    if (killAt <= 0 && !trace)
+        return;
+    static long count = 0;
+    ++count;
+    if (trace)
+        Platform::log("(II) file change %ld: %s %s", count, what, path.c_str());
+    if (count == killAt)
+        ::kill(::getpid(), SIGKILL);
 }
 
 namespace {
@@ -103,6 +124,7 @@ int writeFileAtomically(const cString& path, const void* data, size_t size, mode
     if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
         return errno;
     int fd = -1;
+    beforeFileChange("create", temp);
     do {
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
@@ -113,6 +135,7 @@ int writeFileAtomically(const cString& path, const void* data, size_t size, mode
     const auto* bytes = static_cast<const char*>(data);
     size_t written = 0;
     while (written < size) {
+        beforeFileChange("write", temp);
         const ssize_t n = ::write(fd, bytes + written, size - written);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
@@ -131,8 +154,11 @@ int writeFileAtomically(const cString& path, const void* data, size_t size, mode
     // A failing close can report a lost write (NFS, quotas): it counts.
     if (::close(fd) != 0 && !error && errno != EINTR)
         error = errno;
-    if (!error && ::rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
+    if (!error) {
+        beforeFileChange("rename", path);
+        if (::rename(temp.c_str(), path.c_str()) != 0)
+            error = errno;
+    }
     if (error) {
         ::unlink(temp.c_str());
         return error;

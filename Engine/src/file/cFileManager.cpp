@@ -196,9 +196,14 @@ bool readPackPositions(const cString& path, cPack::Positions& positions)
     return true;
 }
 
-// A temporary with a random suffix, as mkstemp made them: "<name>.tmp-XXXXXX".
-bool isStaleRandomTemporary(const cString& name)
+// A temporary left by a writer that was stopped: "<name>.tmp" (the fixed
+// name of temporaryNameFor) or, as mkstemp made them, "<name>.tmp-XXXXXX".
+bool isStaleTemporary(const cString& name)
 {
+    const cString fixed = ".tmp";
+    if (name.size() > fixed.size() && name.compare(name.size() - fixed.size(), fixed.size(), fixed) == 0 &&
+        name[name.size() - fixed.size() - 1] != '/')
+        return true;
     const size_t suffix = 6;
     const cString marker = ".tmp-";
     if (name.size() <= marker.size() + suffix)
@@ -360,7 +365,7 @@ void cFileManager::listCommonFolder()
         if (!startsWith(path, m_commonPath))
             continue;
         const cString name = path.substr(m_commonPath.size());
-        if (isStaleRandomTemporary(name)) {
+        if (isStaleTemporary(name)) {
             if (::unlink(path.c_str()) == 0)
                 Platform::log("(II) Removed the stale temporary file '%s'.", path.c_str());
             continue;
@@ -466,6 +471,7 @@ bool cFileManager::remove(const cString& name)
     const auto it = m_files.find(key);
     const bool common = it != m_files.end() && it->second.location == kCommon;
     const cString path = m_commonPath + (common ? it->second.path : key);
+    beforeFileChange("remove", path);
     if (::unlink(path.c_str()) != 0)
         return false;
     if (common)
@@ -543,6 +549,7 @@ void cFileManager::move(const cString& source, const cString& destination)
     // rename replaces an existing destination in one step; the content is
     // flushed first and the folder after, so a power loss keeps one whole file.
     syncFile(source);
+    beforeFileChange("rename", target);
     if (::rename(source.c_str(), target.c_str()) == 0) {
         syncParentFolder(target);
         // A loose file of the common folder that was moved away is gone from the table too.
@@ -577,6 +584,8 @@ void cFileManager::move(const cString& source, const cString& destination)
             ok = ok && copied >= size;
         }
         ok = ok && syncFile(temp) == 0;
+        if (ok)
+            beforeFileChange("rename", target);
         if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
             ::unlink(temp.c_str());
             throw failure();
@@ -635,8 +644,11 @@ void cFileManager::copyToCommon(const cString& source, const cString& destinatio
 
     if (ok)
         error = syncFile(temp);
-    if (ok && !error && ::rename(temp.c_str(), target.c_str()) != 0)
-        error = errno;
+    if (ok && !error) {
+        beforeFileChange("rename", target);
+        if (::rename(temp.c_str(), target.c_str()) != 0)
+            error = errno;
+    }
     if (!ok || error) {
         ::unlink(temp.c_str());
         Platform::log("(EE) File '%s' can't be written: %s.", target.c_str(),

@@ -1,5 +1,7 @@
 #include "file/cRealFile.h"
 
+#include "FileHelpers.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -20,7 +22,7 @@ bool retryable(int error)
 
 } // namespace
 
-cRealFile::cRealFile(const cString& path, uint32_t access, int disposition)
+cRealFile::cRealFile(const cString& path, uint32_t access, int disposition) : m_path(path)
 {
     int flags = O_RDONLY;
     if ((access & eRead) && (access & eWrite))
@@ -28,8 +30,10 @@ cRealFile::cRealFile(const cString& path, uint32_t access, int disposition)
     else if (access & eWrite)
         flags = O_WRONLY;
     flags |= O_CLOEXEC;
-    if (disposition == eCreateAlways)
+    if (disposition == eCreateAlways) {
         flags |= O_CREAT | O_TRUNC;
+        beforeFileChange("create", path);
+    }
 
     do {
         m_fd = ::open(path.c_str(), flags, 0600);
@@ -98,6 +102,7 @@ size_t cRealFile::write(const void* data, size_t count)
     const auto* in = static_cast<const char*>(data);
     size_t done = 0;
     while (done < count) {
+        beforeFileChange("write", m_path);
         const ssize_t n = ::write(m_fd, in + done, count - done);
         if (n < 0 && retryable(errno))
             continue;

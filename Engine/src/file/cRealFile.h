@@ -28,6 +28,7 @@ public:
 
 private:
     int m_fd = -1;
+    cString m_path;
 };
 
 } // namespace Engine

@@ -167,7 +167,10 @@ sDocument loadDocument(const cString& name, const char* root)
 // manager's atomic replacement, so an interrupted write or a power loss leaves
 // the previous version in place. A failure is logged once with the file and
 // its errno; the same failure of the same file again is not logged again.
-bool replaceFile(const cString& name, const cString& text, const char* root, std::map<cString, int>& failures)
+// keepRicherBackup: the values being saved started from defaults, so a
+// backup that holds more lines than the present file is kept as it is.
+bool replaceFile(const cString& name, const cString& text, const char* root, std::map<cString, int>& failures,
+                 bool keepRicherBackup = false)
 {
     iFileManager* files = iFileManager::m_this;
     if (!files) {
@@ -176,7 +179,17 @@ bool replaceFile(const cString& name, const cString& text, const char* root, std
     }
 
     if (files->exists(name)) {
-        if (loadDocument(name, root).state == eDocState::Ready)
+        const sDocument present = loadDocument(name, root);
+        bool keep = false;
+        if (present.state == eDocState::Ready && keepRicherBackup && files->exists(name + kBackupSuffix)) {
+            const sDocument backup = loadDocument(name + kBackupSuffix, root);
+            keep = backup.state == eDocState::Ready && backup.xml->getChildCount() > present.xml->getChildCount();
+        }
+        if (keep)
+            Platform::log("(WW) Profile backup '%.200s%s' holds more than the profile started from defaults; it is "
+                          "kept.",
+                          name.c_str(), kBackupSuffix);
+        else if (present.state == eDocState::Ready)
             guarded("backing up", name, [&] { files->copyToCommon(name, name + kBackupSuffix); });
         else
             Platform::log("(WW) Profile file '%.200s' is unreadable and is not copied over its backup.",
@@ -317,9 +330,12 @@ private:
 template <class T>
 void cProfile::saveProps(std::ostringstream& out) const
 {
-    for (const auto& entry : sProps<T>::m_props)
+    for (const auto& entry : sProps<T>::m_props) {
+        if (entry.first.empty())
+            continue;   // a line without a name names nothing
         out << "<p n=\"" << profile_text::attributeText(entry.first) << "\" v=\"" << valueText(entry.second)
             << "\" t=\"" << getTypeName<T>() << "\" />\n";
+    }
 }
 
 template <class T>
@@ -369,9 +385,10 @@ void cProfile::loadCurrentUser()
             m_currentUser = m_userName;
             m_dirty = true;
         }
-        if (m_headers.find(m_userName) == m_headers.end())
+        const bool indexed = m_headers.find(m_userName) != m_headers.end();
+        if (!indexed)
             createNewProfile();
-        loadPropertyFile();
+        loadPropertyFile(indexed);
     } else {
         if (!files)
             Platform::log("(EE) Profile: there is no file manager; the profile cannot be read.");
@@ -417,6 +434,7 @@ void cProfile::createNewProfile()
     m_nextId = id + 1;
     m_headers.emplace(m_userName, sHeader {id});
     clearAllProps();
+    m_fromDefaults = true;
     if (g_profile_changed_callback)
         g_profile_changed_callback();
     m_dirty = true;
@@ -506,19 +524,92 @@ void cProfile::readProperties(const iXML& root)
     }
 }
 
-void cProfile::loadPropertyFile()
+// The id of a property file name: eight to ten digits and ".xml".
+static bool propertyFileId(const cString& name, uint32_t& id)
+{
+    const size_t digits = name.size() >= 4 ? name.size() - 4 : 0;
+    if (digits < 8 || digits > 10 || name.compare(digits, 4, ".xml") != 0)
+        return false;
+    uint64_t value = 0;
+    for (size_t i = 0; i < digits; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+        value = value * 10 + static_cast<uint64_t>(name[i] - '0');
+    }
+    if (value > std::numeric_limits<uint32_t>::max())
+        return false;
+    id = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool cProfile::adoptOnlyPropertyFile(sHeader& header)
+{
+    iFileManager* files = iFileManager::m_this;
+    if (!files)
+        return false;
+    std::set<uint32_t> owned;
+    for (const auto& other : m_headers)
+        if (other.first != m_userName)
+            owned.insert(other.second.id);
+    const cString folder = lowered(getProfilesPath());
+    std::vector<cString> names;
+    guarded("listing", folder, [&] { files->getFiles(folder, names); });
+    std::vector<uint32_t> found;
+    for (const auto& name : names) {
+        uint32_t id = 0;
+        if (propertyFileId(name, id) && id != header.id && !owned.count(id) && files->exists(folder + name))
+            found.push_back(id);
+    }
+    if (found.size() != 1) {
+        Platform::log("(WW) Profile index names id %" PRIu32 " for '%.64s', whose file does not exist; the profile "
+                      "starts without stored values.",
+                      header.id, m_userName.c_str());
+        return false;
+    }
+    Platform::log("(WW) Profile index names id %" PRIu32 " for '%.64s', whose file does not exist; the only profile "
+                  "file, %s.xml, is used.",
+                  header.id, m_userName.c_str(), idText(found.front()).c_str());
+    header.id = found.front();
+    if (m_nextId <= header.id && header.id != std::numeric_limits<uint32_t>::max())
+        m_nextId = header.id + 1;
+    m_dirty = true;
+    return true;
+}
+
+void cProfile::loadPropertyFile(bool fromIndex)
 {
     const auto header = m_headers.find(m_userName);
     if (header == m_headers.end())
         return;
     iFileManager* files = iFileManager::m_this;
-    const cString name = getProfilesPath() + idText(header->second.id) + ".xml";
+    cString name = getProfilesPath() + idText(header->second.id) + ".xml";
 
     sDocument document = loadDocument(name, kPropsRoot);
+    if (document.state == eDocState::Missing && fromIndex && files && !files->exists(name + kBackupSuffix) &&
+        adoptOnlyPropertyFile(header->second)) {
+        name = getProfilesPath() + idText(header->second.id) + ".xml";
+        document = loadDocument(name, kPropsRoot);
+    }
+    const bool empty = document.state == eDocState::Ready && document.xml->getChildCount() == 0;
+    if ((document.state == eDocState::Missing || empty) && files) {
+        // A missing or empty file with a good backup beside it lost its values: the backup comes back.
+        const cString backup = name + kBackupSuffix;
+        sDocument saved = loadDocument(backup, kPropsRoot);
+        if (saved.state == eDocState::Ready && saved.xml->getChildCount() != 0) {
+            Platform::log("(WW) Profile file '%.200s' is %s; its backup is restored.", name.c_str(),
+                          empty ? "empty" : "missing");
+            guarded("restoring", name, [&] { files->copyToCommon(backup, name); });
+            readProperties(*saved.xml);
+            m_fromDefaults = false;
+            return;
+        }
+    }
     if (document.state == eDocState::Ready) {
         readProperties(*document.xml);
+        m_fromDefaults = empty;
         return;
     }
+    m_fromDefaults = true;
     if (document.state == eDocState::Missing || !files)
         return;
 
@@ -538,6 +629,7 @@ void cProfile::loadPropertyFile()
     }
     guarded("restoring", name, [&] { files->copyToCommon(backup, name); });
     readProperties(*saved.xml);
+    m_fromDefaults = false;
 }
 
 // ---- writing ----------------------------------------------------------------------
@@ -600,7 +692,7 @@ bool cProfile::saveAllProps()
     saveProps<cWString>(out);
     out << "</props>";
 
-    return replaceFile(lowered(getProfileFileName()), out.str(), kPropsRoot, m_saveFailures);
+    return replaceFile(lowered(getProfileFileName()), out.str(), kPropsRoot, m_saveFailures, m_fromDefaults);
 }
 
 void cProfile::save()

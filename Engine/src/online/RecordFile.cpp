@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace Engine {
 namespace records {
 
@@ -122,6 +124,10 @@ bool splitRecords(const std::string& text, const char* kind, const char* version
 eRead readFile(const cString& path, std::string& out)
 {
     out.clear();
+    // A temporary left by a writer that was stopped is never renamed into place.
+    const cString temp = temporaryNameFor(path);
+    if (::unlink(temp.c_str()) == 0)
+        Platform::log("(II) Removed the stale temporary file '%s'.", temp.c_str());
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return errno == ENOENT ? eRead::Missing : eRead::Unreadable;

@@ -33,7 +33,8 @@ bool splitRecords(const std::string& text, const char* kind, const char* version
                   std::vector<std::vector<std::string>>& records, cString& reason);
 
 enum class eRead { Missing, Read, Unreadable };
-// Reads a whole file of the file system (at most kMaxFileBytes).
+// Reads a whole file of the file system (at most kMaxFileBytes); a stray
+// "<path>.tmp" of an interrupted write is removed first.
 eRead readFile(const cString& path, std::string& out);
 // Writes the text to "<path>.tmp", flushes it to the disk and renames it onto
 // the path, then flushes the folder; the previous file stays whole when

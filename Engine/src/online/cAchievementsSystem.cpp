@@ -96,6 +96,8 @@ void cAchievementsSystem::sync()
 {
     const std::vector<cString> ids = m_ids;
     for (const cString& id : ids) {
+        if (id.empty())
+            continue;   // an item without a name is no achievement
         const auto found = m_delegates.find(kProfileDelegateName);
         if (found == m_delegates.end())
             return;

@@ -684,6 +684,30 @@ TEST_F(FileManagerTest, StaleRandomTemporariesAreRemovedWhenTheFolderIsListed)
     }
 }
 
+TEST_F(FileManagerTest, FixedNameTemporariesOfStoppedWritesAreRemovedWhenTheFolderIsListed)
+{
+    bundlePack("a.pack", {kConstants});
+    // A resume file, a profile and a copy stopped before their renames.
+    const std::vector<std::string> stale = {"00000001.save.tmp", "profiles/00000001.xml.tmp", "profiles.xml.tmp",
+                                            "deep/down/file.txt.backup.tmp"};
+    const std::vector<std::string> kept = {"tmp", "profiles/notes.tmpl", "a.tmpx", "00000001.save"};
+    for (const auto& name : stale)
+        looseFile(name, "partial");
+    for (const auto& name : kept)
+        looseFile(name, "mine");
+    mount();
+
+    for (const auto& name : stale) {
+        EXPECT_FALSE(fs::exists(common() + name)) << name;
+        EXPECT_FALSE(fm->exists(name)) << name;
+    }
+    for (const auto& name : kept) {
+        EXPECT_TRUE(fs::exists(common() + name)) << name;
+        EXPECT_TRUE(fm->exists(name)) << name;
+    }
+    EXPECT_TRUE(log.contains("Removed the stale temporary file")) << log.text();
+}
+
 TEST_F(FileManagerTest, CopyToCommonKilledHalfWayLeavesAtMostOneTemporary)
 {
     std::string big;
@@ -729,7 +753,8 @@ TEST_F(FileManagerTest, ReplaceCommonFileScramblesRegistersAndReportsTheErrno)
     bundlePack("a.pack", {kConstants, {"cfg/settings.xml", "from pack"}});
     looseFile("cfg/settings.xml.tmp", "left by a killed writer");
     mount();
-    ASSERT_TRUE(fm->exists("cfg/settings.xml.tmp"));
+    ASSERT_FALSE(fm->exists("cfg/settings.xml.tmp")) << "removed when the folder is listed";
+    looseFile("cfg/settings.xml.tmp", "left by a writer killed since");
     ForgetRecorder resources;
 
     const std::string text = "new settings";

@@ -511,6 +511,114 @@ TEST_F(ProfileTest, UnreadablePropertyFileIsSetAsideAndTheBackupLoads)
     }
 }
 
+TEST_F(ProfileTest, MissingOrEmptyPropertyFileWithAGoodBackupRestoresTheBackup)
+{
+    struct Loss {
+        const char* what;
+        const char* log;
+        bool missing;
+    };
+    const Loss losses[] = {
+        {"missing", "(WW) Profile file '00000001.xml' is missing; its backup is restored.", true},
+        {"empty document", "(WW) Profile file '00000001.xml' is empty; its backup is restored.", false},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.what);
+        fs::remove_all(folders.documents());
+        fs::create_directories(folders.documents());
+        makeSavedProfile();
+        const std::string backup = content("00000001.xml.backup");
+        if (loss.missing)
+            fs::remove(disk("00000001.xml"));
+        else
+            writeScrambled("00000001.xml", std::string(kDecl) + "<props/>");
+
+        LogCapture log;
+        restart();
+        EXPECT_EQ(props<int>()["coins"], 1);
+        EXPECT_EQ(log.count("(WW)"), 1) << log.text();
+        EXPECT_TRUE(log.contains(loss.log)) << log.text();
+        EXPECT_EQ(content("00000001.xml"), backup);
+
+        // The next saves keep the values.
+        profile->save();
+        profile->save();
+        crash();
+        restart();
+        EXPECT_EQ(props<int>()["coins"], 1);
+        crash();
+    }
+}
+
+TEST_F(ProfileTest, ASaveFromDefaultsNeverOverwritesARicherBackup)
+{
+    restart();
+    props<int>()["coins"] = 2;
+    props<int>()["gems"] = 3;
+    profile->save();
+    profile->save();
+    crash();
+    // The index is lost: the profile starts from defaults and the old file
+    // becomes the backup at the first save.
+    fs::remove(disk("profiles.xml"));
+    restart();
+    EXPECT_TRUE(props<int>().empty());
+    props<int>()["music"] = 1;
+    profile->save();
+    LogCapture log;
+    profile->save();
+    profile->save();
+    EXPECT_TRUE(log.contains("(WW) Profile backup '00000001.xml.backup' holds more than the profile started from "
+                             "defaults; it is kept."))
+        << log.text();
+    EXPECT_NE(content("00000001.xml.backup").find("coins"), std::string::npos);
+    crash();
+
+    // A profile read from its file backs up as before.
+    restart();
+    EXPECT_EQ(props<int>()["music"], 1);
+    profile->save();
+    EXPECT_EQ(content("00000001.xml.backup").find("coins"), std::string::npos);
+}
+
+TEST_F(ProfileTest, AnIndexNamingAnIdWithoutAFileUsesTheOnlyProfileFile)
+{
+    for (const char* id : {"5", "0", "4294967295"}) {
+        SCOPED_TRACE(id);
+        fs::remove_all(folders.documents());
+        fs::create_directories(folders.documents());
+        makeSavedProfile();
+        fs::remove(disk("00000001.xml.backup"));
+        writeScrambled("profiles.xml", std::string(kDecl) + "<Profiles NextID=\"2\" CurrentUser=\"user\" >\n"
+                                           "<Profile Name=\"user\" ID=\"" + id + "\" />\n</Profiles>");
+        LogCapture log;
+        restart();
+        EXPECT_EQ(props<int>()["coins"], 2);
+        EXPECT_EQ(log.count("(WW)"), 1) << log.text();
+        EXPECT_TRUE(log.contains("whose file does not exist; the only profile file, 00000001.xml, is used."))
+            << log.text();
+        EXPECT_EQ(profile->getCurrentProfileId(), "00000001");
+        crash();
+        restart();
+        EXPECT_EQ(props<int>()["coins"], 2);
+        EXPECT_NE(content("profiles.xml").find("ID=\"1\""), std::string::npos) << content("profiles.xml");
+        crash();
+    }
+
+    // With two candidate files none is taken.
+    fs::remove_all(folders.documents());
+    fs::create_directories(folders.documents());
+    makeSavedProfile();
+    writeScrambled("00000007.xml", std::string(kDecl) + "<props>\n<p n=\"coins\" v=\"7\" t=\"Int\" />\n</props>");
+    writeScrambled("profiles.xml", std::string(kDecl) + "<Profiles NextID=\"9\" CurrentUser=\"user\" >\n"
+                                       "<Profile Name=\"user\" ID=\"5\" />\n</Profiles>");
+    LogCapture log;
+    restart();
+    EXPECT_TRUE(props<int>().empty());
+    EXPECT_EQ(log.count("(WW)"), 1) << log.text();
+    EXPECT_TRUE(log.contains("whose file does not exist; the profile starts without stored values.")) << log.text();
+}
+
 TEST_F(ProfileTest, TruncatedScrambledFileRecoversFromTheBackup)
 {
     makeSavedProfile();
@@ -563,6 +671,8 @@ TEST_F(ProfileTest, InterruptedSaveLeavesThePreviousVersion)
     crash();
 
     // Stopped in the middle of writing the temporary file.
+    EXPECT_FALSE(onDisk("00000001.xml.tmp")) << "removed at the start";
+    writeScrambled("00000001.xml.tmp", newer);
     fs::resize_file(disk("00000001.xml.tmp"), fs::file_size(disk("00000001.xml.tmp")) / 2);
     restart();
     EXPECT_EQ(props<int>()["coins"], 2);

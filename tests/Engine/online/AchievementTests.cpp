@@ -257,6 +257,37 @@ TEST_F(AchievementTest, AchievementIdsComeFromTheNotificationsDocument)
     EXPECT_TRUE(g_achievements_system->getAchievementIds().empty());
 }
 
+TEST_F(AchievementTest, ItemsWithoutANameGiveNoProfileProperty)
+{
+    // The notification items of the game's own list name no achievement.
+    const std::string text = "<notifications><items><item kind=\"0\"/><item name=\"veteran\"/><item/></items>"
+                             "</notifications>";
+    cXML xml(text.c_str(), static_cast<int>(text.size()));
+    g_achievements_system->loadAchievementIds(&xml);
+    startProfile();
+    g_achievements_system->sync();
+    EXPECT_EQ(progress().count(""), 0u);
+    EXPECT_EQ(progress().at("veteran"), 0u);
+
+    // An empty name already in a profile is not written back.
+    progress()[""] = 0;
+    profile->save();
+    ASSERT_TRUE(fs::exists(folders.documents() + "/00000001.xml"));
+    profile->setSaveSuppressed(true);
+    profile.reset();
+    progress().clear();
+    startProfile();
+    EXPECT_EQ(progress().count(""), 0u);
+}
+
+TEST_F(AchievementTest, AStrayTemporaryOfTheStandInsFileIsRemovedWhenTheFileIsRead)
+{
+    writeWholeFile(filePath() + ".tmp", "gamecenter 1\nhalf a rec");
+    createController();
+    EXPECT_FALSE(fs::exists(filePath() + ".tmp"));
+    EXPECT_TRUE(log.contains("Removed the stale temporary file")) << log.text();
+}
+
 TEST_F(AchievementTest, TheViewOpensOnlyForAnAuthenticatedPlayer)
 {
     createController();

@@ -524,6 +524,83 @@ TEST_F(Level, AWonMissionPaysStarsAndEndsInTheWonDialogAfterTheCollection)
                                                     game.m_shownResults.spent + game.m_shownResults.saved);
 }
 
+TEST_F(Level, AWinCreditedInOneSaveRemovesItsResumeFileAndAMarkedFileIsNeverResumed)
+{
+    cGame& game = start();
+    game.setPaused(false);
+    ASSERT_TRUE(game.startWave(game.getWorld()->getWaveCount() - 1));
+    ASSERT_TRUE(hasResumeGame());
+    game.getEnemyManager()->clear();
+    game.setState(cGame::STATE_WAVE_END);
+    // What the first save of the win wrote: the medal, the mission's stars,
+    // the notice's stars and the mark, all at once.
+    struct sFirstSave {
+        int saves = 0;
+        int32_t medal = -1, worldStars = -1, balance = -1, mark = -1;
+        bool resumeFile = false;
+        void onSaved(void*)
+        {
+            if (saves++ != 0)
+                return;
+            medal = cGameState::getInt("world_100_mission_0_state", -1);
+            worldStars = cGameState::getInt("world_100_stars", -1);
+            balance = cGameState::getInt("shop_money", -1);
+            mark = cGameState::getInt("resume_game_won", -1);
+            resumeFile = Engine::iFileManager::m_this->exists(getResumeGamePath());
+        }
+    } first;
+    Engine::cProfile::m_this->getSavedSignal().attach(&first, &sFirstSave::onSaved);
+    const int32_t stars = state->getStars();
+    game.finishWave(1.0f / 60);
+    Engine::cProfile::m_this->getSavedSignal().remove(&first, &sFirstSave::onSaved);
+    EXPECT_FALSE(hasResumeGame()) << "gone with the win, before the collection";
+    EXPECT_EQ(cGameState::getInt("resume_game_won", -1), 0);
+    ASSERT_GE(first.saves, 1);
+    EXPECT_EQ(first.medal, 4);
+    EXPECT_EQ(first.worldStars, 150);
+    EXPECT_EQ(first.balance, state->getStars());
+    EXPECT_GT(first.balance, stars + 150) << "the mission's stars and the notice's";
+    EXPECT_EQ(first.mark, 1);
+    EXPECT_TRUE(first.resumeFile) << "removed only after the credit is on the disk";
+
+    // A file left beside a credited win (the program stopped before its
+    // removal) is deleted, not resumed.
+    const std::vector<uint8_t> level = levelBlock(0, 2, -1.0f, 1.0f, -1.0f, 1.0f, 0);
+    std::vector<uint8_t> bytes = bytesOf({11200, 100, 0});
+    bytes.insert(bytes.end(), level.begin(), level.end());
+    const std::vector<uint8_t> s = bytesOf({1, 2, 3, 4});
+    bytes.insert(bytes.end(), s.begin(), s.end());
+    writeResume(bytes);
+    markResumeGameWon();
+    LogCapture log;
+    ASSERT_TRUE(game.startMission(0));
+    EXPECT_EQ(game.getWorld()->getCurrentWave(), 0);
+    EXPECT_FALSE(hasResumeGame());
+    EXPECT_TRUE(log.contains("is of a mission that was won and credited; it is deleted.")) << log.text();
+    EXPECT_EQ(cGameState::getInt("resume_game_won", -1), 0);
+}
+
+TEST_F(Level, AnEmptyOrCutResumeFileIsLoggedForWhatItIs)
+{
+    cGame& game = start();
+    struct sCase {
+        std::vector<uint8_t> bytes;
+        const char* line;
+    } cases[] = {
+        {{}, "(WW) cGame: the resume file is not used, it is empty; it is deleted."},
+        {bytesOf({11200}), "(WW) cGame: the resume file is not used, it is damaged: its 4 bytes end inside the header"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        writeResume(c.bytes);
+        LogCapture log;
+        ASSERT_TRUE(game.startMission(0));
+        EXPECT_FALSE(hasResumeGame());
+        EXPECT_TRUE(log.contains(c.line)) << log.text();
+        EXPECT_FALSE(log.contains("another mission")) << log.text();
+    }
+}
+
 TEST_F(Level, DefeatCollectsForOneFrameThenShowsTheLostDialog)
 {
     cGame& game = start();

@@ -14,6 +14,7 @@
 #include "system/particles/cExplodingManager.h"
 
 #include "SparkParticles/SparkParticles.h"
+#include "external/Spark/Particles/CRandom.h"
 
 #include "support/LogCapture.h"
 
@@ -832,6 +833,8 @@ class GameEffects : public ParticleManager {
 protected:
     GameEffects()
     {
+        // The kit's generator starts from the clock: a fixed seed plays the same particles every run.
+        Engine::GetRandom().Seed(20131);
         m_width = 256;
         m_height = 192;
         m_files.clear();
