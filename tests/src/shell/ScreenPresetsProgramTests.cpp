@@ -138,19 +138,18 @@ void expectCentred(const sShot& shot, const std::pair<float, float>& extent, flo
     EXPECT_NEAR(extent.second - extent.first, width, 8.0f) << what;
 }
 
-// tools/uiart: the menu's stone buttons and the dialog panel's fill (the
-// pause menu's is 390 units wide, its box less the rims).
+// tools/uiart: the menu's stone buttons, the emblem's rim and the dialog
+// panel's fill (the pause menu's is 390 units wide, its box less the rims).
 bool stoneButton(int p)
 {
     const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
     return r > 130 && r - g > 40 && g - b > 25 && b < 90;
 }
-const int kPanelFill = 0xecdeba;
-// tools/suppliesart: the supply tiles (in the level's check).
-// tools/menuart: the emblem's rim, the world icons, the mission frames
-// (open, locked), the first comics frame; tools/menuart/shopart.py: the
-// top of the shop's title bar.
 const int kEmblemRim = 0xe6be46;
+const int kPanelFill = 0xecdeba;
+// tools/menuart: the world icons, the mission frames (open, locked), the
+// first comics frame; tools/menuart/shopart.py: the top of the shop's title
+// bar. The supply tiles of tools/suppliesart are matched in the level's check.
 const int kWorlds[] = {0x46aa46, 0xaad2f0, 0x966e46, 0x9650c8, 0xc83c3c, 0xf0962a};
 const int kOpen = 0x286ee6, kLocked = 0x808080;
 const int kComics = 0xdc288c;
