@@ -780,7 +780,9 @@ void cGame::drawSupplyRing(int control)
     const gfxSprite* sprite = button ? button->getCurrentSprite() : nullptr;
     if (!sprite)
         return;
-    const Engine::cVector2 at = button->getPosition();
+    // Round the button where it is drawn: its position through its anchor.
+    Engine::cVector2 at = button->getPosition();
+    sprite->applyAnchor(at);
     const float cx = at.x + static_cast<float>(sprite->getDrawWidth()) * 0.5f;
     const float cy = at.y + static_cast<float>(sprite->getDrawHeight()) * 0.5f;
     const float half = static_cast<float>(m_ringDot->getDrawWidth()) * 0.5f;

@@ -107,6 +107,9 @@ MENU_REGIONS = {
     "menu/check_off": (368, 192, 36, 36),
     "menu/check_on": (408, 192, 36, 36),
     "menu/emblem": (0, 240, 160, 176),
+    "menu/moregames_out": (176, 240, 176, 48),
+    "menu/moregames_pressed": (176, 288, 176, 48),
+    "menu/moregames_disabled": (176, 336, 176, 48),
 }
 
 STONE_TOP = (214, 150, 64)
@@ -299,6 +302,16 @@ def draw_menu_atlas():
     x, y, w, _ = MENU_REGIONS["menu/check_on"]
     draw_check(c, x, y, w, True)
     draw_emblem(c, *MENU_REGIONS["menu/emblem"])
+    # The more-games button: a green plate with a row of three game tiles on the left.
+    looks = {"out": ((96, 184, 96), (40, 120, 56), (14, 50, 20), (190, 240, 190)),
+             "pressed": ((34, 100, 44), (56, 140, 70), (10, 36, 14), (60, 120, 70)),
+             "disabled": ((170, 166, 160), (120, 118, 114), (70, 70, 70), (210, 210, 206))}
+    for state, (top, bottom, outline, shine) in looks.items():
+        x, y, w, h = MENU_REGIONS["menu/moregames_" + state]
+        draw_plate(c, x, y, w, h, top, bottom, outline, shine, radius=12)
+        tiles = ((230, 80, 60), (250, 200, 60), (70, 140, 230)) if state != "disabled" else ((200, 200, 200),) * 3
+        for i, colour in enumerate(tiles):
+            c.rect(x + 14 + i * 9, y + 17, 7, 14, colour)
     return c
 
 

@@ -50,8 +50,8 @@ TEST_F(MapProgramTest, FromTheMainMenuOverTheMapIntoTheLevel)
     ASSERT_FALSE(HasFatalFailure());
     // World 100's icon (green) on the left of the first page, its stars text
     // "12/..." in yellow under it.
-    EXPECT_TRUE(nearRgb(pixelAt(worlds, 1024, 192, 384), 0x46aa46, 6));
-    EXPECT_GT(countNear(worlds, 1024, 140, 440, 245, 480, 0xffe08a, 30), 30);
+    EXPECT_TRUE(nearRgb(pixelAt(worlds, 1024, 112, 384), 0x46aa46, 6));
+    EXPECT_GT(countNear(worlds, 1024, 60, 440, 165, 480, 0xffe08a, 30), 30);
 
     // Each button mostly in its state colour (its 80 x 80 face less the
     // number and, on the fourth, the marker's glints).

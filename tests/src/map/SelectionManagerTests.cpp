@@ -173,7 +173,7 @@ TEST_F(SelectionManager, EachViewAnswersItsButtonsAndTheBackKey)
 
     // A tap on world 100 opens its missions; back returns to the worlds.
     result = 0;
-    tap(192, 384, [&] { result = std::max(result, step()); });
+    tap(112, 384, [&] { result = std::max(result, step()); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(map.currentView(), cSelectionManager::kMissions);
     EXPECT_EQ(cApp::m_gameState->m_lastWorld, worldIndex(100));
@@ -183,7 +183,7 @@ TEST_F(SelectionManager, EachViewAnswersItsButtonsAndTheBackKey)
     EXPECT_TRUE(reports->has("tap_missions_back"));
 
     // A button pressed in the frame wins over the back key, which stays set.
-    tap(192, 384, [&] { step(); });
+    tap(112, 384, [&] { step(); });
     ASSERT_EQ(map.currentView(), cSelectionManager::kMissions);
     touch->press({912, 728});
     touch->frame();

@@ -86,7 +86,7 @@ TEST_F(WorldSelector, PagesOfThreeWithTheStoredPageLowered)
     EXPECT_TRUE(row.m_paged);
     ASSERT_NE(row.m_pageMarker, nullptr);
     EXPECT_EQ(row.m_slide->m_currentPage, 1);
-    EXPECT_EQ(row.m_slide->m_pageWidth, 960);
+    EXPECT_EQ(row.m_slide->m_pageWidth, 1200);
     // Stars: "%d/%d" with the profile's stars and the sum of the first
     // finish values of the world's missions.
     cGameState::setInt("world_100_stars", 12);
@@ -119,12 +119,12 @@ TEST_F(WorldSelector, StatesFromTheEdition)
 TEST_F(WorldSelector, ATapAnswersByTheKindOfWorld)
 {
     cWorldSelector& row = make();
-    // Page 0: worlds 100, 200 and the comics at 192, 512 and 832.
+    // Page 0: worlds 100, 200 and the comics at 112, 512 and 912.
     EXPECT_EQ(tapAt(512, 384), 1);
     EXPECT_EQ(cApp::m_gameState->m_lastWorld, worldIndex(200));
     EXPECT_EQ(row.m_selectedWorld, worldIndex(200));
     EXPECT_TRUE(reports->has("tap_world"));
-    EXPECT_EQ(tapAt(832, 384), 3);
+    EXPECT_EQ(tapAt(912, 384), 3);
     EXPECT_EQ(cApp::m_gameState->m_lastWorld, worldIndex(900));
     // Between the icons: nothing.
     EXPECT_EQ(tapAt(352, 384), 0);
@@ -137,13 +137,13 @@ TEST_F(WorldSelector, ASurvivalWorldWithoutNetworkStaysAndTellsSo)
     cGameState::setInt("last_selected_page", 1);
     cWorldSelector& row = make();
     ASSERT_EQ(row.m_slide->m_currentPage, 1);
-    // Page 1: worlds 500, 700 and the survival world at 832.
+    // Page 1: worlds 500, 700 and the survival world at 912.
     network->up = false;
-    EXPECT_EQ(tapAt(832, 384), 0);
+    EXPECT_EQ(tapAt(912, 384), 0);
     EXPECT_EQ(cApp::m_gameState->m_lastWorld, worldIndex(800));
     EXPECT_EQ(cGameState::getInt("last_selected_page", -1), 1);
     network->up = true;
-    EXPECT_EQ(tapAt(832, 384), 2);
+    EXPECT_EQ(tapAt(912, 384), 2);
     delete cApp::m_tournamentEvents;
     cApp::m_tournamentEvents = nullptr;
 }
@@ -182,7 +182,7 @@ TEST_F(WorldSelectorGap, EachIconKeepsItsWorldIndex)
     // The second icon in the row is the comics world (index 2), not world 200.
     EXPECT_EQ(tapAt(512, 384), 3);
     EXPECT_EQ(cApp::m_gameState->m_lastWorld, 2);
-    EXPECT_EQ(tapAt(192, 384), 1);
+    EXPECT_EQ(tapAt(112, 384), 1);
     EXPECT_EQ(cApp::m_gameState->m_lastWorld, 0);
 }
 

@@ -1,0 +1,330 @@
+// Every screen on every device preset: one scripted headless run per screen
+// and preset (tests/scripts/presets_*.script), its screenshots checked for a
+// black band at either side, the main widgets' centre against the screen's
+// and nothing of a next page or a neighbouring world inside the screen.
+
+#include "src/ProgramRun.h"
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <tuple>
+
+namespace {
+
+using namespace program_test;
+
+struct sPreset {
+    const char* name;
+    int width, height; // framebuffer pixels, landscape
+};
+
+const sPreset kPresets[] = {{"iphone4", 960, 640},
+                            {"iphone5", 1136, 640},
+                            {"iphone6plus", 2208, 1242},
+                            {"ipad", 1024, 768},
+                            {"ipad-retina", 2048, 1536}};
+
+// The layout is 768 units high on every preset (sys/constants.xml); the
+// width follows the framebuffer's aspect.
+float unitScale(const sPreset& preset) { return static_cast<float>(preset.height) / 768.0f; }
+int unitWidth(const sPreset& preset) { return static_cast<int>(static_cast<float>(preset.width) / unitScale(preset)); }
+
+// A script X in layout units: "cN" from the screen's centre, "rN" from its
+// right edge, a plain number from the left.
+int unitX(const std::string& word, int units)
+{
+    if (word[0] == 'c')
+        return units / 2 + std::stoi(word.substr(1));
+    if (word[0] == 'r')
+        return units + std::stoi(word.substr(1));
+    return std::stoi(word);
+}
+
+// The script in the preset's framebuffer pixels, its screenshots named after
+// the preset in the test output folder.
+std::string scriptFor(const std::string& text, const sPreset& preset, const std::string& outputs)
+{
+    std::istringstream in(text);
+    std::ostringstream out;
+    std::string line;
+    const float scale = unitScale(preset);
+    while (std::getline(in, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string frame, verb, x, y;
+        words >> frame >> verb;
+        if (verb == "down" || verb == "move" || verb == "up") {
+            words >> x >> y;
+            out << frame << ' ' << verb << ' ' << std::lround(static_cast<float>(unitX(x, unitWidth(preset))) * scale)
+                << ' ' << std::lround(static_cast<float>(std::stoi(y)) * scale) << '\n';
+        } else if (verb == "screenshot") {
+            words >> x;
+            std::string name = x.substr(x.rfind('/') + 1);
+            name.insert(name.size() - 4, std::string("_") + preset.name);
+            out << frame << " screenshot " << outputs << name << '\n';
+        } else {
+            out << line << '\n';
+        }
+    }
+    return out.str();
+}
+
+// A screenshot with the preset's layout units.
+struct sShot {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    float scale = 1.0f;
+    int units = 0;
+};
+
+using Match = std::function<bool(int)>;
+
+Match near(int rgb, int tolerance)
+{
+    return [rgb, tolerance](int pixel) { return nearRgb(pixel, rgb, tolerance); };
+}
+
+// The horizontal extent in layout units (first, one past the last) of the
+// matching pixels in the rows y0 to y1 (units), within "half" units of the
+// screen's centre; (-1, -1) when none match.
+std::pair<float, float> span(const sShot& shot, const Match& match, int y0, int y1, int half = 100000)
+{
+    int first = -1, last = -1;
+    const int rowEnd = std::min(shot.height, static_cast<int>(static_cast<float>(y1) * shot.scale));
+    const int x0 = std::max(0, static_cast<int>(static_cast<float>(shot.units / 2 - half) * shot.scale));
+    const int x1 = std::min(shot.width, static_cast<int>(static_cast<float>(shot.units / 2 + half) * shot.scale));
+    for (int y = static_cast<int>(static_cast<float>(y0) * shot.scale); y < rowEnd; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (match(pixelAt(shot.rgba, shot.width, x, y))) {
+                if (first < 0 || x < first)
+                    first = x;
+                last = std::max(last, x);
+            }
+    if (first < 0)
+        return {-1.0f, -1.0f};
+    return {static_cast<float>(first) / shot.scale, static_cast<float>(last + 1) / shot.scale};
+}
+
+int count(const sShot& shot, const Match& match)
+{
+    int n = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (match(pixelAt(shot.rgba, shot.width, x, y)))
+                ++n;
+    return n;
+}
+
+// Nothing black along either side: the screen's clear colour shows where no
+// background covers it.
+void expectNoBlackBands(const sShot& shot)
+{
+    const Match black = near(0x000000, 8);
+    for (int x0 : {0, shot.width - 4}) {
+        int blacks = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = x0; x < x0 + 4; ++x)
+                if (black(pixelAt(shot.rgba, shot.width, x, y)))
+                    ++blacks;
+        EXPECT_LT(blacks, shot.height * 4 / 20) << "black band at x " << x0;
+    }
+}
+
+// A widget whole (its width) and centred on the screen, within 4 units.
+void expectCentred(const sShot& shot, const std::pair<float, float>& extent, float width, const char* what)
+{
+    ASSERT_GE(extent.first, 0.0f) << what << " not found";
+    EXPECT_NEAR((extent.first + extent.second) / 2.0f, static_cast<float>(shot.units) / 2.0f, 4.0f) << what;
+    EXPECT_NEAR(extent.second - extent.first, width, 8.0f) << what;
+}
+
+// tools/uiart: the menu's stone buttons, the emblem's rim and the dialog
+// panel's fill (the pause menu's is 390 units wide, its box less the rims).
+bool stoneButton(int p)
+{
+    const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r > 130 && r - g > 40 && g - b > 25 && b < 90;
+}
+const int kEmblemRim = 0xe6be46;
+const int kPanelFill = 0xecdeba;
+// tools/menuart: the world icons, the mission frames (open, locked), the
+// first comics frame; tools/menuart/shopart.py: the top of the shop's title
+// bar. The supply tiles of tools/suppliesart are matched in the level's check.
+const int kWorlds[] = {0x46aa46, 0xaad2f0, 0x966e46, 0x9650c8, 0xc83c3c, 0xf0962a};
+const int kOpen = 0x286ee6, kLocked = 0x808080;
+const int kComics = 0xdc288c;
+const int kShopTitle = 0x465c46;
+
+struct sScreen {
+    const char* name;
+    const char* script;
+    bool level;         // the level's profile: supply charges, hints shown
+    const char* report; // an event the run reports, or null
+    std::vector<std::pair<const char*, std::function<void(const sShot&)>>> shots;
+};
+
+const std::vector<sScreen>& screens()
+{
+    static const std::vector<sScreen> table = {
+        {"menu",
+         "presets_menu.script",
+         false,
+         nullptr,
+         {{"presets_menu",
+           [](const sShot& shot) {
+               // "Survival", the middle of the three stone buttons.
+               expectCentred(shot, span(shot, stoneButton, 405, 450), 256.0f, "the survival button");
+           }}}},
+        {"map",
+         "presets_map.script",
+         false,
+         "\"event\":\"tap_world\"",
+         {{"presets_worlds",
+           [](const sShot& shot) {
+               // The first page: worlds 100 and 200 and the comics, the middle
+               // one centred, the outer ones whole; nothing of the second page.
+               const auto middle = span(shot, near(kWorlds[1], 8), 250, 500);
+               ASSERT_GE(middle.first, 0.0f);
+               EXPECT_NEAR((middle.first + middle.second) / 2.0f, static_cast<float>(shot.units) / 2.0f, 4.0f);
+               const auto left = span(shot, near(kWorlds[0], 8), 250, 500);
+               const auto right = span(shot, near(kWorlds[5], 8), 250, 500);
+               ASSERT_GE(left.first, 0.0f);
+               ASSERT_GE(right.first, 0.0f);
+               EXPECT_GT(left.first, 1.0f);
+               EXPECT_LT(right.second, static_cast<float>(shot.units) - 1.0f);
+               EXPECT_NEAR(left.second - left.first, right.second - right.first, 4.0f);
+               for (int world : {kWorlds[2], kWorlds[3], kWorlds[4]})
+                   EXPECT_EQ(count(shot, near(world, 8)), 0) << std::hex << world;
+           }},
+          {"presets_missions",
+           [](const sShot& shot) {
+               // Four whole columns 200 apart of 80-unit faces, centred; no
+               // button of the second page.
+               const Match frames = [](int p) { return nearRgb(p, kOpen, 6) || nearRgb(p, kLocked, 6); };
+               expectCentred(shot, span(shot, frames, 100, 700), 680.0f, "the mission grid");
+           }}}},
+        {"comics",
+         "presets_comics.script",
+         false,
+         nullptr,
+         {{"presets_comics",
+           [](const sShot& shot) {
+               // The frame covers the screen to its top corners.
+               EXPECT_TRUE(nearRgb(pixelAt(shot.rgba, shot.width, 2, 2), kComics, 6));
+               EXPECT_TRUE(nearRgb(pixelAt(shot.rgba, shot.width, shot.width - 3, 2), kComics, 6));
+           }}}},
+        {"shop",
+         "presets_shop.script",
+         false,
+         "\"event\":\"tap_shop_in_worlds_list\"",
+         {{"presets_shop",
+           [](const sShot& shot) {
+               expectCentred(shot, span(shot, near(kShopTitle, 10), 80, 92), 256.0f, "the shop's title bar");
+           }}}},
+        {"options",
+         "presets_options.script",
+         false,
+         "\"event\":\"tap_options_in_mainmenu\"",
+         {{"presets_options",
+           [](const sShot& shot) {
+               // The close button, the page's main one, inside the panel (the
+               // torches burn beside it; the tiled panel is drawn a few units
+               // narrower than its box).
+               expectCentred(shot, span(shot, stoneButton, 550, 590, 290), 256.0f, "the close button");
+           }}}},
+        {"moregames",
+         "presets_moregames.script",
+         false,
+         "\"event\":\"tap_moregames_in_mainmenu\"",
+         {{"presets_moregames",
+           [](const sShot& shot) {
+               // Three games 400 apart, their 160-unit emblems whole and
+               // centred; nothing of the second page.
+               expectCentred(shot, span(shot, near(kEmblemRim, 10), 250, 450), 960.0f, "the games");
+           }}}},
+        {"level",
+         "presets_level.script",
+         true,
+         nullptr,
+         {{"presets_level",
+           [](const sShot& shot) {
+               // The four supply buttons stand in a column 8 units inside the
+               // right edge: their dark blue tiles from 72 to 8 units before it.
+               const Match tile = [](int p) {
+                   const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                   return r < 64 && std::abs(r - g) < 4 && b - r >= 10 && b - r <= 24;
+               };
+               const auto column = span(shot, tile, 200, 492);
+               ASSERT_GE(column.first, 0.0f);
+               EXPECT_NEAR(column.first, static_cast<float>(shot.units) - 72.0f, 4.0f);
+               EXPECT_NEAR(column.second, static_cast<float>(shot.units) - 8.0f, 4.0f);
+           }},
+          {"presets_pause",
+           [](const sShot& shot) {
+               expectCentred(shot, span(shot, near(kPanelFill, 6), 100, 700), 390.0f, "the pause menu");
+           }}}},
+    };
+    return table;
+}
+
+class ScreenPresets : public ProgramTest, public ::testing::WithParamInterface<std::tuple<size_t, size_t>> {};
+
+TEST_P(ScreenPresets, ShowTheScreenWholeAndCentred)
+{
+    const sScreen& screen = screens()[std::get<0>(GetParam())];
+    const sPreset& preset = kPresets[std::get<1>(GetParam())];
+    if (screen.level) {
+        writeProfile(m_folders.documents(), {dailyPackToday(),
+                                             {"new_packs_already_shown", 1},
+                                             {"autorepairs", 3},
+                                             {"ressurections", 2},
+                                             {"securitystrikes", 2},
+                                             {"godhands", 2},
+                                             {"tutorial_already_shown", 0x1ff}});
+    } else {
+        dailyPackCollected();
+    }
+    const std::string text = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/" + screen.script);
+    ASSERT_FALSE(text.empty()) << screen.script;
+    const std::string script =
+        writeWholeFile(m_folders.root() + "/" + screen.script, scriptFor(text, preset, outputFolder()));
+    auto args = baseArgs();
+    args.insert(args.end(), {"--headless", "--device", preset.name, "--fixed-dt", "0.0166667", "--seed", "1",
+                             "--script", script});
+    Program program(args, m_folders.root() + "/run.log");
+    ASSERT_TRUE(program.started());
+    ASSERT_EQ(program.wait(std::chrono::seconds(120)), 0) << program.log();
+    if (screen.report) {
+        const std::string report = readWholeFile(m_folders.documents() + "/report.log");
+        EXPECT_NE(report.find(screen.report), std::string::npos) << screen.report;
+    }
+
+    for (const auto& [name, check] : screen.shots) {
+        SCOPED_TRACE(name);
+        sShot shot;
+        const std::string file = outputFolder() + name + "_" + preset.name + ".png";
+        ASSERT_TRUE(readPng(file, shot.width, shot.height, shot.rgba)) << file;
+        ASSERT_EQ(shot.width, preset.width);
+        ASSERT_EQ(shot.height, preset.height);
+        shot.scale = unitScale(preset);
+        shot.units = unitWidth(preset);
+        expectNoBlackBands(shot);
+        check(shot);
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info)
+{
+    std::string name = std::string(screens()[std::get<0>(info.param)].name) + "_" + kPresets[std::get<1>(info.param)].name;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenPresets,
+                         ::testing::Combine(::testing::Range<size_t>(0, screens().size()),
+                                            ::testing::Range<size_t>(0, std::size(kPresets))),
+                         caseName);
+
+} // namespace
