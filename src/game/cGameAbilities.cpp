@@ -732,10 +732,11 @@ bool cGame::startNewPacksTutorial()
 
 namespace {
 
-// The mission of the seasonal figure.
+// The mission of the seasonal figure: mission 1 of world number 100, as the
+// world notifications count it.
 bool isSeasonalMission(const cGameState* state)
 {
-    return state && state->m_lastMission == 0 && cWorld::getWorldNumber(state->m_lastWorld) == 100;
+    return state && state->isFirstMission();
 }
 
 } // namespace

@@ -48,6 +48,7 @@ protected:
         // A played profile: no tutorials in the way.
         cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff);
         cApp::m_gameState->tutorials()->loadState();
+        cApp::m_gameState->m_lastMission = m_mission;
         m_game = std::make_unique<cGame>();
         ASSERT_TRUE(m_game->loadLevel());
         m_game->m_sounds = m_sounds.get();
@@ -61,6 +62,8 @@ protected:
         m_tree.reset();
         level_test::LevelScreen::TearDown();
     }
+    // The mission of world 100 the level plays.
+    int m_mission = 0;
     // A tower of kind 0 on the n-th tower place from the left.
     cTowerBase* addTower(int n) { return level_test::addTowerOnFreePlace(*m_game, m_tree->getNode(0), n); }
     void run(float seconds, float dt = 1.0f / 30)
@@ -424,11 +427,13 @@ void switchSeasonOn(TempFolders& folders)
     folders.writeDocumentsFile(std::string("brickguard/") + cEvilView::kFileName, xml);
 }
 
+// Mission 1 of world 100, the seasonal figure's.
 class SeasonOn : public Abilities {
 protected:
     void SetUp() override
     {
         switchSeasonOn(folders);
+        m_mission = 1;
         Abilities::SetUp();
     }
 };

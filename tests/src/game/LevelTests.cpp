@@ -1042,7 +1042,8 @@ namespace {
 
 // The file lies there before the level starts, as after leaving a mission in
 // a wave: the start reads it, and the supplies it recorded run on and end
-// when their time is up; the seasonal figure it recorded shows again.
+// when their time is up; the seasonal figure it recorded shows again on its
+// own mission only.
 TEST_F(Level, TheStartReadsTheResumeFileAndItsRunningSuppliesEndOnTime)
 {
     cGameState::setInt("autorepairs", 3);
@@ -1051,7 +1052,7 @@ TEST_F(Level, TheStartReadsTheResumeFileAndItsRunningSuppliesEndOnTime)
     const std::vector<uint8_t> bar = barBlock();
     m_game.reset();
     const auto writeFile = [&](int halloween) {
-        std::vector<uint8_t> bytes = bytesOf({11200, 100, 0});
+        std::vector<uint8_t> bytes = bytesOf({11200, 100, state->m_lastMission});
         const std::vector<uint8_t> level = levelBlock(0, 1, 4.0f, 20.0f, 3.0f, 15.0f, halloween);
         bytes.insert(bytes.end(), level.begin(), level.end());
         const std::vector<uint8_t> statistic = bytesOf({500, 0, 20, 0});
@@ -1060,6 +1061,8 @@ TEST_F(Level, TheStartReadsTheResumeFileAndItsRunningSuppliesEndOnTime)
         writeResume(bytes);
     };
 
+    // The figure's mission: mission 1 of world 100.
+    state->m_lastMission = 1;
     writeFile(1);
     {
         cGame& game = start();
@@ -1070,10 +1073,11 @@ TEST_F(Level, TheStartReadsTheResumeFileAndItsRunningSuppliesEndOnTime)
         m_game.reset();
     }
 
-    writeFile(0);
+    state->m_lastMission = 0;
+    writeFile(1);
     cGame& game = start();
     ASSERT_EQ(game.getWorld()->getCurrentWave(), 1);
-    EXPECT_FALSE(game.m_halloweenActive);
+    EXPECT_FALSE(game.m_evilView && game.m_evilView->isActive()) << "another mission has no figure";
     EXPECT_FLOAT_EQ(game.m_autoRepairLeft, 4.0f);
     EXPECT_FLOAT_EQ(game.m_godHandLeft, 3.0f);
     EXPECT_TRUE(game.getTowersManager()->isAutoRepair());

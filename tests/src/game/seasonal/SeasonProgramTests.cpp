@@ -1,6 +1,6 @@
 // The level's seasonal choice and supplies played through the program: with
 // the event switched on in the writable folder, the figure appears at the
-// second wave of world 100's first mission; each choice starts one bonus or
+// second wave of mission 1 of world 100; each choice starts one bonus or
 // hazard, stores its number and credits its stars, and the level takes input
 // again once it has run. On a profile with charges the supply buttons show
 // and fire: the ring of a running supply, the strike and the god hand's kill.
@@ -62,7 +62,7 @@ protected:
 TEST_F(SeasonProgram, EachChoiceStartsOneKindThatEndsAndGivesTheLevelBack)
 {
     const sRun easy = play(false, "easy");
-    EXPECT_TRUE(inOrder(easy.log, {"(II) cApp: playing world 100 mission 0",
+    EXPECT_TRUE(inOrder(easy.log, {"(II) cApp: playing world 100 mission 1",
                                    "(II) cGame: the seasonal figure appears for wave 1", "halloween_figure.png",
                                    "(II) cGame: seasonal a0", "halloween_running.png",
                                    "(II) cGame: the level takes input again", "halloween_after.png"}))
