@@ -8,11 +8,15 @@
 // GALLIUM_NOOP=1 Mesa drops the draws below its GL front end, which leaves
 // our own work (update, queueing, batching) and the GL calls themselves.
 // "bullets", "emitters" (managed), "free" (free emitters) and "particles"
-// show that the scene stays the same size over the run; "calls" and
+// show that the scene stays the same size over the run, "paused" (0) and
+// "state" (0, play) that the fight runs; "calls" and
 // "indices" are the draw calls and vertex indices of one frame.
 // BM_LevelUpdateSweep runs the update over 100, 300, 1000 and 3000 units
 // with towers scaled alike (30 per 100 units) on the same mission;
-// "per_unit" is the update's main-thread time divided by the units.
+// "per_unit" is the update's main-thread time divided by the units. On the
+// one road the units stand closer the more there are, so every area hit
+// meets more of them: the hit and explosion effects ("emitters") grow
+// faster than the units.
 #include "shell/cApp.h"
 #include "state/cGameState.h"
 #include "cHeadlessContext.h"
