@@ -10,6 +10,7 @@
 #include "cGameConfig.h"
 #include "notifications/cNotification.h"
 #include "notifications/cPrizeBoxAdditionalContol.h"
+#include "notifications/cToolTip.h"
 #include "cProfile.h"
 #include "cProfileProperties.h"
 #include "store/cTransactions.h"
@@ -503,6 +504,8 @@ void cGameState::load()
 
     m_notifications->load();
     m_tutorials->reload();
+    if (cApp::m_toolTip)
+        cApp::m_toolTip->refreshShownFlags();
 
     if (cWorld::getWorldIndex(200) >= 0) {
         const int32_t boxes = getInt(formatProfileProperty(PP_PRIZE_BOX_COMPLETED_IN_WORLD_STATE, 200), 0);
@@ -692,6 +695,8 @@ void cGameState::onNewProfile()
         return;
     state->m_notifications->load();
     state->m_tutorials->reload();
+    if (cApp::m_toolTip)
+        cApp::m_toolTip->refreshShownFlags();
     state->newProfile();
     state->applyMissionCaps();
 }

@@ -1,6 +1,7 @@
 #include "cTowerBase.h"
 
 #include "game/cGame.h"
+#include "game/dialogs/cGetMoneyLives.h"
 #include "TowerEffects.h"
 #include "cBulletsManager.h"
 #include "cNode.h"
@@ -452,9 +453,10 @@ void cTowerBase::repair(float amount, bool uncounted)
         return;
     const float price = static_cast<float>(m_node->getRepairPrice(m_level));
     amount = std::min(amount, price);
-    // The level's repair money of the wave is counted by the level once it
-    // keeps one; uncounted repairs are the partner's.
-    (void)uncounted;
+    // Uncounted repairs are the partner's.
+    if (!uncounted)
+        if (cGame* game = cGame::get())
+            game->addRepairMoney(static_cast<int>(amount));
     const float old = m_health;
     const float full = getFullHealth();
     if (price > 0.0f)
@@ -563,7 +565,9 @@ int cTowerBase::getUpgradePrice(int branch, bool& inStars) const
         return price;
     inStars = true;
     // Money per star of the exchange dialog; 1 until that dialog exists.
-    const float rate = 1.0f;
+    float rate = cGetMoneyLives::getMoneyPerStar();
+    if (!(rate > 0.0f))
+        rate = 1.0f;
     return std::max(1, static_cast<int>((static_cast<float>(price) + rate - 1.0f) / rate));
 }
 

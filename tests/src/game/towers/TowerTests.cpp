@@ -4,6 +4,7 @@
 
 #include "TowersFixture.h"
 
+#include "game/dialogs/cGetMoneyLives.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "system/effects/cBurn.h"
 #include "system/effects/cDampedSinEffect.h"
@@ -118,6 +119,8 @@ TEST_F(Tower, SellRepairAndHealthShareOneMoneyTable)
 TEST_F(Tower, AnUnreadyUpgradeCostsAtLeastOneStar)
 {
     startTowers();
+    // Money per star of the exchange; the level's own sets it to its "btn_money_0" rate.
+    cGetMoneyLives::setMoneyPerStar(10.0f);
     node.m_repairPrice = {20, 20, 20};
     struct sCase {
         std::array<int32_t, 3> prices;
@@ -128,9 +131,10 @@ TEST_F(Tower, AnUnreadyUpgradeCostsAtLeastOneStar)
     };
     const sCase cases[] = {
         {{0, 0, 0}, false, false, 1, true},
-        {{10, 25, 30}, false, false, 25, true},
+        {{10, 25, 30}, false, false, 3, true},
+        {{10, 20, 30}, false, false, 2, true},
         {{10, 25, 30}, true, false, 25 + 10, false},
-        {{10, 25, 30}, true, true, 25 + 10, true},
+        {{10, 25, 30}, true, true, 4, true},
     };
     for (const sCase& c : cases) {
         node.m_price = c.prices;
