@@ -277,6 +277,8 @@ bool cToolTip::update(float dt)
             back->setPointUpDown(point, tip.width);
         back->setText(tip.text);
         back->setTip(request.tip);
+        // A balloon the level hid with the queue shows with the next hint.
+        back->m_visible = true;
         m_shown = true;
         m_touchSeen = false;
         m_minimumTime->restart();
