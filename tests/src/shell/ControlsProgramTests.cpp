@@ -91,6 +91,34 @@ TEST_F(ControlsProgram, TheAchievementsPageScrollsByDragAndFlick)
     EXPECT_GT(changed, 500);
 }
 
+TEST_F(ControlsProgram, TheUpgradeHintShowsItsTip)
+{
+    writeProfileAfterFirstRun({{"tower_0_level_0_max_sublevel", 2}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string pack = std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/";
+    std::string tree = readWholeFile(pack + "towers_hierarchy.xml");
+    const std::string experience = "experience=\"60,120,200\"";
+    const size_t at = tree.find(experience);
+    ASSERT_NE(at, std::string::npos) << "the machine gun's experience";
+    tree.replace(at, experience.size(), "experience=\"0,0,0\"");
+    std::string missions = readWholeFile(pack + "missions/world_100.xml");
+    const std::string money = "money_start=\"300\"";
+    const size_t start = missions.find(money);
+    ASSERT_NE(start, std::string::npos);
+    missions.replace(start, money.size(), "money_start=\"3000\"");
+    const std::string root = m_folders.documents() + "/brickguard/game/";
+    writeWholeFile(root + "towers_hierarchy.xml", tree);
+    writeWholeFile(root + "missions/world_100.xml", missions);
+
+    const std::string log = run("upgrade_hint.script");
+    EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", "upgrade_hint.png"})) << log;
+    std::vector<uint8_t> shot;
+    readShot("upgrade_hint.png", shot);
+    ASSERT_FALSE(HasFatalFailure());
+    // The balloon's cream fill (tools' tooltip art) near the gun at (160, 160).
+    EXPECT_GT(countNear(shot, 1024, 0, 60, 560, 360, 0xfff8dc, 6), 2000) << "no tip balloon\n" << log;
+}
+
 TEST_F(ControlsProgram, ADocumentsFolderThatCannotBeCreatedStopsTheStart)
 {
     const std::string file = writeWholeFile(m_folders.root() + "/plain", "x");
