@@ -107,8 +107,14 @@ def draw_digit(c, x0, y0, digit):
         "e": (left, mid, t, bottom - mid + t),
         "c": (right, mid, t, bottom - mid + t),
     }
+    if digit == 1:
+        # A lone segment reads as a bar: the one is a centred stem with a
+        # flag and a foot.
+        stem = (DIGIT_W - t) // 2
+        bars = {"s": (stem, top, t, bottom - top + t), "f": (stem - 4, top + 3, 4, t),
+                "d": (stem - 5, bottom, t + 10, t)}
     lit = set()
-    for s in SEGMENTS[digit]:
+    for s in (bars if digit == 1 else SEGMENTS[digit]):
         bx, by, bw, bh = bars[s]
         for y in range(by, by + bh):
             for x in range(bx, bx + bw):
