@@ -247,3 +247,24 @@ TEST_F(Font, AnOutlineDrawsARimAroundTheGlyphs)
     outlined.setAlpha(0.0f);
     EXPECT_EQ(rim(outlined).first, 0) << "the rim fades with the text";
 }
+
+// "=" is the coin that follows the money counts: a round glyph as tall as a
+// capital letter, not two bars.
+TEST_F(Font, TheEqualsSignIsTheCoin)
+{
+    for (const char* size : {"16", "32"}) {
+        SCOPED_TRACE(size);
+        const std::string name = std::string("fonts/sans") + size;
+        auto xml = parse("<text texture=\"" + name + ".png\" font=\"" + name +
+                         ".fnt\" localized=\"0\" position=\"80,60\" string=\"=\"/>");
+        gfxFont coin(xml.get());
+        drawFrame([&] { coin.draw(); });
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(litBounds(x0, y0, x1, y1));
+        const int width = x1 - x0, height = y1 - y0;
+        EXPECT_GE(height, static_cast<int>(coin.getLineHeight() * 0.5f)) << width << " x " << height;
+        EXPECT_LE(std::abs(width - height), 2) << "round: " << width << " x " << height;
+        // The middle of the coin is lit (its inner disc), beside the slot.
+        EXPECT_GT(pixel((x0 + x1) / 2 + std::max(1, width / 8), (y0 + y1) / 2).r, 100);
+    }
+}
