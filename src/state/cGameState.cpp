@@ -103,7 +103,8 @@ cGameState::cGameState()
     cWorld::loadWorldsInfo(this);
     m_tutorials = std::make_unique<cTutorialManager>();
     g_profile_changed_callback = &cGameState::onNewProfile;
-    newProfile();
+    // Defaults until the profile store is read: no profile is created here.
+    newProfile(false);
 }
 
 cGameState::~cGameState()
@@ -411,7 +412,7 @@ void cGameState::applyVolumes(float sound, float music)
     }
 }
 
-void cGameState::newProfile()
+void cGameState::newProfile(bool announce)
 {
     m_ownMoney.set(0);
     m_partnerMoney.set(0);
@@ -458,7 +459,8 @@ void cGameState::newProfile()
                                          static_cast<int>(cWorld::getWorldNumber(static_cast<int>(i)))),
                    config->getMissionCount(i));
 
-    Platform::log(" --- New profile has been created.");
+    if (announce)
+        Platform::log(" --- New profile has been created.");
 }
 
 void cGameState::load()
@@ -622,7 +624,8 @@ void cGameState::resetProfile()
 
     new cProfile(user.c_str());
     m_prizeBoxControl = std::make_unique<cPrizeBoxAdditionalContol>();
-    newProfile();
+    // The store's hook announced the new profile.
+    newProfile(false);
 
     setFloat(kMusic, music);
     setFloat(kSound, sound);
@@ -673,6 +676,24 @@ void cGameState::onSocialReward(int result, int kind)
     creditStars(amount);
 }
 
+namespace {
+
+// The store calls its hook when a profile opens (before any is read) and
+// when it creates one; only the second has an entry for the user already.
+bool profileCreated()
+{
+    const cProfile* profile = cProfile::m_this;
+    if (!profile)
+        return false;
+    try {
+        return !profile->getCurrentProfileId().empty();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void cGameState::onNewProfile()
 {
     cGameState* state = cApp::m_gameState;
@@ -680,7 +701,7 @@ void cGameState::onNewProfile()
         return;
     state->m_notifications->load();
     state->m_tutorials->reload();
-    state->newProfile();
+    state->newProfile(profileCreated());
     state->applyMissionCaps();
 }
 

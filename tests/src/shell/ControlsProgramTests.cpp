@@ -119,6 +119,26 @@ TEST_F(ControlsProgram, TheUpgradeHintShowsItsTip)
     EXPECT_GT(countNear(shot, 1024, 0, 60, 560, 360, 0xfff8dc, 6), 2000) << "no tip balloon\n" << log;
 }
 
+// The log says a profile was created once for a new profile, never for an
+// existing one.
+TEST_F(ControlsProgram, ANewProfileIsAnnouncedOnceAndAnExistingOneNever)
+{
+    const auto count = [](const std::string& log, const std::string& line) {
+        int n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size()))
+            ++n;
+        return n;
+    };
+    auto args = baseArgs();
+    args.insert(args.end(), {"--headless", "--device", "ipad", "--frames", "20"});
+    for (const int expected : {1, 0}) {
+        Program program(args, m_folders.root() + "/run" + std::to_string(expected) + ".log");
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.wait(), 0) << program.log();
+        EXPECT_EQ(count(program.log(), " --- New profile has been created."), expected) << program.log();
+    }
+}
+
 TEST_F(ControlsProgram, ADocumentsFolderThatCannotBeCreatedStopsTheStart)
 {
     const std::string file = writeWholeFile(m_folders.root() + "/plain", "x");
