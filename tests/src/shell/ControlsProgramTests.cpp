@@ -75,6 +75,9 @@ TEST_F(ControlsProgram, TheAchievementsPageScrollsByDragAndFlick)
     };
     for (int slot : {0, 1, 2})
         EXPECT_GT((badge(top, slot) >> 16) & 0xff, 0xc0) << "bright: " << std::hex << badge(top, slot);
+    // The first row's title (pale yellow, its glyphs reaching above the
+    // list's top edge at y 296) is drawn whole.
+    EXPECT_GT(countNear(top, 1024, 340, 286, 520, 296, 0xffe89a, 60), 10) << "the first title is cut";
     // Dragged two rows up: the third row's badge sits in the first slot, and
     // the fourth and fifth rows, below the page's first sight, are in view.
     EXPECT_TRUE(nearRgb(badge(dragged, 0), badge(top, 2), 6))
