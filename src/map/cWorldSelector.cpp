@@ -26,16 +26,7 @@
 #include <cmath>
 #include <string>
 
-std::unique_ptr<Engine::iXML> openMapDocument(const Engine::cString& name)
-{
-    Engine::iFileManager* files = Engine::iFileManager::m_this;
-    if (name.empty() || !files || !files->exists(name))
-        return nullptr;
-    auto document = std::make_unique<Engine::cXML>(name);
-    if (!document->isLoaded())
-        return nullptr;
-    return document;
-}
+std::unique_ptr<Engine::iXML> openMapDocument(const Engine::cString& name) { return cWorld::openDocument(name); }
 
 int firstInteger(const Engine::cWString& text)
 {

@@ -104,7 +104,8 @@ cGameState::cGameState()
     cWorld::loadWorldsInfo(this);
     m_tutorials = std::make_unique<cTutorialManager>();
     g_profile_changed_callback = &cGameState::onNewProfile;
-    newProfile();
+    // Defaults until the profile store is read: no profile is created here.
+    newProfile(false);
 }
 
 cGameState::~cGameState()
@@ -412,7 +413,7 @@ void cGameState::applyVolumes(float sound, float music)
     }
 }
 
-void cGameState::newProfile()
+void cGameState::newProfile(bool announce)
 {
     m_ownMoney.set(0);
     m_partnerMoney.set(0);
@@ -459,7 +460,8 @@ void cGameState::newProfile()
                                          static_cast<int>(cWorld::getWorldNumber(static_cast<int>(i)))),
                    config->getMissionCount(i));
 
-    Platform::log(" --- New profile has been created.");
+    if (announce)
+        Platform::log(" --- New profile has been created.");
 }
 
 void cGameState::load()
@@ -637,7 +639,8 @@ void cGameState::resetProfile()
 
     new cProfile(user.c_str());
     m_prizeBoxControl = std::make_unique<cPrizeBoxAdditionalContol>();
-    newProfile();
+    // The store's hook announced the new profile.
+    newProfile(false);
 
     setFloat(kMusic, music);
     setFloat(kSound, sound);
@@ -688,6 +691,24 @@ void cGameState::onSocialReward(int result, int kind)
     creditStars(amount);
 }
 
+namespace {
+
+// The store calls its hook when a profile opens (before any is read) and
+// when it creates one; only the second has an entry for the user already.
+bool profileCreated()
+{
+    const cProfile* profile = cProfile::m_this;
+    if (!profile)
+        return false;
+    try {
+        return !profile->getCurrentProfileId().empty();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void cGameState::onNewProfile()
 {
     cGameState* state = cApp::m_gameState;
@@ -697,7 +718,7 @@ void cGameState::onNewProfile()
     state->m_tutorials->reload();
     if (cApp::m_toolTip)
         cApp::m_toolTip->refreshShownFlags();
-    state->newProfile();
+    state->newProfile(profileCreated());
     state->applyMissionCaps();
 }
 

@@ -632,7 +632,7 @@ void cResourceManager::release(const cString& name)
     if (!resource || !resource->release())
         return;
     forget(resource);
-    Platform::log("RES_MGR: deleting not used resource ");
+    Platform::log("RES_MGR: deleting not used resource %s", lowered(name).c_str());
     delete resource;
 }
 

@@ -41,20 +41,29 @@ namespace {
 
 const uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
-// A document of its own, read through the file manager; null when the file
-// is missing. Private copies never dangle when another holder drops the
-// resource manager's copy.
-std::unique_ptr<Engine::iXML> readDocument(const Engine::cString& name)
+// Private copies never dangle when another holder drops the resource
+// manager's copy.
+std::unique_ptr<Engine::iXML> readDocument(const Engine::cString& name) { return cWorld::openDocument(name); }
+
+// Whether the file of that name holds a whole document (text or binary).
+bool parses(Engine::iFileManager& files, const Engine::cString& name)
 {
-    if (name.empty())
-        return nullptr;
-    Engine::iFileManager* files = Engine::iFileManager::m_this;
-    if (!files || !files->exists(name))
-        return nullptr;
-    auto document = std::make_unique<Engine::cXML>(name);
-    if (!document->isLoaded())
-        return nullptr;
-    return document;
+    std::unique_ptr<Engine::iFile> file;
+    try {
+        file.reset(files.open(name));
+    } catch (...) {
+        return false;
+    }
+    if (!file)
+        return false;
+    std::vector<char> data(file->getSize());
+    const bool read = !data.empty() && file->read(data.data(), data.size()) == data.size();
+    file->close();
+    if (!read)
+        return false;
+    if (data[0] == '>')
+        return Engine::cXML::fromBinary(reinterpret_cast<const uint8_t*>(data.data()), data.size())->isLoaded();
+    return Engine::cXML(data.data(), static_cast<int>(data.size())).isLoaded();
 }
 
 Engine::iXML* childAt(const Engine::iXML* element, int index)
@@ -86,6 +95,25 @@ bool isSkippedWorld(uint32_t number) { return number == 300 || number == 400; }
 } // namespace
 
 // ---- world tables --------------------------------------------------------------------
+
+std::unique_ptr<Engine::iXML> cWorld::openDocument(const Engine::cString& name)
+{
+    if (name.empty())
+        return nullptr;
+    Engine::iFileManager* files = Engine::iFileManager::m_this;
+    if (!files || !files->exists(name))
+        return nullptr;
+    if (files->isCommon(name) && !parses(*files, name)) {
+        const Engine::cString override = files->getCommonPath() + name;
+        if (files->usePackedFile(name))
+            Platform::log("(WW) cWorld: '%s' does not parse and is skipped; the packed '%s' is used",
+                          override.c_str(), name.c_str());
+    }
+    auto document = std::make_unique<Engine::cXML>(name);
+    if (!document->isLoaded())
+        return nullptr;
+    return document;
+}
 
 void cWorld::loadWorldsInfo(const cGameState* state)
 {
@@ -559,6 +587,14 @@ Engine::cVector2 cWorld::getCellPosition(const int& column, const int& row) cons
 
 int cWorld::getCellIndex(const Engine::cVector2& point) const
 {
+    const int index = findCellIndex(point);
+    // Off the grid is no cell at all, never cell (0, 0).
+    ENGINE_SOFT_ASSERT(index >= 0, "Index not found.");
+    return index;
+}
+
+int cWorld::findCellIndex(const Engine::cVector2& point) const
+{
     const float dx = point.x - m_originX, dy = point.y - m_originY;
     const float w = static_cast<float>(m_columns * m_cellSize), h = static_cast<float>(m_rows * m_cellSize);
     if (m_cellSize > 0 && dx >= 0 && dx < w && dy >= 0 && dy < h) {
@@ -568,8 +604,6 @@ int cWorld::getCellIndex(const Engine::cVector2& point) const
         if (c < m_columns && r < m_rows && index < m_cellMask.size())
             return static_cast<int>(index);
     }
-    // Off the grid is no cell at all, never cell (0, 0).
-    ENGINE_SOFT_ASSERT(false, "Index not found.");
     return -1;
 }
 
@@ -581,7 +615,7 @@ bool cWorld::isTowerPlace(const Engine::cVector2& point) const
             return true;
     if (m_cellSize <= 0 || m_cellMask.empty())
         return false;
-    const int index = getCellIndex(point);
+    const int index = findCellIndex(point);
     return index >= 0 && m_cellMask[static_cast<size_t>(index)];
 }
 
@@ -595,7 +629,7 @@ int32_t cWorld::sideAt(const Engine::cVector2& point) const
     }
     if (m_cellSides.empty() || m_cellSize <= 0)
         return 0;
-    const int index = getCellIndex(point);
+    const int index = findCellIndex(point);
     if (index < 0 || static_cast<size_t>(index) >= m_cellSides.size())
         return 0;
     return m_cellSides[static_cast<size_t>(index)];

@@ -53,6 +53,10 @@ public:
     // as many worlds as both name, world numbers from the configuration.
     // Does nothing without the file or its "worlds" element.
     static void loadWorldsInfo(const cGameState* state);
+    // A data document of its own (the worlds and mission files), null when
+    // it is missing or does not parse; a copy in the documents folder that
+    // does not parse is skipped for the packed file.
+    static std::unique_ptr<Engine::iXML> openDocument(const Engine::cString& name);
     // The child of "worlds" whose "world_number" is that of the index (an
     // index past the end takes the last world); null when none matches.
     static const Engine::iXML* getWorldXml(const Engine::iXML* document, const int& index);
@@ -122,6 +126,8 @@ public:
     Engine::cVector2 getCellPosition(const int& column, const int& row) const;
     // The cell under the point; -1 when it lies outside the grid.
     int getCellIndex(const Engine::cVector2& point) const;
+    // The same without the soft assertion: -1 off the grid.
+    int findCellIndex(const Engine::cVector2& point) const;
     bool isTowerPlace(const Engine::cVector2& point) const;
     bool isOwnSide(const Engine::cVector2& point) const;
     // Onto the extra place within half a cell, else onto the centre of its cell.

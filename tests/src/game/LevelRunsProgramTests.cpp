@@ -12,6 +12,7 @@
 #include "game/towers/cTowerBase.h"
 #include "support/BufferFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -220,6 +221,21 @@ TEST_F(LevelRunsProgram, AMissionWonFromTheMapPaysTheGoldMedalsStarsAndOpensTheN
             golden += r > 120 && r > g && b < 70;
         }
     EXPECT_GT(golden, 2000);
+    // Its pale caption is centred on the bar (384..640): about as much of it
+    // on either side of the middle.
+    const auto caption = [&collection](int x0, int x1) {
+        int n = 0;
+        for (int y = 300; y < 332; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const int p = pixelAt(collection, 1024, x, y);
+                n += std::min({(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff}) > 150 ? 1 : 0;
+            }
+        return n;
+    };
+    const int leftText = caption(384, 512), rightText = caption(512, 640);
+    EXPECT_GT(leftText, 30);
+    EXPECT_GT(rightText, 30);
+    EXPECT_LT(std::abs(leftText - rightText), (leftText + rightText) / 2) << leftText << " / " << rightText;
 
     EXPECT_GT(countNear(collection, 1024, 950, 715, 990, 750, 0xffffff, 30), 20);
     // The gold medal at (40, 80) + 64 x 64 of the dialog at (212, 144).
@@ -325,7 +341,14 @@ TEST_F(LevelRunsProgram, AHeroTowerStoredEndsTheHintAndTheRestartedMissionShowsN
     // in the new mission, which has no towers yet, only the few of the path
     // markers' rims (a ghost tower alone has more than 20).
     EXPECT_GT(countNear(hint, 1024, 0, 140, 1024, 680, 0x3c4048, 16), 80);
-    EXPECT_LT(countNear(again, 1024, 0, 140, 1024, 680, 0x3c4048, 16), 10);
+    // The outlined pause title's band and the wave number's announcement in
+    // the middle are left out.
+    const auto gunPixels = [](const std::vector<uint8_t>& shot) {
+        return countNear(shot, 1024, 0, 140, 1024, 680, 0x3c4048, 16) -
+               countNear(shot, 1024, 0, 255, 1024, 305, 0x3c4048, 16) -
+               countNear(shot, 1024, 460, 305, 560, 450, 0x3c4048, 16);
+    };
+    EXPECT_LT(gunPixels(again), 10);
 }
 
 TEST_F(LevelRunsProgram, ALostMissionShowsBothRestoresAndTheVideoOneResumesWithFiveLives)

@@ -1026,7 +1026,8 @@ TEST_F(LevelStarDialogs, TheBuyForStarsOfferShowsThePriceAndItsRightButtonDropsI
     ASSERT_EQ(game.getConfirmationKind(), cGame::CONFIRM_BUY_FOR_STARS);
     auto* dialog = dynamic_cast<cStarsDialog*>(game.getConfirmation());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(std::wstring(dialog->text()->getText()), L"Build it for 4 stars? You have 10.");
+    // One text for one star and for many: no "1 stars".
+    EXPECT_EQ(std::wstring(dialog->text()->getText()), L"Stars to build it: 4. You have 10.");
     EXPECT_TRUE(game.m_buyForStars.open);
     game.setState(cGame::STATE_START_WAVE);
     cApp::m_backRequest = true;

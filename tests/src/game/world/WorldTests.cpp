@@ -152,10 +152,12 @@ TEST_F(WorldTest, OffTheGridIsNoPlaceAndNotThePlayersSide)
     for (const cVector2& outside : {cVector2(-5, 10), cVector2(10, -1), cVector2(1024, 10), cVector2(3000, 3000)}) {
         SCOPED_TRACE(testing::Message() << outside.x << "," << outside.y);
         log.clear();
-        EXPECT_EQ(world.getCellIndex(outside), -1);
-        EXPECT_TRUE(log.contains("Index not found."));
+        // The place and side questions of an ordinary drag ask without the assertion.
         EXPECT_FALSE(world.isTowerPlace(outside));
         EXPECT_FALSE(world.isOwnSide(outside));
+        EXPECT_FALSE(log.contains("Index not found.")) << log.text();
+        EXPECT_EQ(world.getCellIndex(outside), -1);
+        EXPECT_TRUE(log.contains("Index not found."));
     }
     // Cell (0, 0) itself is a place of the player's side (no separator: side index 0).
     EXPECT_EQ(world.getCellIndex(cVector2(1, 1)), 0);
