@@ -51,7 +51,9 @@ cPrices::sPriceInfo cPrices::getPriceText(const std::string& key) const
     float m = m_multiplier;
     if (m <= 1.0f && cApp::hasPromoCode())
         m = 1.0f + static_cast<float>(kPromoCodePercent) / 100.0f;
-    int32_t amount = static_cast<int32_t>(m * static_cast<float>(info.amount));
+    // Kept inside the int range, room left for the rounding.
+    const float scaled = std::min(m * static_cast<float>(info.amount), 2.0e9f);
+    int32_t amount = static_cast<int32_t>(std::max(scaled, -2.0e9f));
     if (amount % 10 != 0)
         amount += 10 - amount % 10;
     info.amount = amount;

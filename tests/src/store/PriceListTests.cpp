@@ -46,6 +46,7 @@ protected:
                                    "<other key=\"Package4\" amount=\"25\" default_price=\"$2.99\"/>"
                                    "<p key=\"Package5\" amount=\"100\" default_price=\"4,99 &#8364;\"/>"
                                    "<p key=\"Package1\" amount=\"500\" default_price=\"$9.99\"/>"
+                                   "<p key=\"Package6\" amount=\"2147483647\" default_price=\"$99.99\"/>"
                                    "<p key=\"World2 extra\" default_price=\"$1.99\"/>"
                                    "</purchases>");
     }
@@ -70,6 +71,7 @@ TEST_F(PriceList, AmountsAreScaledAndRoundedUpToTensAndAPromoCodeCountsOnlyWitho
         {"Package1", 1.0f, "", 0},     {"Package2", 1.0f, "", 10},       {"Package3", 1.0f, "", 10},
         {"Package4", 1.0f, "", 30},    {"Package5", 1.5f, "", 150},      {"Package5", 1.0f, "SPRING", 130},
         {"Package5", 1.5f, "SPRING", 150}, {"Package4", 1.2f, "", 30},   {"Unknown", 1.5f, "SPRING", 0},
+        {"Package6", 1.5f, "", 2000000000},
     };
     for (const Row& row : rows) {
         prices.setMultiplier(row.multiplier);
@@ -86,8 +88,9 @@ TEST_F(PriceList, KeysKeepTheirFirstEntryInByteOrderAndAreCutAtWhiteSpace)
     makeState();
     cPrices prices;
     std::vector<std::string> keys{"stale"};
-    EXPECT_EQ(prices.getKeys(keys), 6);
-    EXPECT_EQ(keys, (std::vector<std::string>{"Package1", "Package2", "Package3", "Package4", "Package5", "World2"}));
+    EXPECT_EQ(prices.getKeys(keys), 7);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Package1", "Package2", "Package3", "Package4", "Package5", "Package6",
+                                              "World2"}));
     EXPECT_EQ(prices.getPriceText("Package1").defaultPrice, Engine::cWString(L"$0.49")) << "the first entry stays";
     EXPECT_EQ(prices.getPriceText("Package5").price, Engine::cWString(L"4,99 \u20ac"));
     EXPECT_EQ(prices.getPriceText("World2").amount, 0) << "no amount reads 0";
@@ -156,6 +159,18 @@ TEST_F(PriceList, AStoppedSaleTakesItsBonusAwayAndTheLargestRunningOneHolds)
     EXPECT_FLOAT_EQ(multiplier(), 1.0f);
     bonus->enable();
     EXPECT_FLOAT_EQ(multiplier(), 1.2f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PriceList, AProfileResetSetsTheMultiplierBackToOne)
+{
+    start();
+    cApp::m_prices->raiseMultiplier(0.5f);
+    cApp::m_gameState->resetProfile();
+    EXPECT_FLOAT_EQ(multiplier(), 1.0f);
 }
 
 } // namespace
