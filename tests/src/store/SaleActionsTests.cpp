@@ -201,3 +201,48 @@ TEST_F(SaleActions, ThePagesSupplyTestIsTheSupplyActionsItemList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaleActions, TheMay9BonusWorldMissesTheMostMedalPointsAndTheLowerIndexWinsATie)
+{
+    folders.writeDocumentsFile("game/game_configs.xml",
+                               "<game_configs><ios><Type-1><Full>"
+                               "<w world_number=\"1\" mission_count=\"-1\" is_coming_soon=\"0\"/>"
+                               "<w world_number=\"2\" mission_count=\"-1\" is_coming_soon=\"0\"/>"
+                               "<w world_number=\"300\" mission_count=\"-1\" is_coming_soon=\"0\"/>"
+                               "</Full></Type-1></ios></game_configs>");
+    folders.writeDocumentsFile("game/worlds.xml", "<worlds_info><worlds>"
+                                                  "<world world_number=\"1\" path=\"game/m1.xml\"/>"
+                                                  "<world world_number=\"2\" path=\"game/m2.xml\"/>"
+                                                  "<world world_number=\"300\" path=\"game/m3.xml\"/>"
+                                                  "</worlds></worlds_info>");
+    folders.writeDocumentsFile("game/m1.xml", "<missions><mission/><mission/></missions>");
+    folders.writeDocumentsFile("game/m2.xml", "<missions><mission/><mission/></missions>");
+    folders.writeDocumentsFile("game/m3.xml", "<missions><mission/><mission/><mission/><mission/></missions>");
+    start();
+    ASSERT_NE(cGameConfig::m_this, nullptr);
+    EXPECT_EQ(cMay9BonusAction::getMissionCount(1), 2);
+    EXPECT_EQ(cMay9BonusAction::getMissionCount(2), 4);
+    EXPECT_EQ(cMay9BonusAction::getMissionCount(7), 0);
+    struct Row {
+        const char* label;
+        int world0Stars;
+        int world1Stars;
+        int chosen;
+    };
+    // World index 2 (number 300) is never a candidate however much it misses.
+    for (const Row& row : {Row{"a tie", 0, 0, 0}, Row{"the second misses more", 5, 2, 1},
+                           Row{"the first misses more", 1, 6, 0}}) {
+        SCOPED_TRACE(row.label);
+        cGameState::setInt("world_0_mission_0_state", row.world0Stars);
+        cGameState::setInt("world_1_mission_0_state", row.world1Stars);
+        state_test::props<int>().erase(Engine::cString(cMay9BonusAction::kWorldKey));
+        cMay9BonusAction may9;
+        may9.start();
+        EXPECT_EQ(may9.getBonusWorld(), row.chosen);
+        EXPECT_EQ(cGameState::getInt(cMay9BonusAction::kWorldKey, -1), row.chosen) << "kept";
+    }
+}
+
+} // namespace
