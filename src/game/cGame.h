@@ -302,13 +302,9 @@ public:
     virtual void showBonusButton(const Engine::cVector2& position) { (void)position; }
     // A prize box button ("prize_button" of the layout) at the map point.
     virtual void addPrizeBox(const Engine::cVector2& position);
-    // Whether the time-limited action of that name runs; none runs until the
-    // bonus-action registry exists.
-    virtual bool isBonusActionActive(const char* name) const
-    {
-        (void)name;
-        return false;
-    }
+    // Whether the time-limited action of that name runs (the registry's
+    // answer; false without it).
+    virtual bool isBonusActionActive(const char* name) const;
 
     // ---- level dialogs and hooks of the towers manager --------------------------------
     struct sStarOffer {

@@ -880,3 +880,8 @@ void cGame::releaseAbilities()
         tutorials->clear();
     }
 }
+
+bool cGame::isBonusActionActive(const char* name) const
+{
+    return ::isBonusActionActive(name);
+}

@@ -11,6 +11,7 @@
 #include "iReportSystem.h"
 #include "iXML.h"
 #include "store/cBonusActions.h"
+#include "store/cMay9BonusAction.h"
 #include "system/XmlChild.h"
 #include "system/lists/cPageMarker.h"
 #include "system/lists/cSlidePage.h"

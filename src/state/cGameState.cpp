@@ -7,6 +7,7 @@
 #include "Random.h"
 #include "shell/cApp.h"
 #include "store/cFreeStars.h"
+#include "store/cPrices.h"
 #include "cGameConfig.h"
 #include "notifications/cNotification.h"
 #include "notifications/cPrizeBoxAdditionalContol.h"
@@ -645,6 +646,8 @@ void cGameState::resetProfile()
     setFloat(kMusic, music);
     setFloat(kSound, sound);
     applyVolumes(sound, music);
+    if (cApp::m_prices)
+        cApp::m_prices->setMultiplier(1.0f);
     setInt("subscribe_stars", cFreeStars::rewardSubscription());
     if (cProfile::m_this)
         cProfile::m_this->save();
