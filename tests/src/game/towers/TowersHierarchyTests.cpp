@@ -189,6 +189,71 @@ TEST_F(TowerTree, MissingFilesGiveAnEmptyTreeAndSurvivalReadsItsOwnFile)
     EXPECT_FLOAT_EQ(survival.getHeroPriceCoefficient(), 1.0f);
 }
 
+// Numbers out of their ranges: one line naming the file, the element and
+// the attribute, and the node keeps the default of that attribute.
+TEST_F(TowerTree, NumbersOutOfRangeAreRefusedByName)
+{
+    struct sCase {
+        const char* towers;    // attributes of <towers>
+        const char* node;      // attributes of the one node
+        const char* refused;   // fragment of the one refusal line; null: none
+        int price0, sell0, shop1, hero;
+        float speed0;
+    };
+    const sCase cases[] = {
+        {"sell_coefficient=\"0.5\"", "price=\"100,80,120\" attack_speed=\"1,2,3\" price_shop=\"0,4,8\"", nullptr,
+         100, 50, 4, 100, 1.0f},
+        {"sell_coefficient=\"1e30\"", "price=\"100\"", "<towers> sell_coefficient=\"1e30\" refused", 100, 100, 0,
+         100, 0.0f},
+        {"sell_coefficient=\"-1\"", "price=\"100\"", "<towers> sell_coefficient=\"-1\" refused", 100, 100, 0, 100,
+         0.0f},
+        {"repair_coefficient=\"abc\"", "price=\"100\"", "<towers> repair_coefficient=\"abc\" refused", 100, 100, 0,
+         100, 0.0f},
+        {"hero_tower_price_coefficient=\"1e30\"", "price=\"100\"",
+         "<towers> hero_tower_price_coefficient=\"1e30\" refused", 100, 100, 0, 100, 0.0f},
+        {"", "price=\"-100,80,120\"", "<n> price=\"-100,80,120\" refused", 0, 0, 0, 0, 0.0f},
+        {"", "price=\"2000000000,2000000000,2000000000\"", "<n> price=\"2000000000,2000000000,2000000000\" refused", 0,
+         0, 0, 0, 0.0f},
+        {"", "price=\"100\" price_shop=\"0,-5\"", "<n> price_shop=\"0,-5\" refused", 100, 100, 0, 100, 0.0f},
+        {"", "price=\"100\" attack_speed=\"0\"", "<n> attack_speed=\"0\" refused", 100, 100, 0, 100, 0.0f},
+        {"", "price=\"100\" attack_speed=\"1,2,1e30\"", "<n> attack_speed=\"1,2,1e30\" refused", 100, 100, 0, 100,
+         0.0f},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(std::string(c.towers) + " " + c.node);
+        files(std::string("<h><towers ") + c.towers + "><n " + c.node + "/></towers></h>", "<i><m/></i>");
+        log.clear();
+        const cTowersHierarchy tree(false);
+        ASSERT_EQ(tree.getKindCount(), 1u);
+        const cNode* root = tree.getNode(0);
+        EXPECT_EQ(root->getPrice(0), c.price0);
+        EXPECT_EQ(root->getSellValue(0), c.sell0);
+        EXPECT_EQ(root->getShopPrice(1), c.shop1);
+        EXPECT_EQ(tree.getHeroPrice(0), c.hero);
+        EXPECT_FLOAT_EQ(root->getAttackSpeed(0), c.speed0);
+        EXPECT_EQ(log.count("refused"), c.refused ? 1 : 0) << log.text();
+        if (c.refused) {
+            EXPECT_EQ(log.count(std::string("(WW) game/towers_hierarchy.xml: ") + c.refused), 1) << log.text();
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A file that is there but holds no tower kind is said, not taken silently.
+TEST_F(TowerTree, AnEmptyHierarchyFileIsSaid)
+{
+    for (const char* text : {"", "<h/>", "<h><towers/></h>"}) {
+        SCOPED_TRACE(text);
+        files(text, kImprovement2);
+        log.clear();
+        EXPECT_EQ(cTowersHierarchy(false).getKindCount(), 0u);
+        EXPECT_EQ(log.count("(WW) game/towers_hierarchy.xml: "), 1) << log.text();
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(TowerTree, SlowingFollowsTheUnitMask)
 {
     files("<h><towers><n slow=\"0.5,0.4\" slow_time=\"2,3\" slow_probability=\"0.25\" slow_unit_id=\"0,1\" "
