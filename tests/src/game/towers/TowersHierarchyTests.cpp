@@ -7,6 +7,7 @@
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowersHierarchy.h"
+#include "game/towers/cTowersManager.h"
 #include "system/drawing/gfxAnimation2.h"
 
 #include <filesystem>
@@ -249,6 +250,21 @@ TEST_F(TowerTree, AnEmptyHierarchyFileIsSaid)
         log.clear();
         EXPECT_EQ(cTowersHierarchy(false).getKindCount(), 0u);
         EXPECT_EQ(log.count("(WW) game/towers_hierarchy.xml: "), 1) << log.text();
+        TearDown();
+        SetUp();
+    }
+}
+
+// The towers' look file likewise: a file there that gives no look is said.
+TEST_F(TowerTree, AnEmptyLookFileIsSaid)
+{
+    for (const char* text : {"", "<t/>", "<t><towers/></t>"}) {
+        SCOPED_TRACE(text);
+        folders.writeDocumentsFile(cTowersManager::kLookFile, text);
+        makeState();
+        log.clear();
+        { const cTowersManager towers; }
+        EXPECT_EQ(log.count("(WW) game/towers.xml: "), 1) << log.text();
         TearDown();
         SetUp();
     }
