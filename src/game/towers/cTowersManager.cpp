@@ -97,8 +97,12 @@ cTowersManager::cTowersManager(cWorld* world, cPanZoom* camera) : m_world(world)
             m_look = std::move(document);
     }
     const Engine::iXML* root = m_look.get();
-    if (!root)
+    if (!root && files && files->exists(Engine::cString(kLookFile)))
+        Platform::log("(WW) %s: not a readable XML document; towers have no look.", kLookFile);
+    else if (!root)
         Platform::log("(EE) File '%s' not found.", kLookFile);
+    else if (const Engine::iXML* looks = childOf(root, "towers"); !looks || looks->getChildCount() == 0)
+        Platform::log("(WW) %s: no <towers> element with tower looks; towers have no look.", kLookFile);
     m_info = std::make_unique<cTowerInfo>(world, camera);
     m_healthBar = std::make_unique<cHealthBar>();
     const Engine::cVector2 delta =

@@ -6,6 +6,7 @@
 #include "cMissionManager.h"
 #include "cPath.h"
 #include "cSeparator.h"
+#include "system/ValueCheck.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "system/drawing/gfxAnimation2.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 int cWorld::m_worldCount = 0;
 std::vector<uint32_t> cWorld::m_worldNumbers;
@@ -304,6 +306,7 @@ bool cWorld::setWorld(int index, bool force)
     if (!force && index == m_worldIndex)
         return true;
     m_missions.reset();
+    m_missionsName.clear();
     m_worldIndex = index;
     m_worldNumber = static_cast<int32_t>(getWorldNumber(index));
     if (index < 0 || index >= m_worldCount) {
@@ -319,6 +322,7 @@ bool cWorld::setWorld(int index, bool force)
         return true;
     Engine::cString path;
     path << element->getAttribute("path");
+    m_missionsName.assign(path.c_str());
     m_missions = readDocument(path);
     if (m_missions) {
         m_missionsToOpenNextWorld = -1;
@@ -358,18 +362,24 @@ bool cWorld::loadMission(int index)
     if (!mission)
         return false;
 
+    const char* file = m_missionsName.c_str();
+    const int32_t kMaxMoney = std::numeric_limits<int32_t>::max();
     if (state->m_coopSide == 1) {
-        m_ownStartMoney << mission->getAttribute("money_start_2");
-        m_partnerStartMoney << mission->getAttribute("money_start");
+        readChecked(file, mission, "money_start_2", m_ownStartMoney, 0, kMaxMoney);
+        readChecked(file, mission, "money_start", m_partnerStartMoney, 0, kMaxMoney);
     } else {
-        m_ownStartMoney << mission->getAttribute("money_start");
-        m_partnerStartMoney << mission->getAttribute("money_start_2");
+        readChecked(file, mission, "money_start", m_ownStartMoney, 0, kMaxMoney);
+        readChecked(file, mission, "money_start_2", m_partnerStartMoney, 0, kMaxMoney);
     }
     state->setMoney(m_ownStartMoney, false);
     state->setMoney(m_partnerStartMoney, true);
 
-    m_lives = 0;
-    m_lives << mission->getAttribute("lives");
+    // A mission without lives would be lost as its first wave starts.
+    m_lives = kDefaultLives;
+    if (mission->getAttribute("lives").empty())
+        logRefusedValue(file, mission, "lives", "absent");
+    else
+        readChecked(file, mission, "lives", m_lives, 1, std::numeric_limits<int32_t>::max());
     state->setLives(m_lives);
     cGameState::setInt("mission_lives_start", m_lives);
 

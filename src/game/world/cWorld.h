@@ -38,6 +38,8 @@ class iXML;
 class cWorld : public iSerializable {
 public:
     static constexpr const char* kWorldsFile = "game/worlds.xml";
+    // The lives of a mission whose "lives" is absent or refused.
+    static constexpr int32_t kDefaultLives = 20;
 
     struct sMissionIconConfig {
         std::shared_ptr<gfxAnimation2> icon;   // null without "mission_icon"
@@ -112,6 +114,8 @@ public:
     int getNextWorldNumber() const;
     // The units file of that world (index clamped); empty without worlds.
     std::string getUnitsPath(const int& index) const;
+    // The selected world's mission file, as its world element names it.
+    const std::string& getMissionFileName() const { return m_missionsName; }
     int32_t getStartMoney(bool partner) const { return partner ? m_partnerStartMoney : m_ownStartMoney; }
     // Null, with a logged error, for an unknown id.
     cPath* getPath(int id) const;
@@ -197,6 +201,7 @@ private:
     int32_t m_worldIndex = -1;
     std::unique_ptr<Engine::iXML> m_worlds;
     std::unique_ptr<Engine::iXML> m_missions;
+    std::string m_missionsName;
     uint32_t m_gameOverColor = 0xFFFFFFFFu;
     int32_t m_columns = 0;
     int32_t m_rows = 0;

@@ -1,4 +1,5 @@
 #include "gfxFont.h"
+#include "LayoutTexture.h"
 
 #include "gfxRenderer.h"
 #include "gfxSprite.h"
@@ -234,7 +235,7 @@ void gfxFont::load(const Engine::iXML* element)
     Engine::cString textureName;
     textureName << element->getAttribute("texture");
     releaseTexture();
-    m_texture = resources->getTexture(textureName);
+    m_texture = layoutTexture(resources, textureName);
     if (m_texture) {
         gfxRenderer::getInstance()->bindTexture(m_texture->getGLName());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
