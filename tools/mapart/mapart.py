@@ -15,7 +15,7 @@ file (one byte per cell of the 64-unit grid, 1 for a tower place). Tower
 places are the cells beside the road. It also writes the cell picture
 (frames: place, no place, place marker), the path point picture and the
 picture of the mission objects: the base (box, cup, ruins and the hit
-overlay) and the decorations (tree, rock).
+overlay) and the decorations (a tree of each look, cactus, rock).
 
 Backgrounds are drawn at half size and shown at full size (their
 "sprite_size"). Only the standard library is used and the same run always
@@ -303,6 +303,8 @@ OBJECT_REGIONS = {
     "tree": (352, 0, 48, 48),
     "rock": (400, 0, 32, 32),
     "cactus": (432, 0, 48, 48),
+    "tree_snow": (352, 48, 48, 48),
+    "tree_autumn": (400, 48, 48, 48),
 }
 
 
@@ -389,6 +391,9 @@ def objects_picture():
     for dx, dy, r in ((2, 3, 11), (0, 0, 11)):
         draw_disc(canvas, x + w // 2 + dx, y + w // 2 + dy, r, palette["shadow"] if dx else palette["rock"])
     draw_disc(canvas, x + w // 2 - 4, y + w // 2 - 4, 3, palette["pad_light"])
+    for name, world in (("tree_snow", 200), ("tree_autumn", 700)):
+        x, y, w, _ = OBJECT_REGIONS[name]
+        draw_tree(canvas, x + w // 2 - 2, y + w // 2 - 2, w // 2 - 5, PALETTES[world])
     x, y, w, _ = OBJECT_REGIONS["cactus"]
     big = Canvas(16, 24)
     draw_cactus(big, 6, 12, 9, PALETTES[500])
