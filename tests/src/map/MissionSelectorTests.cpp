@@ -240,7 +240,7 @@ protected:
 
 TEST_F(MissionsBeyondTheEdition, ComingSoonPurchaseOrNoNetwork)
 {
-    // World 700 shows 2 of its 4 missions; world 500 is coming soon.
+    // World 700 shows 2 of its missions; world 500 is coming soon.
     const int capped = worldIndex(700);
     const int soon = worldIndex(500);
     ASSERT_GE(capped, 0);
@@ -253,8 +253,8 @@ TEST_F(MissionsBeyondTheEdition, ComingSoonPurchaseOrNoNetwork)
     cMissionSelector& view = make();
     view.show(soon);
     EXPECT_EQ(buttonOf(view, 0)->m_state, -1);
-    // Two missions: rows on page = min(3, 2), the first row holds both.
-    EXPECT_EQ(tapFirst(view, 412, 299), 0);
+    // Eight missions in rows of four: the first at the top left.
+    EXPECT_EQ(tapFirst(view, 212, 214), 0);
     EXPECT_NE(view.comingSoonDialog(), nullptr);
     EXPECT_TRUE(store->bought.empty());
 
