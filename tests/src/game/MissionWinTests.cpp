@@ -3,6 +3,7 @@
 // the level's money; upgrades once earned, repairs when cheap, and every
 // prize box collected.
 
+#include "Platform.h"
 #include "LevelServices.h"
 
 #include "game/cGame.h"
@@ -31,6 +32,9 @@ class MissionWin : public level_test::LevelScreen {
 protected:
     void SetUp() override
     {
+        // The mission loader seeds the random generator from the run's seed,
+        // so every run plays the same fights.
+        Platform::setRunSeed(true, 1);
         level_test::LevelScreen::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         m_tree = std::make_unique<cTowersHierarchy>(false);
@@ -42,6 +46,7 @@ protected:
     }
     void TearDown() override
     {
+        Platform::setRunSeed(false, 0);
         m_game.reset();
         delete cApp::m_suppliesControl;
         cApp::m_suppliesControl = nullptr;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace {
@@ -137,6 +139,7 @@ TEST_F(WinKillProgram, AWinKilledAtAnyFileChangeUpToItsResumeFilesRemovalIsCredi
     kills.erase(std::unique(kills.begin(), kills.end()), kills.end());
 
     const std::string restartScript = writeWholeFile(m_folders.root() + "/restart.script", "20 mission 100 0\n90 quit\n");
+    std::mutex profileReader;
     const auto check = [&](long kill) -> std::string {
         std::ostringstream failure;
         const std::string folder = copyOf("kill" + std::to_string(kill));
@@ -155,7 +158,12 @@ TEST_F(WinKillProgram, AWinKilledAtAnyFileChangeUpToItsResumeFilesRemovalIsCredi
             failure << "kill " << kill << ": the restart failed:\n" << restart.log();
         const std::string restartLog = restart.log();
         const bool resumed = restartLog.find("(II) cGame: wave 4 of 4") != std::string::npos;
-        const auto profile = storedProfile(folder);
+        // The profile store reads through the engine's singletons: one reader at a time.
+        std::map<std::string, std::string> profile;
+        {
+            const std::lock_guard<std::mutex> lock(profileReader);
+            profile = storedProfile(folder);
+        }
         const int32_t balance = intValue(profile, "shop_money");
         if (resumed && balance != unwon)
             failure << "kill " << kill << ": the win resumes from its file, yet " << balance - unwon
