@@ -130,10 +130,16 @@ TEST_F(WinKillProgram, AWinKilledAtAnyFileChangeUpToItsResumeFilesRemovalIsCredi
     const long first = written->index + 1, last = removed->index;
     ASSERT_LE(first, last);
 
-    // Every change of a short window; a spread of at most 16 of a longer one.
+    // Every change of a short window; a spread of at most 16 of a longer one
+    // (4 in the instrumented build, whose programs run several times slower).
+#ifdef BRICKGUARD_SANITIZED
+    const long most = 4;
+#else
+    const long most = 16;
+#endif
     std::vector<long> kills;
     const long span = last - first + 1;
-    const long count = std::min<long>(span, 16);
+    const long count = std::min<long>(span, most);
     for (long i = 0; i < count; ++i)
         kills.push_back(count == 1 ? first : first + i * (span - 1) / (count - 1));
     kills.erase(std::unique(kills.begin(), kills.end()), kills.end());
