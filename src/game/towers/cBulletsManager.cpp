@@ -18,10 +18,12 @@
 #include "state/cGameState.h"
 #include "iXML.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <locale>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -149,7 +151,101 @@ bool cBulletBase::update(float dt)
     return m_remaining <= 0.0f;
 }
 
-void cBulletBase::applyHit()
+struct cBulletBase::sUnitIndex {
+    struct sEntry {
+        cEnemyBase* unit;
+        size_t order;   // place in the list
+    };
+    static constexpr float kCell = 64.0f;
+
+    const cEnemyManager* manager = nullptr;
+    size_t count = 0;
+    bool valid = false;
+    float minX = 0.0f, minY = 0.0f, reach = 0.0f;
+    int columns = 0, rows = 0;
+    std::vector<std::vector<sEntry>> cells;
+    std::unordered_map<const cEnemyBase*, size_t> orders;
+    std::vector<sEntry> found;
+
+    bool holds(const cEnemyManager& units) const
+    {
+        return manager == &units && count == units.getUnits().size();
+    }
+
+    void build(const cEnemyManager& units)
+    {
+        manager = &units;
+        count = units.getUnits().size();
+        valid = false;
+        cells.clear();
+        orders.clear();
+        float maxX = 0.0f, maxY = 0.0f;
+        bool any = false;
+        for (const auto& unit : units.getUnits()) {
+            const Engine::cVector2& p = unit->getPosition();
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(unit->getSelfRadius()))
+                return;   // the plain walk copes with anything
+            minX = any ? std::min(minX, p.x) : p.x;
+            minY = any ? std::min(minY, p.y) : p.y;
+            maxX = any ? std::max(maxX, p.x) : p.x;
+            maxY = any ? std::max(maxY, p.y) : p.y;
+            reach = any ? std::max(reach, unit->getSelfRadius()) : unit->getSelfRadius();
+            any = true;
+        }
+        const float across = std::floor((maxX - minX) / kCell) + 1;
+        const float down = std::floor((maxY - minY) / kCell) + 1;
+        if (!any || across * down > 65536.0f)
+            return;
+        columns = static_cast<int>(across);
+        rows = static_cast<int>(down);
+        cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), {});
+        size_t order = 0;
+        for (const auto& unit : units.getUnits()) {
+            const Engine::cVector2& p = unit->getPosition();
+            const int x = std::min(static_cast<int>((p.x - minX) / kCell), columns - 1);
+            const int y = std::min(static_cast<int>((p.y - minY) / kCell), rows - 1);
+            cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)].push_back(
+                {unit.get(), order});
+            orders.emplace(unit.get(), order);
+            ++order;
+        }
+        valid = true;
+    }
+
+    // The units that may stand within range + their radius of the point,
+    // and the target wherever it is, in list order. False when the plain
+    // walk has to answer.
+    bool near(const Engine::cVector2& point, float range, cEnemyBase* target)
+    {
+        found.clear();
+        // A map unit more, against rounding at a cell's edge.
+        const float span = range + reach + 1.0f;
+        if (!valid || !std::isfinite(span) || !std::isfinite(point.x) || !std::isfinite(point.y))
+            return false;
+        const auto cell = [](float v, float min, int n) {
+            return static_cast<int>(std::clamp(std::floor((v - min) / kCell), -1.0f, static_cast<float>(n)));
+        };
+        const int x0 = std::max(cell(point.x - span, minX, columns), 0);
+        const int x1 = std::min(cell(point.x + span, minX, columns), columns - 1);
+        const int y0 = std::max(cell(point.y - span, minY, rows), 0);
+        const int y1 = std::min(cell(point.y + span, minY, rows), rows - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const auto& entries = cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
+                found.insert(found.end(), entries.begin(), entries.end());
+            }
+        const auto t = orders.find(target);
+        if (t != orders.end())
+            found.push_back({target, t->second});
+        std::sort(found.begin(), found.end(), [](const sEntry& a, const sEntry& b) { return a.order < b.order; });
+        found.erase(std::unique(found.begin(), found.end(),
+                                [](const sEntry& a, const sEntry& b) { return a.order == b.order; }),
+                    found.end());
+        return true;
+    }
+};
+
+void cBulletBase::applyHit(sUnitIndex* units)
 {
     cGame* game = cGame::get();
     if (!game)
@@ -174,8 +270,16 @@ void cBulletBase::applyHit()
         return;
     const int kind = isFlame();
     std::vector<cEnemyBase*> snapshot;
-    for (const auto& unit : enemies->getUnits())
-        snapshot.push_back(unit.get());
+    if (units && !units->holds(*enemies))
+        units->build(*enemies);
+    if (units && units->near(m_aimPoint, m_range, m_target)) {
+        snapshot.reserve(units->found.size());
+        for (const sUnitIndex::sEntry& e : units->found)
+            snapshot.push_back(e.unit);
+    } else {
+        for (const auto& unit : enemies->getUnits())
+            snapshot.push_back(unit.get());
+    }
     for (cEnemyBase* unit : snapshot) {
         const float f = m_node->getHitCoefficient(unit->getType());
         if (!(f > 0.0f))
@@ -324,11 +428,13 @@ float cBulletsManager::fireAt(const Engine::cString& name, const Engine::cVector
 
 void cBulletsManager::update(float dt)
 {
+    // Built at the first splash on units and kept while the list keeps its length.
+    cBulletBase::sUnitIndex units;
     for (auto it = m_bullets.begin(); it != m_bullets.end();) {
         cBulletBase& bullet = **it;
         const bool arrived = bullet.update(dt);
         if (bullet.isHitNow()) {
-            bullet.applyHit();
+            bullet.applyHit(&units);
             bullet.setHit(true);
         }
         if (arrived)

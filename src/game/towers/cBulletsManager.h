@@ -41,9 +41,12 @@ public:
     virtual void setHit(bool hit) { m_hit = hit; }
     virtual int isFlame() const { return 0; }
 
+    // The units of the level by grid cell, for the splash of many hits in
+    // one bullets' update (the units neither move nor leave meanwhile).
+    struct sUnitIndex;
     // The damage at the aim point: towers for a turret bullet, units for a
-    // tower bullet.
-    void applyHit();
+    // tower bullet (through the index when it holds the level's units).
+    void applyHit(sUnitIndex* units = nullptr);
 
     // The element name of its type.
     const Engine::cString& getTypeName() const { return m_typeName; }

@@ -246,8 +246,12 @@ void cEnemyManager::buildTargetGrid()
         const int cx = std::min(static_cast<int>((p.x - minX) / kGridCell), m_gridColumns - 1);
         const int cy = std::min(static_cast<int>((p.y - minY) / kGridCell), m_gridRows - 1);
         m_grid[static_cast<size_t>(cy) * static_cast<size_t>(m_gridColumns) + static_cast<size_t>(cx)].push_back(
-            {entry.get(), order++});
+            {entry.get(), order++, entry->getRemainingWay()});
     }
+    for (auto& cell : m_grid)
+        std::sort(cell.begin(), cell.end(), [](const sIndexed& a, const sIndexed& b) {
+            return a.way != b.way ? a.way < b.way : a.order < b.order;
+        });
     m_gridActive = true;
 }
 
@@ -282,14 +286,15 @@ cEnemyBase* cEnemyManager::findTarget(const Engine::cVector2& point, float range
             for (int x = x0; x <= x1; ++x)
                 for (const sIndexed& e :
                      m_grid[static_cast<size_t>(y) * static_cast<size_t>(m_gridColumns) + static_cast<size_t>(x)]) {
+                    // The rest of the cell has a longer way or comes later.
+                    if (e.way == 0xFFFFFFFFu || (best && (e.way > bestWay || (e.way == bestWay && e.order > bestOrder))))
+                        break;
                     if (!candidate(e.unit))
                         continue;
-                    const uint32_t way = e.unit->getRemainingWay();
-                    if (!best || way < bestWay || (way == bestWay && e.order < bestOrder)) {
-                        best = e.unit;
-                        bestWay = way;
-                        bestOrder = e.order;
-                    }
+                    best = e.unit;
+                    bestWay = e.way;
+                    bestOrder = e.order;
+                    break;
                 }
         // The plain walk's rule: a way of 0xFFFFFFFF never wins.
         return best && bestWay < 0xFFFFFFFFu ? best : nullptr;

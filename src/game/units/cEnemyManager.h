@@ -57,8 +57,8 @@ public:
                            const std::vector<cEnemyBase*>& excluded) const;
     // While a scope lives, findTarget looks only at the grid cells within
     // reach of the point (the towers' loop asks once per gun). The units are
-    // indexed by where they stand when the scope opens; a spawn, a clear or
-    // an update of the manager drops the index.
+    // indexed by where they stand and the way they have left when the scope
+    // opens; a spawn, a clear or an update of the manager drops the index.
     class cTargetScope {
     public:
         explicit cTargetScope(cEnemyManager* manager);
@@ -89,9 +89,12 @@ private:
     void buildTargetGrid();
     void dropTargetGrid() { m_grid.clear(); m_gridActive = false; }
 
+    // A cell holds its units by remaining way, then by list order: a
+    // query stops in a cell at the first unit that cannot beat its best.
     struct sIndexed {
         cEnemyBase* unit;
         size_t order;   // place in the list: the earlier wins a tie
+        uint32_t way;
     };
     static constexpr float kGridCell = 64.0f;
     bool m_gridActive = false;

@@ -89,6 +89,10 @@ private:
     void strip();
 
     cExplodingManager* m_manager = nullptr;
+    // The manager's list that holds this emitter, so that leaving it needs
+    // no search through the others.
+    enum class eList { kNone, kManaged, kFree, kUnregistered };
+    eList m_list = eList::kNone;
     cExplodingManager::sParticle* m_definition = nullptr;
     std::unique_ptr<SparkParticles::ISparkParticleEmitter> m_effect;
     std::optional<Engine::cVector2> m_follow;

@@ -216,6 +216,7 @@ cEmitter* cExplodingManager::create(const char* name, const Engine::cVector2* po
         emitter->m_remaining = emitter->pauseLength();
     }
     (free ? m_freeEmitters : m_emitters).push_back(emitter);
+    emitter->m_list = free ? cEmitter::eList::kFree : cEmitter::eList::kManaged;
     ++definition->count;
     emitter->getEffect()->SetOffset(definition->offset.x, definition->offset.y, 0.0f);
     return emitter;
@@ -250,6 +251,15 @@ void cExplodingManager::update(float frameTime)
     m_liveParticles = 0;
     for (size_t i = 0; i < m_emitters.size();) {
         cEmitter* emitter = m_emitters[i];
+        // The emitters lie anywhere in the heap: the next ones and their
+        // effects are fetched while this one runs.
+        if (i + 4 < m_emitters.size())
+            __builtin_prefetch(m_emitters[i + 4]);
+        if (i + 2 < m_emitters.size())
+            if (const SparkParticles::ISparkParticleEmitter* ahead = m_emitters[i + 2]->getEffect()) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+            }
         if (emitter->update(stepOf(*emitter, frameTime))) {
             if (emitter->getEffect())
                 m_liveParticles += emitter->getEffect()->GetNumParticles();
@@ -259,6 +269,7 @@ void cExplodingManager::update(float frameTime)
         // The last emitter takes the finished one's place and is updated next.
         m_emitters[i] = m_emitters.back();
         m_emitters.pop_back();
+        emitter->m_list = cEmitter::eList::kNone;
         delete emitter;
     }
     for (size_t i = 0; i < m_freeEmitters.size(); ++i)
@@ -281,8 +292,10 @@ void cExplodingManager::clear()
 {
     std::vector<cEmitter*> emitters;
     emitters.swap(m_emitters);
-    for (cEmitter* emitter : emitters)
+    for (cEmitter* emitter : emitters) {
+        emitter->m_list = cEmitter::eList::kNone;
         delete emitter;
+    }
 }
 
 void cExplodingManager::removeEmitter(cEmitter* emitter)
@@ -318,13 +331,25 @@ void cExplodingManager::unregisterFreeEmitter(cEmitter* emitter)
         return;
     m_freeEmitters.erase(it);
     m_unregistered.push_back(emitter);
+    emitter->m_list = cEmitter::eList::kUnregistered;
 }
 
 void cExplodingManager::forget(cEmitter* emitter)
 {
-    erase(m_emitters, emitter);
-    erase(m_freeEmitters, emitter);
-    erase(m_unregistered, emitter);
+    switch (emitter->m_list) {
+    case cEmitter::eList::kManaged:
+        erase(m_emitters, emitter);
+        break;
+    case cEmitter::eList::kFree:
+        erase(m_freeEmitters, emitter);
+        break;
+    case cEmitter::eList::kUnregistered:
+        erase(m_unregistered, emitter);
+        break;
+    case cEmitter::eList::kNone:
+        break;
+    }
+    emitter->m_list = cEmitter::eList::kNone;
     emitter->m_manager = nullptr;
     sParticle* definition = emitter->m_definition;
     emitter->m_definition = nullptr;

@@ -8,7 +8,10 @@
 
 #include "SparkParticles/ISparkParticleEmitter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,61 @@ TEST_F(Bullets, TheTargetIsHurtInFullAfterMovingAwayAndUnitsTheNodeSparesAreNot)
     ASSERT_TRUE(flyOut());
     EXPECT_FLOAT_EQ(damage(target), 80.0f);
     EXPECT_FLOAT_EQ(damage(spared), 80.0f) << "only the first bullet's splash: the second node spares soldiers";
+}
+
+// Many bullets arriving in one update over a crowd, stacked and spread
+// across grid cells: every unit takes what the walk over the whole list gives.
+TEST_F(Bullets, ManySplashesInOneUpdateHurtAsTheWalkOverEveryUnit)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spot(0.0f, 700.0f);
+    // The first unit stands at the origin, so the grid's cells start there:
+    // the aims stand 33 short of a cell's edge, with rings of units out to
+    // the splash's reach (30 + a soldier's 10) across it.
+    std::vector<cEnemyBase*> crowd{soldier(cVector2(0, 0))};
+    std::vector<cVector2> aims;
+    for (int j = 0; j < 4; ++j)
+        aims.push_back(cVector2(64.0f * static_cast<float>(j + 2) - 33.0f, 64.0f * static_cast<float>(j + 3) - 33.0f));
+    for (const cVector2& aim : aims)
+        for (const float d : {0.0f, 20.0f, 35.0f, 39.0f})
+            for (int k = 0; k < 8; ++k) {
+                const float a = static_cast<float>(k) * 0.7853982f;
+                crowd.push_back(soldier(cVector2(aim.x + d * std::cos(a), aim.y + d * std::sin(a))));
+            }
+    for (int i = 0; i < 60; ++i)
+        crowd.push_back(soldier(i % 4 == 0 ? cVector2(320, 256) : cVector2(spot(random), spot(random))));
+    struct sShot {
+        cVector2 aim;
+        cEnemyBase* target;
+    };
+    std::vector<sShot> shots;
+    for (const cVector2& aim : aims)
+        shots.push_back({aim, crowd.back()});
+    for (int i = 0; i < 8; ++i)
+        shots.push_back({i % 3 == 0 ? cVector2(320 + static_cast<float>(i), 256) : cVector2(spot(random), spot(random)),
+                         crowd[static_cast<size_t>(i) * 7 % crowd.size()]});
+    const auto fireAll = [&] {
+        for (const sShot& shot : shots)
+            bullets().fireAt(Engine::cString(shot.aim.y < 350 ? "s" : "f"), shot.aim, shot.aim, &node, 0,
+                             shot.target, shot.aim);
+    };
+    fireAll();
+    bullets().update(1.0f);
+    ASSERT_TRUE(bullets().getBullets().empty());
+    std::vector<float> indexed;
+    for (cEnemyBase* unit : crowd)
+        indexed.push_back(unit->getHealth());
+    ASSERT_GT(std::count_if(indexed.begin(), indexed.end(), [](float h) { return h < 1000.0f; }), 30);
+    ASSERT_TRUE(std::all_of(indexed.begin(), indexed.end(), [](float h) { return h > 0.0f; }));
+
+    for (cEnemyBase* unit : crowd)
+        unit->setHealth(1000.0f);
+    fireAll();
+    for (const auto& bullet : bullets().getBullets())
+        bullet->applyHit();
+    bullets().clear();
+    for (size_t i = 0; i < crowd.size(); ++i)
+        EXPECT_FLOAT_EQ(crowd[i]->getHealth(), indexed[i]) << i;
 }
 
 TEST_F(Bullets, AFlameSetsEveryUnitItDamagesOnFire)

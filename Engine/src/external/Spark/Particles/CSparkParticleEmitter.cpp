@@ -81,7 +81,19 @@ void CSparkParticleEmitter::Prepare(float time, float dt, float x, float y, floa
     m_Position[1] = y;
     m_Position[2] = z;
     m_bEmit = emit;
-    RebuildDirectionMatrix();
+    // The layers' newest particles are fetched while the curves are read.
+    for (const auto& layer : m_Layers)
+        if (const CSparkParticleLayer::CParticle* first = layer->GetNewest()) {
+            __builtin_prefetch(first);
+            __builtin_prefetch(reinterpret_cast<const char*>(first) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(first) + 128);
+        }
+    // The matrix follows the direction vector only.
+    if (!m_bDirectionMatrixBuilt || std::memcmp(m_BuiltDirection, m_Direction, sizeof(m_Direction)) != 0) {
+        RebuildDirectionMatrix();
+        std::memcpy(m_BuiltDirection, m_Direction, sizeof(m_Direction));
+        m_bDirectionMatrixBuilt = true;
+    }
     EvaluateCurves(time * GetDefaultValue());
     for (auto& layer : m_Layers)
         layer->Prepare(time, dt, emit);

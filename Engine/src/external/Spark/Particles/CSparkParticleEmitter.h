@@ -124,6 +124,9 @@ private:
     SSparkEmitterValues m_Values;
     float m_Direction[3] = {0.0f, 0.0f, 0.0f};
     float m_DirectionMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // The direction the matrix was last built from.
+    float m_BuiltDirection[3] = {0.0f, 0.0f, 0.0f};
+    bool m_bDirectionMatrixBuilt = false;
     float m_Position[3] = {0.0f, 0.0f, 0.0f};
     bool m_bEmit = true;
     float m_Force[3];

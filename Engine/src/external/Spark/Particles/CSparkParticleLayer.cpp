@@ -573,8 +573,25 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
         weightOverLife(p.weightOverLife), sizeXOverLife(p.sizeXOverLife), sizeYOverLife(p.sizeYOverLife);
     const CColorReader colour(p.color);
 
+    // The list's nodes lie anywhere in the pool: each is fetched two
+    // particles ahead, so that its lines arrive while others are worked on.
+    const auto fetch = [](const CParticle* node) {
+        if (node == nullptr)
+            return;
+        const char* bytes = reinterpret_cast<const char*>(node);
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + 64);
+        __builtin_prefetch(bytes + 128);
+    };
+    if (m_pFirst != nullptr) {
+        fetch(m_pFirst);
+        fetch(m_pFirst->m_pOlder);
+    }
+
     for (CParticle* particle = m_pFirst; particle != nullptr; ++index) {
         CParticle* older = particle->m_pOlder;
+        if (older != nullptr)
+            fetch(older->m_pOlder);
         const float age = ticks - particle->m_BirthTime;
         const float life = particle->m_Birth.life;
         // A life of 0 or less ends at once instead of dividing by it.
