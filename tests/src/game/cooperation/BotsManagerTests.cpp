@@ -18,11 +18,16 @@
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
+#include "game/world/cPanZoom.h"
 #include "game/world/cWorld.h"
+#include "system/drawing/gfxRenderer.h"
+#include "system/widgets/guiManager.h"
 
 #include "cXML.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -61,8 +66,8 @@ class BotPartner : public UnitsLevel {
 protected:
     void SetUp() override
     {
-        m_width = 512;
-        m_height = 384;
+        m_width = 1024;
+        m_height = 768;
         UnitsLevel::SetUp();
         std::ifstream pack(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/missions/world_100.xml");
         std::stringstream text;
@@ -190,6 +195,35 @@ protected:
                 out.push_back(t.get());
         return out;
     }
+    // The level drawn into the frame (the pause title hidden).
+    void render()
+    {
+        gfxRenderer* renderer = gfxRenderer::getInstance();
+        ASSERT_TRUE(renderer->beginScene());
+        renderer->clear(0, 0, 0, 1);
+        if (guiManager* hud = game->getHud())
+            hud->setVisible(cGame::HUD_PAUSE_TITLE, false);
+        game->draw();
+        renderer->endScene();
+    }
+    // The pixels of a square about the map point's place on the screen.
+    std::vector<sRGBA> block(const cVector2& mapPoint, int half = 8)
+    {
+        cVector2 p = mapPoint;
+        game->m_camera->mapToScreen(p);
+        std::vector<sRGBA> out;
+        for (int y = -half; y <= half; y += 2)
+            for (int x = -half; x <= half; x += 2)
+                out.push_back(pixel(static_cast<int>(std::lround(p.x)) + x, static_cast<int>(std::lround(p.y)) + y));
+        return out;
+    }
+    bool onScreen(const cVector2& mapPoint)
+    {
+        cVector2 p = mapPoint;
+        game->m_camera->mapToScreen(p);
+        return p.x > 16 && p.y > 16 && p.x < static_cast<float>(m_width - 16) && p.y < static_cast<float>(m_height - 16);
+    }
+
     static std::unique_ptr<Engine::cXML> tuning(const std::string& xml)
     {
         return std::make_unique<Engine::cXML>(xml.data(), static_cast<int>(xml.size()));
@@ -449,6 +483,48 @@ TEST_F(BotPartner, TheLinkDroppingWhileTheLevelWaitsForFightFreesItInBotMode)
     EXPECT_EQ(gs().bots().getUsedFriends().size(), 1u);
     EXPECT_TRUE(log.contains("[bot] mode"));
     EXPECT_TRUE(playUntil([&] { return !botTowers().empty(); }, 3)) << log.text();
+}
+
+TEST_F(BotPartner, TheBotsTowerIsDrawnWhereItsBuildWasLogged)
+{
+    startCoop(kQuickTuning, true);
+    m_savePng = true;
+    gs().setMoney(1000, true);
+    // Every place of the bot's side as drawn before the build.
+    render();
+    std::vector<std::vector<sRGBA>> before;
+    for (const cVector2& p : m_partner)
+        before.push_back(block(p));
+    savePng("_before");
+    nextDraw(cBotsManager::ADDING);
+    bots().update(1.0f / 30);
+    ASSERT_TRUE(playUntil([&] { return !botTowers().empty(); }, 2)) << log.text();
+    const cVector2 at = botTowers().front()->getPosition();
+    cVector2 logged(-1, -1);
+    for (const std::string& line : log.lines()) {
+        int kind = -1;
+        if (std::sscanf(line.c_str(), "(II) [bot] build kind %d at %f,%f", &kind, &logged.x, &logged.y) == 3)
+            break;
+    }
+    EXPECT_FLOAT_EQ(logged.x, at.x);
+    EXPECT_FLOAT_EQ(logged.y, at.y);
+    EXPECT_FALSE(game->getWorld()->isOwnSide(at));
+    render();
+    size_t changed = 0, built = m_partner.size();
+    for (size_t i = 0; i < m_partner.size(); ++i) {
+        if (!onScreen(m_partner[i]))
+            continue;
+        const bool differs = block(m_partner[i]) != before[i];
+        const bool here = std::fabs(m_partner[i].x - at.x) < 1 && std::fabs(m_partner[i].y - at.y) < 1;
+        if (here) {
+            built = i;
+            EXPECT_TRUE(differs) << "the tower stands at the logged place";
+        } else {
+            changed += differs ? 1u : 0u;
+        }
+    }
+    ASSERT_LT(built, m_partner.size()) << "the logged place is on the screen";
+    EXPECT_EQ(changed, 0u) << "the other places stay empty";
 }
 
 } // namespace
