@@ -34,10 +34,15 @@ void cBotMoneyCollecting::update(float dt)
     const cGameState* state = cApp::m_gameState;
     if (!state)
         return;
-    if (m_countDown.tick(dt))
-        m_state = TIMED_OUT;
+    const bool expired = m_countDown.tick(dt);
     if (m_state == NEW)
         m_state = WAITING;
-    if (m_state == WAITING && state->getMoney(true) >= m_requiredMoney)
+    if (m_state != WAITING)
+        return;
+    // The money is looked at before the time-out: a wait of 0 seconds still
+    // sees money that is there.
+    if (state->getMoney(true) >= m_requiredMoney)
         m_state = REACHED;
+    else if (expired)
+        m_state = TIMED_OUT;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The bot waits for the partner's money to reach what a failed operation
-// needs, up to the collecting time-out of the tower kind. States: 0 new,
+// needs, up to the collecting time-out of the tower kind (money that is
+// there counts before the time-out). States: 0 new,
 // 1 waiting, 2 money reached, 3 timed out.
 
 #include "system/cCountDown.h"

@@ -444,7 +444,10 @@ TEST_F(BotPartner, WithoutTuningEveryWaitIsOverAtOnceAndNothingIsRepaired)
     EXPECT_EQ(cure.getState(), cBotTowerCuring::DONE) << "the threshold is 0";
     cBotMoneyCollecting collecting(nullptr, 100, 0);
     collecting.update(0);
-    EXPECT_EQ(collecting.getState(), cBotMoneyCollecting::TIMED_OUT);
+    EXPECT_EQ(collecting.getState(), cBotMoneyCollecting::REACHED) << "the money is there";
+    cBotMoneyCollecting more(nullptr, 1001, 0);
+    more.update(0);
+    EXPECT_EQ(more.getState(), cBotMoneyCollecting::TIMED_OUT);
     cBotTowerAdding adding(nullptr, false, game->getWorld()->getMissionManager());
     ASSERT_EQ(adding.getState(), cBotTowerOperation::WAITING);
     adding.update(0);
@@ -457,6 +460,22 @@ TEST_F(BotPartner, WithoutTuningEveryWaitIsOverAtOnceAndNothingIsRepaired)
     cBotMoneyCollecting wrong(nullptr, 100, 4);
     EXPECT_TRUE(log.contains("Tower type is invalid.")) << log.text();
     EXPECT_TRUE(log.contains("src/game/cooperation/bot_money_collecting:34"));
+}
+
+TEST_F(BotPartner, WithoutTuningAnUnpaidUpgradeIsDoneOnceTheMoneyComes)
+{
+    // An empty tuning document reads as a missing one: every wait is 0.
+    startCoop("<cooperation/>", true);
+    cTowerBase* tower = standing(m_partner[0]);
+    gs().setMoney(0, true);
+    nextDraw(cBotsManager::UPGRADING);
+    bots().update(1.0f / 30);
+    ASSERT_EQ(bots().getOperationType(), cBotsManager::UPGRADING);
+    play(0.5f);
+    EXPECT_EQ(tower->getLevel(), 0);
+    ASSERT_NE(bots().getOperation(), nullptr);
+    gs().setMoney(bots().getOperation()->getRequiredMoney(), true);
+    EXPECT_TRUE(playUntil([&] { return tower->getLevel() == 1; }, 0.2f)) << log.text();
 }
 
 TEST_F(BotPartner, TheLinkDroppingWhileTheLevelWaitsForFightFreesItInBotMode)
