@@ -3,6 +3,7 @@
 #include "cNewPacks.h"
 #include "game/seasonal/cEvilView.h"
 #include "game/seasonal/cOlympicBonusView.h"
+#include "game/cooperation/cBotsManager.h"
 #include "game/cooperation/cSuppliesControl.h"
 #include "game/dialogs/cBonusDialog.h"
 #include "game/dialogs/cGameOver.h"
@@ -827,6 +828,9 @@ void cGame::playStep(float t)
             m_towersManager->addTower(kind, isDragFromHeroSlot() ? 2 : 1, touchOnMap());
         if (m_towersManager)
             m_towersManager->update(s);
+        // The bot partner runs while the level waits for the partner's "fight".
+        if (cBotsManager* bots = m_world->getBotsManager())
+            bots->update(s);
         if (state->m_paused)
             continue;
         if (m_dissolving)

@@ -31,6 +31,7 @@
 #include "game/world/cWorld.h"
 #include "state/cProfileProperties.h"
 #include "game/cTutorialManager.h"
+#include "game/cooperation/cBotsDelegate.h"
 #include "game/cooperation/cBotsList.h"
 #include "iEngine.h"
 #include "iGameCenterController.h"
@@ -261,7 +262,7 @@ void cApp::start()
 
     // 3-5. Co-op link, bots, loading bar.
     m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<cBeamCloudMessaging>());
-    m_botsList = std::make_unique<cBotsList>(new cBotsDelegate());
+    m_botsList = std::make_unique<cBotsList>(std::make_unique<cBotsDelegate>());
     destroy(m_loadingBar);
     m_loadingBar = new cProgressBar();
 

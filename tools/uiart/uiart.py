@@ -4,7 +4,8 @@
     python3 tools/uiart/uiart.py [--check] [DATA_DIR]     (default: data/ beside tools/)
 
 Writes DATA_DIR/pack/atlases/dialog.png, DATA_DIR/pack/atlases/menu.png (each
-with its _map.xml) and DATA_DIR/pack/mainmenu/menu_background.png (1024 x 768).
+with its _map.xml) DATA_DIR/pack/mainmenu/menu_background.png (1024 x 768) and the co-op bots'
+faces DATA_DIR/pack/common/bot_faces/<id>.png (64 x 64).
 With --check nothing is written: the exit status is 1 when a file differs
 from what the script draws. Only the standard library is used and the same
 run always writes the same bytes.
@@ -15,7 +16,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
-from pixelart import Canvas, folder_tool, mix, write_atlas  # noqa: E402
+from pixelart import Canvas, disc, folder_tool, mix, write_atlas  # noqa: E402
 
 WIDTH, HEIGHT = 256, 128
 
@@ -330,6 +331,35 @@ def draw_dialog_atlas():
     return c
 
 
+# The co-op bot partners' faces (common/bot_faces/<id>.png, 64 x 64):
+# skin, helmet, moustache or not.
+BOT_FACES = {
+    "mortar": {"skin": (236, 188, 150), "helmet": (88, 112, 60), "moustache": (92, 60, 30)},
+    "trowel": {"skin": (204, 150, 110), "helmet": (190, 140, 40), "moustache": None},
+    "cobble": {"skin": (246, 206, 176), "helmet": (120, 120, 132), "moustache": (150, 150, 150)},
+}
+
+
+def draw_bot_face(look):
+    c = Canvas(64, 64)
+    disc(c, 32, 32, 31, (214, 196, 150), (92, 58, 28))          # medallion
+    disc(c, 32, 36, 20, look["skin"], (70, 44, 24))             # head
+    for y in range(8, 30):                                      # helmet dome and brim
+        for x in range(8, 56):
+            if math.hypot(x + 0.5 - 32, y + 0.5 - 30) <= 21 and y < 28:
+                c.put(x, y, look["helmet"])
+    c.rect(9, 26, 46, 4, mix(look["helmet"], (0, 0, 0), 1, 3))
+    for ex in (24, 40):                                          # eyes
+        disc(c, ex, 37, 3, (255, 255, 255), (40, 30, 20))
+        c.rect(ex - 1, 36, 2, 2, (30, 30, 40))
+    if look["moustache"]:
+        c.rect(22, 45, 20, 3, look["moustache"])
+        c.rect(20, 46, 3, 3, look["moustache"])
+        c.rect(41, 46, 3, 3, look["moustache"])
+    c.rect(27, 50, 10, 2, (120, 50, 40))                        # mouth
+    return c
+
+
 def write_all(data):
     out = os.path.join(data, "pack", "atlases")
     write_atlas(out, "dialog", draw_dialog_atlas(), REGIONS, "tools/uiart/uiart.py")
@@ -338,10 +368,15 @@ def write_all(data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "menu_background.png"), "wb") as f:
         f.write(menu_background().png())
+    faces = os.path.join(data, "pack", "common", "bot_faces")
+    os.makedirs(faces, exist_ok=True)
+    for name, look in BOT_FACES.items():
+        with open(os.path.join(faces, name + ".png"), "wb") as f:
+            f.write(draw_bot_face(look).png())
 
 
 OUTPUTS = ["atlases/dialog.png", "atlases/dialog_map.xml", "atlases/menu.png", "atlases/menu_map.xml",
-           "mainmenu/menu_background.png"]
+           "mainmenu/menu_background.png"] + ["common/bot_faces/%s.png" % name for name in BOT_FACES]
 
 
 def main():

@@ -1,24 +1,30 @@
 #pragma once
-// The bot partners of "common/bots.xml" ("bot" children with "name") and
-// the delegate that hands them to co-op play.
+// The bots of "common/bots.xml", read once: every child of the root is one
+// bot. The list owns the delegate that hands them on.
+
+#include "cBot.h"
+#include "iBotsDelegate.h"
 
 #include <memory>
-#include <string>
 #include <vector>
-
-class cBotsDelegate {
-public:
-    virtual ~cBotsDelegate() = default;
-};
 
 class cBotsList {
 public:
     static constexpr const char* kFileName = "common/bots.xml";
-    explicit cBotsList(cBotsDelegate* delegate);
-    cBotsDelegate* delegate() const { return m_delegate.get(); }
-    const std::vector<std::string>& names() const { return m_names; }
+
+    // Reads the file; a missing one gives no bots.
+    explicit cBotsList(std::unique_ptr<iBotsDelegate> delegate);
+
+    cBotsList(const cBotsList&) = delete;
+    cBotsList& operator=(const cBotsList&) = delete;
+
+    // Hands the list to the delegate (when there is one).
+    void deliver() const;
+
+    const std::vector<cBot>& getBots() const { return m_bots; }
+    iBotsDelegate* getDelegate() const { return m_delegate.get(); }
 
 private:
-    std::unique_ptr<cBotsDelegate> m_delegate;
-    std::vector<std::string> m_names;
+    std::vector<cBot> m_bots;
+    std::unique_ptr<iBotsDelegate> m_delegate;
 };

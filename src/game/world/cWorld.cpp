@@ -1,6 +1,7 @@
 #include "cWorld.h"
 
 #include "game/cGame.h"
+#include "game/cooperation/cBotsManager.h"
 #include "game/waves/cWave.h"
 #include "cBox.h"
 #include "cMissionManager.h"
@@ -386,7 +387,10 @@ bool cWorld::loadMission(int index)
     m_finishMoney = cArray<int32_t, 3>();
     m_finishMoney << mission->getAttribute("money_finish");
 
+    m_botsManager.reset();
     m_missionManager = std::make_unique<cMissionManager>();
+    if (state->m_gameMode == 2)
+        m_botsManager = std::make_unique<cBotsManager>(m_missionManager.get());
     m_extraPlaces.clear();
 
     const Engine::iXML* background = childOf(mission, "background");
@@ -678,6 +682,8 @@ bool cWorld::update(float dt)
     if (!m_missionManager)
         return false;
     m_missionManager->update(dt);
+    if (m_botsManager)
+        m_botsManager->update(dt);
     return m_missionManager->isWaveFinished();
 }
 

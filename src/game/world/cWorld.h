@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+class cBotsManager;
 class cGameState;
 class cMissionManager;
 class cPath;
@@ -175,6 +176,8 @@ public:
     const std::vector<int32_t>& getExtraPlaceSides() const { return m_extraPlaceSides; }
     const cSeparator* getSeparator() const { return m_separator.get(); }
     cMissionManager* getMissionManager() const { return m_missionManager.get(); }
+    // The bot partner of a co-op mission (null outside co-op).
+    cBotsManager* getBotsManager() const { return m_botsManager.get(); }
     gfxSprite* getBackground() const { return m_background.get(); }
     const Engine::cWString& getTitle() const { return m_title; }
     uint32_t getGameOverColor() const { return m_gameOverColor; }
@@ -215,6 +218,8 @@ private:
     std::vector<std::string> m_unitsPaths;
     std::unique_ptr<gfxSprite> m_background;
     std::unique_ptr<cMissionManager> m_missionManager;
+    // Holds the mission manager: goes first.
+    std::unique_ptr<cBotsManager> m_botsManager;
     std::vector<Engine::cVector2> m_extraPlaces;
     std::vector<int32_t> m_extraPlaceSides;
     std::unique_ptr<gfxSprite> m_pointSprite;

@@ -10,6 +10,7 @@
 #include "notifications/cNotification.h"
 #include "logic/cSettings.h"
 #include "game/world/cWorld.h"
+#include "game/cooperation/cBotsDelegate.h"
 #include "game/cooperation/cBotsList.h"
 #include "game/cooperation/iCloudMessaging.h"
 #include "social/cServerScore.h"
@@ -105,9 +106,13 @@ TEST_F(ShellServicesTest, WithoutARoomTheCoopLinkDropsWhatItIsGivenAndTheBotsCom
 
     folders.writeDocumentsFile("common/bots.xml", "<bots><bot name=\"Sergeant Mortar\"/><bot/><bot name=\"Cobble\"/></bots>");
     startStores();
-    cBotsList bots(new cBotsDelegate());
-    EXPECT_EQ(bots.names(), (std::vector<std::string>{"Sergeant Mortar", "Cobble"}));
-    EXPECT_NE(bots.delegate(), nullptr);
+    cBotsList bots(std::make_unique<cBotsDelegate>());
+    std::vector<std::string> names;
+    for (const cBot& bot : bots.getBots())
+        names.push_back(bot.m_name);
+    // Every child is a bot, a nameless one too.
+    EXPECT_EQ(names, (std::vector<std::string>{"Sergeant Mortar", "", "Cobble"}));
+    EXPECT_NE(bots.getDelegate(), nullptr);
 }
 
 TEST_F(ShellServicesTest, AStoryOfATypeIsPostedOnlyOnceItsGateHasPassed)

@@ -28,13 +28,15 @@ TEST_F(Companions, ANewProfileEmptiesTheBotsStore)
 {
     cGameState& state = makeState();
     cBotsStore& bots = state.bots();
-    const int requests = bots.requestCount();
-    bots.m_friends.push_back(cFriendInfo());
-    bots.addListener([] {});
+    bots.setAllFriends({cFriendInfo("a", "A", "a@", "p")});
+    bots.useFriend("a");
+    ASSERT_EQ(bots.getUsedFriends().size(), 1u);
+    bots.addListener([](const cFriendInfo&, void*) {}, nullptr);
+    // Without a bots list nothing is delivered again.
     state.newProfile();
-    EXPECT_TRUE(bots.m_friends.empty());
-    EXPECT_EQ(bots.listenerCount(), 0u);
-    EXPECT_EQ(bots.requestCount(), requests + 1);
+    EXPECT_TRUE(bots.getAllFriends().empty());
+    EXPECT_TRUE(bots.getUsedFriends().empty());
+    EXPECT_EQ(bots.getListenerCount(), 0u);
 }
 
 TEST_F(Companions, TheNotificationMaskComesFromTheProfile)
