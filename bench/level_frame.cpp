@@ -8,14 +8,22 @@
 // GALLIUM_NOOP=1 Mesa drops the draws below its GL front end, which leaves
 // our own work (update, queueing, batching) and the GL calls themselves.
 // "bullets", "emitters" (managed), "free" (free emitters) and "particles"
-// show that the scene stays the same size over the run; "calls" and
+// show that the scene stays the same size over the run, "paused" (0) and
+// "state" (0, play) that the fight runs; "calls" and
 // "indices" are the draw calls and vertex indices of one frame.
+// BM_LevelUpdateSweep runs the update over 100, 300, 1000 and 3000 units
+// with towers scaled alike (30 per 100 units) on the same mission;
+// "per_unit" is the update's main-thread time divided by the units. On the
+// one road the units stand closer the more there are, so every area hit
+// meets more of them: the hit and explosion effects ("emitters") grow
+// faster than the units.
 #include "shell/cApp.h"
 #include "state/cGameState.h"
 #include "cHeadlessContext.h"
 #include "cProfile.h"
 #include "file/cFileManager.h"
 #include "game/cGame.h"
+#include "game/cTutorialManager.h"
 #include "game/towers/cBulletsManager.h"
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowerBase.h"
@@ -45,6 +53,7 @@ namespace {
 
 constexpr int kUnits = 100;
 constexpr int kTowers = 30;
+constexpr int kTowersPerHundredUnits = 30;
 constexpr float kDt = 1.0f / 60;
 constexpr double kFrameBudget = 1.0 / 60;
 
@@ -60,6 +69,8 @@ struct sLevel {
     std::unique_ptr<cGameSoundManager> sounds;
     std::unique_ptr<cGame> game;
     int typeCursor = 0;
+    int units = kUnits;
+    int towerCount = kTowers;
 
     sLevel()
     {
@@ -91,6 +102,10 @@ struct sLevel {
         cApp::m_towersHierarchy = tree.get();
         perks = std::make_unique<cPerks>();
         cApp::m_perks = perks.get();
+        // Every hint seen: the upgrade and repair hints would pause the fight.
+        cGameState::setInt("tutorial_already_shown", 0x1ff);
+        if (cTutorialManager* tutorials = state.tutorials())
+            tutorials->loadState();
         game = std::make_unique<cGame>();
         if (!game->loadLevel()) {
             std::fprintf(stderr, "the first mission does not load\n");
@@ -138,8 +153,9 @@ struct sLevel {
         if (!towers || !path || tree->getKindCount() == 0)
             std::exit(1);
         const auto& samples = path->getSamples();
-        for (int i = 0; i < kTowers; ++i) {
-            const Engine::cVector2& s = samples[samples.size() * static_cast<size_t>(i / 2 + 1) / (kTowers / 2 + 2)];
+        for (int i = 0; i < towerCount; ++i) {
+            const Engine::cVector2& s =
+                samples[samples.size() * static_cast<size_t>(i / 2 + 1) / static_cast<size_t>(towerCount / 2 + 2)];
             const Engine::cVector2 at(s.x, s.y + (i % 2 ? 70.0f : -70.0f));
             const unsigned kind = static_cast<unsigned>(i) % static_cast<unsigned>(tree->getKindCount());
             std::unique_ptr<cTowerBase> tower = towers->createTower(static_cast<int>(kind), tree->getNode(kind), &at);
@@ -154,19 +170,36 @@ struct sLevel {
         cEnemyManager* enemies = game->getEnemyManager();
         const cPath* path = game->getWorld()->getPath(0);
         const float length = static_cast<float>(path->getSamples().size());
-        for (size_t n = enemies->getUnits().size(); n < kUnits; ++n) {
+        for (size_t n = enemies->getUnits().size(); n < static_cast<size_t>(units); ++n) {
             const int type = typeCursor % 9;
             const float at = length * static_cast<float>((typeCursor * 37) % 90) / 100.0f;
             enemies->spawn(static_cast<eEnemyType>(type), 0xFFFFFFFFu, 0, at);
             ++typeCursor;
         }
         // Lives never run out and fallen towers are built again: the level stays busy.
-        if (game->getTowersManager()->getTowers().size() < static_cast<size_t>(kTowers)) {
+        if (game->getTowersManager()->getTowers().size() < static_cast<size_t>(towerCount)) {
             game->getTowersManager()->clear();
             placeTowers();
         }
         cApp::m_gameState->setLives(1000);
         cApp::m_gameState->setMoney(100000, false);
+    }
+
+    // The scene of that many units, towers scaled alike.
+    void resize(int unitCount, int towersWanted)
+    {
+        if (unitCount == units && towersWanted == towerCount)
+            return;
+        units = unitCount;
+        towerCount = towersWanted;
+        game->getEnemyManager()->clear();
+        game->getBulletsManager()->clear();
+        game->getTowersManager()->clear();
+        placeTowers();
+        topUp();
+        game->setPaused(false);
+        for (int i = 0; i < 30; ++i)
+            frame();
     }
 
     void draw()
@@ -202,6 +235,8 @@ void report(benchmark::State& state)
     state.counters["emitters"] = static_cast<double>(cApp::m_particles->getEmitterCount());
     state.counters["free"] = static_cast<double>(cApp::m_particles->getFreeEmitterCount());
     state.counters["particles"] = static_cast<double>(cApp::m_particles->getLiveParticles());
+    state.counters["state"] = static_cast<double>(level().game->getState());
+    state.counters["paused"] = level().game->isPaused() ? 1.0 : 0.0;
     state.counters["budget"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudget,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -209,6 +244,7 @@ void report(benchmark::State& state)
 void BM_LevelUpdate(benchmark::State& state)
 {
     sLevel& l = level();
+    l.resize(kUnits, kTowers);
     for (auto _ : state) {
         state.PauseTiming();
         l.topUp();
@@ -221,6 +257,7 @@ void BM_LevelUpdate(benchmark::State& state)
 void BM_LevelDraw(benchmark::State& state)
 {
     sLevel& l = level();
+    l.resize(kUnits, kTowers);
     // Draw calls and vertex indices a frame issues.
     double calls = 0, indices = 0;
     gfxRenderer::getInstance()->setDrawListener([&](const gfxRenderer::sDrawCall& call) {
@@ -243,6 +280,7 @@ void BM_LevelDraw(benchmark::State& state)
 void BM_LevelFrame(benchmark::State& state)
 {
     sLevel& l = level();
+    l.resize(kUnits, kTowers);
     for (auto _ : state) {
         state.PauseTiming();
         l.topUp();
@@ -252,8 +290,33 @@ void BM_LevelFrame(benchmark::State& state)
     report(state);
 }
 
+void BM_LevelUpdateSweep(benchmark::State& state)
+{
+    sLevel& l = level();
+    const int units = static_cast<int>(state.range(0));
+    l.resize(units, units * kTowersPerHundredUnits / 100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.topUp();
+        state.ResumeTiming();
+        l.game->update(kDt);
+    }
+    report(state);
+    state.counters["per_unit"] = benchmark::Counter(static_cast<double>(units),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_LevelUpdate)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_LevelDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_LevelUpdateSweep)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);

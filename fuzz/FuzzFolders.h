@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace fuzz {
 
@@ -17,13 +18,23 @@ inline std::string& tempRoot()
     return root;
 }
 
+// Memory-backed /dev/shm when it is there: the writers sync every file they
+// replace, which on a disk costs more than the reading the targets are for.
+inline std::filesystem::path tempBase()
+{
+    std::error_code ec;
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 // Creates <tmp>/<prefix>-XXXXXX with bundle/ and documents/ once and answers its path.
 inline const std::string& makeTempFolders(const char* prefix)
 {
     std::string& root = tempRoot();
     if (!root.empty())
         return root;
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string pattern = (tempBase() / (std::string(prefix) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data()))
         std::abort();
     root = pattern;

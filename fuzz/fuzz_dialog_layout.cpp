@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -46,6 +47,32 @@ struct sServices {
     }
 };
 
+// Made once, at the first use, and kept to the end.
+sServices& services()
+{
+    static sServices instance;
+    return instance;
+}
+
+// The bundle's textures, fonts and sounds stay loaded once an input has
+// loaded them: the next inputs read their layouts, not the same images again.
+void keepLoadedResources()
+{
+    static std::set<Engine::cString> kept;
+    Engine::cResourceManager* resources = services().resources.get();
+    Engine::iResourceManager::NameSet names;
+    resources->getLoadedNames(names);
+    for (const auto& name : names) {
+        if (kept.count(name))
+            continue;
+        Engine::iResource* resource = resources->findResource(name);
+        if (resource && resource->getType() != Engine::iResource::RT_XML) {
+            resource->addRef();
+            kept.insert(name);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -61,7 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
     // llvmpipe's helper threads only hand the work around for frames this small.
     setenv("LP_NUM_THREADS", "0", 0);
-    static sServices services;
+    sServices& services = ::services();
     if (!services.context.create(kWidth, kHeight)) {
         std::fprintf(stderr, "fuzz_dialog_layout: no GL context: %s\n", services.context.error().c_str());
         std::abort();
@@ -91,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)dialog.getObject(id);
     dialog.recenter();
     dialog.show(false);
+    keepLoadedResources();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "external/Spark/Particles/CRandom.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include <sys/stat.h>
 
@@ -26,6 +28,17 @@ bool isFolder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Creates the folder when it is missing; false when it is no folder afterwards.
+bool makeFolder(const std::string& path, std::string& error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (isFolder(path))
+        return true;
+    error = ec ? ec.message() : "not a folder";
+    return false;
+}
+
 } // namespace
 
 bool startPlatform(sRunOptions& options)
@@ -40,6 +53,12 @@ bool startPlatform(sRunOptions& options)
 
     if (!options.bundleDir.empty() && !isFolder(options.bundleDir)) {
         Platform::log("(EE) brickguard: the bundle %s is not a folder", options.bundleDir.c_str());
+        return false;
+    }
+    std::string error;
+    if (!options.documentsDir.empty() && !makeFolder(options.documentsDir, error)) {
+        Platform::log("(EE) brickguard: the documents folder %s cannot be created (%s)", options.documentsDir.c_str(),
+                      error.c_str());
         return false;
     }
 

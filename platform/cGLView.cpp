@@ -273,6 +273,9 @@ void cGLView::pointerDown(eTouchSource source, int64_t sourceId, float x, float 
         return;
     const Engine::iInput::TouchId id = m_nextTouchId++;
     m_touchIds.emplace(key, id);
+    // The wheel's pinch lifts on its own timing, never in its first tick.
+    if (source != WheelSource)
+        m_freshTouches.insert(id);
     touchesBegan({sTouch{id, x, y}}, touchesOnScreen());
 }
 
@@ -292,10 +295,25 @@ void cGLView::pointerUp(eTouchSource source, int64_t sourceId, float x, float y,
     const sTouch touch{it->second, x, y};
     const int onScreen = touchesOnScreen();
     m_touchIds.erase(it);
+    if (m_freshTouches.count(touch.id)) {
+        m_heldEnds.push_back(sHeldEnd{touch, onScreen, cancelled});
+        return;
+    }
     if (cancelled)
         touchesCancelled({touch}, onScreen);
     else
         touchesEnded({touch}, onScreen);
+}
+
+void cGLView::endHeldTouches()
+{
+    m_freshTouches.clear();
+    for (const sHeldEnd& held : std::exchange(m_heldEnds, {})) {
+        if (held.cancelled)
+            touchesCancelled({held.touch}, held.onScreen);
+        else
+            touchesEnded({held.touch}, held.onScreen);
+    }
 }
 
 void cGLView::handleSDLEvent(const SDL_Event& event)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +121,10 @@ public:
     void pointerMove(eTouchSource source, int64_t sourceId, float x, float y);
     void pointerUp(eTouchSource source, int64_t sourceId, float x, float y, bool cancelled = false);
     int touchesOnScreen() const { return static_cast<int>(m_touchIds.size()); }
+    // Once per tick before the tick's events: ends the touches whose release
+    // came in the same events as their press, so the previous frame saw
+    // them down and a press and release within one frame still make a tap.
+    void endHeldTouches();
     // Mouse and finger events of the SDL window (window points).
     void handleSDLEvent(const SDL_Event& event);
 
@@ -185,6 +190,14 @@ private:
 
     std::map<std::pair<int, int64_t>, Engine::iInput::TouchId> m_touchIds;
     Engine::iInput::TouchId m_nextTouchId = 1;
+    // Touches pressed since the last endHeldTouches, and the ends held back.
+    struct sHeldEnd {
+        sTouch touch;
+        int onScreen = 0;
+        bool cancelled = false;
+    };
+    std::set<Engine::iInput::TouchId> m_freshTouches;
+    std::vector<sHeldEnd> m_heldEnds;
 
     bool m_wheelActive = false;
     bool m_wheelJustPressed = false;

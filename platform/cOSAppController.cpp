@@ -616,8 +616,10 @@ void cOSAppController::pumpEvents(int frame)
 {
     cRunLoop* loop = cRunLoop::current();
     cGLView* view = m_view_controller ? m_view_controller->getView() : nullptr;
-    if (view)
+    if (view) {
+        view->endHeldTouches();
         view->updateWheel(Platform::getClockMilliseconds());
+    }
     if (m_window && m_window->sdl()) {
         const Uint32 windowId = SDL_GetWindowID(m_window->sdl());
         SDL_Event event;
@@ -718,6 +720,8 @@ cApplication::~cApplication()
         Platform::setAlertPresenter(nullptr);
         Platform::setPasteboardHandler(nullptr);
     }
+    if (m_quitHandlerInstalled)
+        Platform::setQuitHandler(nullptr);
     m_app.reset();
     m_loop.reset();
     if (m_sdlStarted)
@@ -779,6 +783,9 @@ bool cApplication::launch()
     if (!m_options.screenshot.empty())
         m_app->viewController()->getView()->setKeepLastFrame(true);
 
+    cRunLoop* loop = m_loop.get();
+    Platform::setQuitHandler([loop] { loop->requestQuit("quit requested"); });
+    m_quitHandlerInstalled = true;
     cOSAppController* app = m_app.get();
     m_loop->setEventPump([app](int frame) { app->pumpEvents(frame); });
     m_app->applicationDidBecomeActive();

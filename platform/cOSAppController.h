@@ -249,6 +249,7 @@ private:
     std::unique_ptr<cOSAppController> m_app;
     bool m_sdlStarted = false;
     bool m_handlersInstalled = false;
+    bool m_quitHandlerInstalled = false;
 };
 
 // The application loop that Engine::cEngine::run enters: launch, the run loop

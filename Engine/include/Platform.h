@@ -184,6 +184,12 @@ cString getPasteboard();
 using PasteboardHandler = std::function<void(const cString& text)>;
 void setPasteboardHandler(PasteboardHandler handler);  // the windowed glue uses SDL's clipboard
 
+// The application's own quit: the glue ends the run loop, which then runs the
+// quit sequence as a window close does. Answers false when no handler is set.
+using QuitHandler = std::function<void()>;
+void setQuitHandler(QuitHandler handler);
+bool requestQuit();
+
 // Logs the URL; http and https URLs are handed to xdg-open unless headless.
 // Answers whether the URL was handed on.
 bool openURL(const cString& url);

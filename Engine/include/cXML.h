@@ -164,6 +164,8 @@ private:
     // Adds a child it then owns, after the children that have its tag.
     void addChild(cXML* child);
     void deleteChildren();
+    // Every change of m_children calls this: the index cursor is stale.
+    void childrenChanged() { m_cursorValid = false; }
     void dumpAt(int depth) const;
 
     // Declared first: the tables below give their memory back to it.
@@ -174,6 +176,11 @@ private:
     uint32_t m_attributeCount = 0;
     uint32_t m_attributeCapacity = 0;
     Children m_children;
+    // The child getChild(index) answered last: loops with a growing index
+    // step on from it instead of walking from the first child.
+    mutable Children::const_iterator m_cursor;
+    mutable size_t m_cursorIndex = 0;
+    mutable bool m_cursorValid = false;
     // Zero-terminated, in the arena (or the shared empty text).
     const wchar_t* m_text = L"";
     size_t m_textSize = 0;

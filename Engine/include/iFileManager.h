@@ -27,6 +27,14 @@ public:
     virtual bool exists(const cString& name) = 0;
     virtual bool existsOnDisk(const cString& path) = 0;
     virtual bool isCommon(const cString& name) = 0;
+    // A loose file of the common folder that hides a packed file of the same
+    // name is passed over from now on: the name opens the packed file again.
+    // False when there is no such pair.
+    virtual bool usePackedFile(const cString& name)
+    {
+        (void)name;
+        return false;
+    }
     virtual void findFiles(const cString& prefix, std::vector<cString>& out, bool all) = 0;
     virtual void getFiles(const cString& directory, std::vector<cString>& out) = 0;
     virtual void move(const cString& source, const cString& destination) = 0;

@@ -124,8 +124,13 @@ public:
     virtual void releaseUnused() {}
     virtual void purgeUnused() {}
     virtual void getLoadedNames(NameSet& names) const { names.clear(); }
-    // Requests the resource by its extension's kind and keeps that use.
-    virtual void preload(const cString& name) { (void)name; }
+    // Requests the resource by its extension's kind and keeps that use;
+    // false when no resource came (nothing is kept then).
+    virtual bool preload(const cString& name)
+    {
+        (void)name;
+        return false;
+    }
     // Gives one use back; the last use deletes the resource.
     virtual void release(const cString& name) { (void)name; }
     virtual bool isAtlasName(const cString& name) const { (void)name; return false; }

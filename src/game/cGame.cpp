@@ -1,6 +1,7 @@
 #include "cGame.h"
 
 #include "cNewPacks.h"
+#include "game/seasonal/cEvilView.h"
 #include "game/seasonal/cOlympicBonusView.h"
 #include "game/cooperation/cSuppliesControl.h"
 #include "game/dialogs/cBonusDialog.h"
@@ -20,7 +21,7 @@
 #include "game/waves/cNextAttack.h"
 #include "game/world/cPanZoom.h"
 #include "game/world/cWorld.h"
-#include "options/cProfileDialog.h"
+#include "cTutorialManager.h"
 #include "system/XmlChild.h"
 #include "system/dialogs/cDialog.h"
 #include "system/effects/cDissolvingManager.h"
@@ -55,6 +56,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 const char* const cGame::kPrecacheFiles[cGame::kPrecacheCount] = {
     "game/bullets.xml",      "game/collect_hero_towers.xml", "game/confirmation_hero.xml",
@@ -269,12 +272,17 @@ bool cGame::loadLevel()
     m_bar = std::make_unique<cTowersBar>();
     m_towersBar = m_bar.get();
     m_collectPanel = std::make_unique<cCollectHeroTowers>();
+    // The supply buttons and countdowns exist before the mission starts: a
+    // resume file read by the start sets them.
+    onAbilitiesLoaded();
     if (!startWorldMission(state->m_lastWorld, state->m_lastMission)) {
         Platform::log("(EE) cGame: world %d mission %d cannot be loaded", state->m_lastWorld, state->m_lastMission);
         releaseLevel();
         return false;
     }
-    onAbilitiesLoaded();
+    startLevelTutorials();
+    // The level has no music.
+    cApp::playMusic(nullptr);
     return true;
 }
 
@@ -540,22 +548,39 @@ void cGame::load(Engine::iFile* file)
     m_autoRepairTime = timers[1] > 0.0f ? timers[1] : 1.0f;
     m_godHandLeft = timers[2];
     m_godHandTime = timers[3] > 0.0f ? timers[3] : 1.0f;
+    restoreCountdown(CONTROL_REPAIR, m_autoRepairLeft, m_autoRepairTime, "autorepairs");
+    if (m_autoRepairLeft >= 0.0f)
+        Platform::log("(II) cGame: auto repair resumed, %.1f s left", static_cast<double>(m_autoRepairLeft));
+    if (m_godHandLeft >= 0.0f)
+        Platform::log("(II) cGame: god hand resumed, %.1f s left", static_cast<double>(m_godHandLeft));
     if (m_towersManager)
         m_towersManager->setAutoRepair(m_autoRepairLeft >= 0.0f, true);
-    if (m_hud) {
-        m_hud->setEnabled(HUD_REPAIR, m_autoRepairLeft < 0.0f);
-        m_hud->setEnabled(HUD_GOD_HAND, m_godHandLeft < 0.0f);
-    }
+    restoreCountdown(CONTROL_GODHAND, m_godHandLeft, m_godHandTime, "godhands");
+    if (m_enemyManager)
+        m_enemyManager->m_godHandActive = m_godHandLeft >= 0.0f;
     if (m_camera)
         m_camera->m_doubleTapZoom = m_godHandLeft < 0.0f;
     if (g_resumeFileVersion < 10700)
         return;
+    m_evilView = std::make_shared<cEvilView>();
     uint8_t halloween = 0;
     if (!readResumeBytes(file, &halloween, sizeof halloween)) {
         Platform::log("(WW) Level block: damaged Halloween mark.");
         return;
     }
     m_halloweenActive = halloween != 0;
+    retryHalloweenOverlay();
+}
+
+void cGame::restoreCountdown(int control, float left, float duration, const char* counterKey)
+{
+    sSupplyButton& button = supplyButton(control);
+    const bool on = left >= 0.0f;
+    button.enabled = !on;
+    button.active = on;
+    if (on)
+        button.progress = duration > 0.0f ? (duration - left) / duration : 0.0f;
+    button.caption = Engine::cWString(static_cast<int>(cGameState::getInt(counterKey, 0)));
 }
 
 // ---- rules ---------------------------------------------------------------------------
@@ -643,17 +668,24 @@ bool cGame::startMission(int mission)
     if (cGameState::getInt("finish_missions_count", 0) > 0 && !isCoop())
         cApp::showInterstitial("StartLevel", false);
     updateSupplyButtons();
+    if (g_report_system) {
+        char event[64];
+        std::snprintf(event, sizeof event, "play_world_%d_mission_%d",
+                      static_cast<int>(cWorld::getWorldNumber(state->m_lastWorld)), mission);
+        g_report_system->logTimedEvent(event, 0);
+    }
     resetPrizeBoxes();
     state->m_lastMission = mission;
-    if (m_autoRepairLeft != 0.0f) {
-        if (m_hud)
-            m_hud->setEnabled(HUD_REPAIR, true);
-        m_autoRepairLeft = 0.0f;
-    }
-    if (m_godHandLeft != 0.0f) {
-        if (m_hud)
-            m_hud->setEnabled(HUD_GOD_HAND, true);
-        m_godHandLeft = 0.0f;
+    // A countdown of 0 ends on the next frame and switches its ability off.
+    for (const auto& [control, left] : {std::pair<int, float*>{CONTROL_REPAIR, &m_autoRepairLeft},
+                                        std::pair<int, float*>{CONTROL_GODHAND, &m_godHandLeft}}) {
+        if (*left == 0.0f)
+            continue;
+        sSupplyButton& button = supplyButton(control);
+        button.enabled = true;
+        button.active = false;
+        button.progress = 0.0f;
+        *left = 0.0f;
     }
     resetForMission();
     // Every mission starts paused, speed-up off.
@@ -697,8 +729,15 @@ void cGame::restartMission()
         return;
     deleteResumeGame();
     reportEvent("tap_restart_on_endgame");
-    if (state->isTournament() && m_world)
-        m_world->reloadWorld();
+    onTutorial(cTutorialManager::TOWERS_MANAGEMENT, false);
+    if (state->isTournament()) {
+        if (g_report_system && m_world) {
+            const std::string wave = std::to_string(m_world->getCurrentWave());
+            g_report_system->logEventWithParameters("tournament_restart", "wave", wave.c_str(), nullptr);
+        }
+        if (m_world)
+            m_world->reloadWorld();
+    }
     writeHeroSlots(true);
     hideMissionWon();
     hideMissionLost();
@@ -1064,8 +1103,8 @@ void cGame::finishCollection()
     default:
         break;
     }
-    onTutorial(2, false);
-    cProfileDialog::backupProfile();
+    onTutorial(cTutorialManager::TOWERS_MANAGEMENT, false);
+    cApp::runProfileBackup(nullptr);
 }
 
 void cGame::endMissionEvent(const char* reason) const
@@ -1101,7 +1140,7 @@ void cGame::onNewPacksClosed()
 {
     endMissionEvent("win");
     showMissionWon(m_shownMedal, m_shownResults);
-    onTutorial(2, false);
+    onTutorial(cTutorialManager::TOWERS_MANAGEMENT, false);
 }
 
 void cGame::fullRestore()
@@ -1110,7 +1149,7 @@ void cGame::fullRestore()
     if (!state)
         return;
     if (state->getStars() < m_fullRestoreCost) {
-        showBuyStars();
+        openBuyStars();
         return;
     }
     hideMissionLost();
@@ -1420,7 +1459,7 @@ void cGame::stepCollectAfterWin(float dt)
         m_ownCamera->processInput(isTowersBarIdle() && !(m_towersManager && m_towersManager->isInputTaken()));
     updateCollectionPanel(dt);
     if (isCollectionPanelIdle())
-        onTutorial(2, true);
+        onTutorial(cTutorialManager::TOWERS_MANAGEMENT, true);
     const int kind = updateTowersBar(dt);
     if (kind >= 0 && m_towersManager && m_towersManager->getHand()->empty())
         m_towersManager->addTower(kind, 3, touchOnMap());
@@ -1428,8 +1467,10 @@ void cGame::stepCollectAfterWin(float dt)
         m_towersManager->update(dt);
     if (!state || state->m_collectingHeroes)
         return;
-    if ((m_towersManager && m_towersManager->m_collectionChanged) || isCoop())
+    if ((m_towersManager && m_towersManager->m_collectionChanged) || isCoop()) {
+        cApp::runProfileBackup(nullptr);
         finishCollection();
+    }
     else if (!m_confirmation)
         openConfirmation(CONFIRM_HERO);
 }
@@ -1582,11 +1623,11 @@ void cGame::draw()
     }
     if (m_towersManager)
         m_towersManager->drawBars();
-    drawAbilities();
     if (cApp::m_particles)
         cApp::m_particles->draw();
     if (m_floatingTexts)
         m_floatingTexts->draw();
+    drawPrizeBoxes();
     if (m_worldEffect)
         m_worldEffect->draw(-1);
     screenSpace();
@@ -1606,11 +1647,15 @@ void cGame::draw()
     screenSpace();
     if (m_nextAttack)
         m_nextAttack->draw();
+    drawHazards();
     const cGameState* state = gameState();
-    if (m_hud && !(state && state->m_collectingHeroes))
-        m_hud->draw();
-    if (Cooperation::cSuppliesControl* partnerSupplies = Cooperation::cSuppliesControl::get())
-        partnerSupplies->draw();
+    if (!(state && state->m_collectingHeroes)) {
+        if (m_hud)
+            m_hud->draw();
+        drawSupplyButtons();
+        if (Cooperation::cSuppliesControl* partnerSupplies = Cooperation::cSuppliesControl::get())
+            partnerSupplies->draw();
+    }
     drawTowersBar();
     if (m_towersManager)
         m_towersManager->drawPanel();
@@ -1624,6 +1669,5 @@ void cGame::draw()
         m_newPacks->draw();
     drawBonusDialog();
     drawMessageDialog();
-    if (m_olympicView)
-        m_olympicView->draw();
+    drawSeasonalViews();
 }

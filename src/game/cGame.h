@@ -218,7 +218,6 @@ public:
     virtual int processSurvivalOver(float dt);
     virtual int processInGameMenu(float dt);
     virtual void openGetMoneyLives() { ++m_moneyLivesRequests; }
-    virtual void showBuyStars() { ++m_buyStarsRequests; }
     // (cGameLevelDialogs.cpp) "game/all_missions_completed.xml" and
     // "game/buy_next_missions.xml"; both hold the level while they exist.
     virtual void showAllMissionsCompleted();
@@ -264,8 +263,8 @@ public:
     // A HUD press of 7 to 11: the supplies (the shop when one is wanted and
     // none is left) and the bonus.
     virtual void onAbilityButton(int id);
-    // Tutorials 2 end / start.
-    virtual void onTutorial(int tutorial, bool start) { (void)tutorial; (void)start; }
+    // Starts or finishes a tutorial of the tutorial manager.
+    virtual void onTutorial(int tutorial, bool start);
 
     cWorld* getWorld() const { return m_world.get(); }
     cEnemyManager* getEnemyManager() const { return m_enemyManager.get(); }
@@ -303,13 +302,9 @@ public:
     virtual void showBonusButton(const Engine::cVector2& position) { (void)position; }
     // A prize box button ("prize_button" of the layout) at the map point.
     virtual void addPrizeBox(const Engine::cVector2& position);
-    // Whether the time-limited action of that name runs; none runs until the
-    // bonus-action registry exists.
-    virtual bool isBonusActionActive(const char* name) const
-    {
-        (void)name;
-        return false;
-    }
+    // Whether the time-limited action of that name runs (the registry's
+    // answer; false without it).
+    virtual bool isBonusActionActive(const char* name) const;
 
     // ---- level dialogs and hooks of the towers manager --------------------------------
     struct sStarOffer {
@@ -418,16 +413,26 @@ public:
     virtual void showNewYearRescueView();
     bool applyHalloweenNasties();
     bool applyHalloweenAmenities();
+    // After the level block: the seasonal figure shown again, unconditionally.
+    void retryHalloweenOverlay();
+    // The supply button of a countdown read from the resume file.
+    void restoreCountdown(int control, float left, float duration, const char* counterKey);
     void reportTournamentLength(const char* reason);
     void reportTournamentRepairMoney(const cGameState* state, int wave);
     void reportTournamentSupply(const char* name);
     // Level steps: load (tutorials, supply buttons), wave start (hazards
     // stop), one frame, drawing and release.
     void onAbilitiesLoaded();
+    // Tutorials 0, 1 and 7 of a started level.
+    void startLevelTutorials();
     void onAbilitiesWaveStart(int wave);
     // 1 when the shop is wanted.
     int updateAbilities(float dt);
-    void drawAbilities();
+    // Amenities and hazards in map space; the supply buttons with their
+    // rings; the seasonal views over the dialogs.
+    void drawHazards();
+    void drawSupplyButtons();
+    void drawSeasonalViews();
     void releaseAbilities();
     bool isHazardActive() const;
     // The drawn supply buttons take the looks of m_supplyButtons.
@@ -436,8 +441,9 @@ public:
     // Points the tutorials use; the tower bar and hero slots give them.
     virtual Engine::cVector2 getTowerSlotPoint(int kind) const;
     virtual Engine::cVector2 getHeroSlotPoint() const;
-    virtual void highlightHeroSlot(const Engine::cVector2& point, int kind) { (void)point; m_heroSlotHighlight = kind; }
-    virtual bool isHeroSlotPlaced() const { return false; }
+    virtual void highlightHeroSlot(const Engine::cVector2& point, int kind);
+    // A tower has been stored in a hero slot.
+    virtual bool isHeroSlotPlaced() const;
     virtual void highlightPauseButton(bool on);
     virtual void highlightSpeedUpButton(bool on);
     // Tutorial 7 with its side tip 6 when the new packs were shown and it is

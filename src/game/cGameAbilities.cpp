@@ -12,6 +12,7 @@
 #include "game/hud/cStatistic.h"
 #include "game/hud/cTowersBar.h"
 #include "game/seasonal/cNewYearRescueView.h"
+#include "game/seasonal/cOlympicBonusView.h"
 #include "state/cGameState.h"
 #include "menus/cMainMenu.h"
 #include "notifications/cNotification.h"
@@ -292,6 +293,8 @@ void cGame::updateAbilityCountdowns(float dt)
         m_autoRepairLeft -= f * dt;
         button.progress = m_autoRepairTime > 0 ? (m_autoRepairTime - m_autoRepairLeft) / m_autoRepairTime : 1.0f;
         if (m_autoRepairLeft <= 0) {
+            if (button.active)
+                Platform::log("(II) cGame: auto repair ends");
             m_autoRepairLeft = -1.0f;
             button.enabled = true;
             button.active = false;
@@ -306,6 +309,8 @@ void cGame::updateAbilityCountdowns(float dt)
         m_godHandLeft -= f * dt;
         button.progress = m_godHandTime > 0 ? (m_godHandTime - m_godHandLeft) / m_godHandTime : 1.0f;
         if (m_godHandLeft <= 0) {
+            if (button.active)
+                Platform::log("(II) cGame: god hand ends");
             m_godHandLeft = -1.0f;
             button.enabled = true;
             button.active = false;
@@ -408,6 +413,30 @@ Engine::cVector2 cGame::getTowerSlotPoint(int kind) const
     return point;
 }
 
+void cGame::onTutorial(int tutorial, bool start)
+{
+    cTutorialManager* tutorials = cApp::getTutorialManager();
+    if (!tutorials)
+        return;
+    if (start)
+        tutorials->start(tutorial);
+    else
+        tutorials->finish(tutorial);
+}
+
+void cGame::highlightHeroSlot(const Engine::cVector2& point, int kind)
+{
+    m_heroSlotHighlight = kind;
+    if (cHeroSlots* slots = m_bar ? m_bar->getHeroSlots() : nullptr)
+        slots->highlightKind(kind, point);
+}
+
+bool cGame::isHeroSlotPlaced() const
+{
+    const cHeroSlots* slots = m_bar ? m_bar->getHeroSlots() : nullptr;
+    return slots && slots->isPlaced();
+}
+
 Engine::cVector2 cGame::getHeroSlotPoint() const
 {
     Engine::cVector2 point(static_cast<float>(screenWidth) - 200.0f, 86.0f);
@@ -501,8 +530,18 @@ void cGame::updatePrizeBoxes(float dt)
 
 void cGame::drawPrizeBoxes()
 {
-    if (m_prizeBoxes)
-        m_prizeBoxes->draw();
+    // The buttons keep screen points that follow the camera.
+    if (!m_prizeBoxes || !gfxRenderer::hasInstance())
+        return;
+    gfxRenderer* renderer = gfxRenderer::getInstance();
+    renderer->flush();
+    renderer->setCameraZoom(1.0f);
+    renderer->setCameraPosition(0, 0);
+    renderer->applyCamera();
+    m_prizeBoxes->draw();
+    renderer->flush();
+    if (m_camera)
+        m_camera->apply();
 }
 
 void cGame::startSantaClausEffect()
@@ -656,7 +695,13 @@ void cGame::onAbilitiesLoaded()
     deleteNasties(m_nasties);
     deleteAmenities(m_amenities);
     updateSupplyButtons();
+}
+
+void cGame::startLevelTutorials()
+{
     cGameState* state = cApp::m_gameState;
+    if (state && state->isTournament() && g_report_system)
+        g_report_system->logTimedEvent("tournament_length", 0);
     cTutorialManager* tutorials = cApp::getTutorialManager();
     if (!state || !tutorials)
         return;
@@ -685,11 +730,30 @@ bool cGame::startNewPacksTutorial()
     return true;
 }
 
+namespace {
+
+// The mission of the seasonal figure: mission 1 of world number 100, as the
+// world notifications count it.
+bool isSeasonalMission(const cGameState* state)
+{
+    return state && state->isFirstMission();
+}
+
+} // namespace
+
+void cGame::retryHalloweenOverlay()
+{
+    if (!m_halloweenActive || !isSeasonalMission(cApp::m_gameState))
+        return;
+    m_evilView = std::make_shared<cEvilView>();
+    m_halloweenActive = m_evilView->tryShow(-1);
+}
+
 void cGame::onAbilitiesWaveStart(int wave)
 {
     m_halloweenActive = false;
     const cGameState* state = cApp::m_gameState;
-    if (state && state->m_lastMission == 0 && cWorld::getWorldNumber(state->m_lastWorld) == 100) {
+    if (isSeasonalMission(state)) {
         m_evilView = std::make_shared<cEvilView>();
         m_halloweenActive = m_evilView->tryShow(wave);
         if (m_halloweenActive)
@@ -735,40 +799,44 @@ int cGame::updateAbilities(float dt)
     if (cApp::m_gameState && cApp::m_gameState->m_collectingHeroes) {
         stopNasties(m_nasties);
         stopAmenities(m_amenities);
-        if (cTutorialManager* tutorials = cApp::getTutorialManager())
-            tutorials->start(cTutorialManager::TOWERS_MANAGEMENT);
     }
     if (hazardBefore && !isHazardActive())
         Platform::log("(II) cGame: the level takes input again");
     return 0;
 }
 
-void cGame::drawAbilities()
+void cGame::drawHazards()
 {
-    drawAmenities(m_amenities);
-    drawNasties(m_nasties);
-    const bool evil = m_halloweenActive && m_evilView && m_evilView->isShown();
-    const bool rescue = m_rescueView && m_rescueView->isShown();
-    if (!gfxRenderer::hasInstance())
+    if (!m_camera || !gfxRenderer::hasInstance())
         return;
     gfxRenderer* renderer = gfxRenderer::getInstance();
+    renderer->flush();
+    m_camera->apply();
+    drawAmenities(m_amenities);
+    drawNasties(m_nasties);
     renderer->flush();
     renderer->setCameraZoom(1.0f);
     renderer->setCameraPosition(0, 0);
     renderer->applyCamera();
-    drawPrizeBoxes();
-    if (m_supplyWidgets) {
-        m_supplyWidgets->draw();
-        for (int control = CONTROL_REPAIR; control <= CONTROL_GODHAND; ++control)
-            drawSupplyRing(control);
-    }
-    if (evil)
+}
+
+void cGame::drawSupplyButtons()
+{
+    if (!m_supplyWidgets)
+        return;
+    m_supplyWidgets->draw();
+    for (int control = CONTROL_REPAIR; control <= CONTROL_GODHAND; ++control)
+        drawSupplyRing(control);
+}
+
+void cGame::drawSeasonalViews()
+{
+    if (m_halloweenActive && m_evilView && m_evilView->isShown())
         m_evilView->draw();
-    if (rescue)
+    if (m_olympicView)
+        m_olympicView->draw();
+    if (m_rescueView && m_rescueView->isShown())
         m_rescueView->draw();
-    renderer->flush();
-    if (m_camera)
-        m_camera->apply();
 }
 
 void cGame::drawSupplyRing(int control)
@@ -811,4 +879,9 @@ void cGame::releaseAbilities()
         tutorials->finish(cTutorialManager::TOWERS_MANAGEMENT);
         tutorials->clear();
     }
+}
+
+bool cGame::isBonusActionActive(const char* name) const
+{
+    return ::isBonusActionActive(name);
 }

@@ -163,7 +163,7 @@ void cGame::onSurvivalContinue()
         return;
     const int32_t price = m_survivalOver->getPrice();
     if (state->getStars() < price) {
-        showBuyStars();
+        openBuyStars();
         return;
     }
     const int32_t lives = m_survivalOver->getLives();

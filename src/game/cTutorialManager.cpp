@@ -595,6 +595,7 @@ cTutorial* cTutorialManager::start(int type)
     default: tutorial = std::make_unique<cTutorialSpeedupGame>(doc); break;
     }
     tutorial->forgetDocument();
+    Platform::log("(II) cTutorialManager: tutorial %d starts", type);
     cTutorial* started = tutorial.get();
     add(std::move(tutorial));
     return started;

@@ -516,7 +516,7 @@ int cSelectionManager::onButton(int id)
             cApp::m_buyStars->show(true);
         return 0;
     case BTN_ACTION: {
-        const std::string name = findActiveBonusActionName(6, kPaymentGroups);
+        const std::string name = findActiveBonusActionName(6, kPaymentGroups).first;
         if (!name.empty()) {
             m_packDialog = std::make_unique<cPaymentGroupDialog>(cPaymentGroupDialog::groupTypeByName(name.c_str()));
             m_packDialog->show(true);

@@ -11,6 +11,7 @@
 #include "iReportSystem.h"
 #include "iXML.h"
 #include "store/cBonusActions.h"
+#include "store/cMay9BonusAction.h"
 #include "system/XmlChild.h"
 #include "system/lists/cPageMarker.h"
 #include "system/lists/cSlidePage.h"
@@ -26,16 +27,7 @@
 #include <cmath>
 #include <string>
 
-std::unique_ptr<Engine::iXML> openMapDocument(const Engine::cString& name)
-{
-    Engine::iFileManager* files = Engine::iFileManager::m_this;
-    if (name.empty() || !files || !files->exists(name))
-        return nullptr;
-    auto document = std::make_unique<Engine::cXML>(name);
-    if (!document->isLoaded())
-        return nullptr;
-    return document;
-}
+std::unique_ptr<Engine::iXML> openMapDocument(const Engine::cString& name) { return cWorld::openDocument(name); }
 
 int firstInteger(const Engine::cWString& text)
 {

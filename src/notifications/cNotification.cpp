@@ -8,6 +8,8 @@
 #include "cNotificationControl.h"
 #include "state/cProfileProperties.h"
 #include "game/world/cWorld.h"
+#include "social/cSocial.h"
+#include "DateTime.h"
 #include "iXML.h"
 #include "store/cTextNotificationControl.h"
 #include "system/XmlChild.h"
@@ -200,6 +202,17 @@ void cNotification::completeAchievement(int kind)
             g_achievements_system->setProgress(*name, 100);
 }
 
+void cNotification::postAchievement(int kind)
+{
+    const Engine::cString* name = achievementOf(kind);
+    if (!name || !cApp::m_gameState || !cApp::m_storiesManager)
+        return;
+    const int last = cGameState::getInt("last_story_post_time", 0);
+    // The gate counts from the last story really posted.
+    if (cApp::m_storiesManager->post(kStoryAchievement, last, *name))
+        cGameState::setInt("last_story_post_time", static_cast<int32_t>(Engine::getPackedLocalTime()));
+}
+
 uint32_t cNotification::availableShownMask(uint32_t mask) const
 {
     bool holiday100 = false, world200 = false, holiday600 = false;
@@ -238,6 +251,7 @@ void cNotification::show(int kind, cNotificationControl* control, bool silent)
         completeAchievement(kind);
         if (cApp::m_gameState)
             cApp::m_gameState->save();
+        postAchievement(kind);
     }
     m_queue.push_back(std::move(entry));
     if (kind != kAllShown && availableShownMask(m_shownMask) == kAllShownMask)

@@ -48,6 +48,8 @@ public:
     static constexpr const char* kFileName = "common/notifications.xml";
     // Kinds the shell queues.
     static constexpr int kAllShown = 15;
+    // The stories manager's post type of an achievement.
+    static constexpr int kStoryAchievement = 1;
     static constexpr int kTournamentNotice = 26;
     static constexpr int kSiblingEdition = 29;
     // Every bit but 24 and 25 (those kinds have no item).
@@ -124,6 +126,8 @@ private:
     uint32_t availableShownMask(uint32_t mask) const;
     void setBit(int kind);
     void completeAchievement(int kind);
+    // The kind's achievement story through the stories manager.
+    void postAchievement(int kind);
     static int amountOf(const Engine::iXML* item);
     void placeWidgets();
     void startNext();

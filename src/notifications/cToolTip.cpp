@@ -246,6 +246,7 @@ void cToolTip::refreshShownFlags()
 bool cToolTip::update(float dt)
 {
     cToolTipBack* back = balloon();
+    const bool wasShown = m_shown;
     if (m_shown) {
         bool closing = m_widgets->processInput(dt) == 1;
         const bool expired = m_minimumTime->tick(dt);
@@ -265,7 +266,12 @@ bool cToolTip::update(float dt)
             m_shown = false;
             m_closeRequested = false;
         }
-    } else if (!m_queue.empty() && back) {
+    } else {
+        // A hint queued again before its first balloon closed shows once.
+        while (!m_queue.empty() && m_tips[static_cast<size_t>(m_queue.front().tip)].shown)
+            m_queue.pop_front();
+    }
+    if (!m_shown && !m_queue.empty() && back && !wasShown) {
         const sQueue request = m_queue.front();
         m_queue.pop_front();
         m_modal = request.modal;
@@ -277,6 +283,8 @@ bool cToolTip::update(float dt)
             back->setPointUpDown(point, tip.width);
         back->setText(tip.text);
         back->setTip(request.tip);
+        // A balloon the level hid with the queue shows with the next hint.
+        back->m_visible = true;
         m_shown = true;
         m_touchSeen = false;
         m_minimumTime->restart();

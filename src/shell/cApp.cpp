@@ -1244,3 +1244,5 @@ void cApp::setSoundPaused(bool paused)
     if (Engine::cSoundManager* sound = Engine::cSoundManager::m_this)
         sound->setPaused(paused);
 }
+
+void cApp::quit() { Platform::requestQuit(); }

@@ -141,7 +141,8 @@ public:
     static void runProfileBackup(const bool* force);
     static void playMusic(const char* name);
     static void setSoundPaused(bool paused);
-    static void quit() {}
+    // Quits as a window close does (resign, background, terminate).
+    static void quit();
 
     // ---- touch polling over the per-frame cache ------------------------------------------
     struct sFingerState {

@@ -76,11 +76,12 @@ int cResourceLoader::loadStep()
     Engine::iResourceManager* resources = Engine::iResourceManager::m_this;
     while (!m_pending.empty()) {
         Engine::cString name = m_pending.front();
-        if (resources) {
-            resources->preload(name);
+        // Only a use the preload took is given back at release: a name that
+        // loads nothing may name a texture a sprite holds later.
+        if (resources && resources->preload(name)) {
             resources->resolveTextureName(name);
+            m_loaded.push_back(name);
         }
-        m_loaded.push_back(name);
         m_pending.pop_front();
         if (m_showProgress) {
             if (m_bar) {

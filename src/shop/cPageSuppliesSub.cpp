@@ -8,6 +8,7 @@
 #include "game/supplies/cSuppliesButton.h"
 #include "game/supplies/cSuppliesControl.h"
 #include "store/cBonusActions.h"
+#include "store/cConfigureAction.h"
 #include "system/XmlChild.h"
 #include "system/particles/cExplodingManager.h"
 #include "system/drawing/gfxSprite.h"
@@ -21,7 +22,10 @@
 
 #include <string>
 
-std::function<bool(const char*)> cPageSuppliesSub::s_supplyActionContains;
+std::function<bool(const char*)> cPageSuppliesSub::s_supplyActionContains = [](const char* text) {
+    const auto* supply = dynamic_cast<const cConfigureAction*>(findBonusAction("supply"));
+    return supply && text && supply->contains(text);
+};
 
 namespace {
 

@@ -36,8 +36,8 @@ public:
         int32_t packCount = 0;
     };
 
-    // Whether the running "supply" action's item list holds a text; null
-    // (the default) when no such action runs.
+    // Whether the "supply" action's item list holds a text (its contains by
+    // default; a test may put its own).
     static std::function<bool(const char*)> s_supplyActionContains;
 
     // From the page element ("page_bonus" of "shop/shop.xml"), moved by the position.

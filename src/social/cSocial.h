@@ -35,9 +35,10 @@ public:
         int gateHours = 0;
     };
     cFacebookStoriesManager(const char* path, cFacebookComponent* component);
+    virtual ~cFacebookStoriesManager() = default;
     // Posts when the hours since lastPost (a packed local time, 0: never)
     // reach the type's gate; answers whether it did.
-    bool post(int type, int lastPost, const std::string& parameter);
+    virtual bool post(int type, int lastPost, const std::string& parameter);
     const std::vector<sStory>& stories() const { return m_stories; }
 
 private:

@@ -7,9 +7,11 @@
 #include "Random.h"
 #include "shell/cApp.h"
 #include "store/cFreeStars.h"
+#include "store/cPrices.h"
 #include "cGameConfig.h"
 #include "notifications/cNotification.h"
 #include "notifications/cPrizeBoxAdditionalContol.h"
+#include "notifications/cToolTip.h"
 #include "cProfile.h"
 #include "cProfileProperties.h"
 #include "store/cTransactions.h"
@@ -104,7 +106,8 @@ cGameState::cGameState()
     cWorld::loadWorldsInfo(this);
     m_tutorials = std::make_unique<cTutorialManager>();
     g_profile_changed_callback = &cGameState::onNewProfile;
-    newProfile();
+    // Defaults until the profile store is read: no profile is created here.
+    newProfile(false);
 }
 
 cGameState::~cGameState()
@@ -412,7 +415,7 @@ void cGameState::applyVolumes(float sound, float music)
     }
 }
 
-void cGameState::newProfile()
+void cGameState::newProfile(bool announce)
 {
     m_ownMoney.set(0);
     m_partnerMoney.set(0);
@@ -459,7 +462,8 @@ void cGameState::newProfile()
                                          static_cast<int>(cWorld::getWorldNumber(static_cast<int>(i)))),
                    config->getMissionCount(i));
 
-    Platform::log(" --- New profile has been created.");
+    if (announce)
+        Platform::log(" --- New profile has been created.");
 }
 
 void cGameState::load()
@@ -504,6 +508,8 @@ void cGameState::load()
 
     m_notifications->load();
     m_tutorials->reload();
+    if (cApp::m_toolTip)
+        cApp::m_toolTip->refreshShownFlags();
 
     if (cWorld::getWorldIndex(200) >= 0) {
         const int32_t boxes = getInt(formatProfileProperty(PP_PRIZE_BOX_COMPLETED_IN_WORLD_STATE, 200), 0);
@@ -635,11 +641,14 @@ void cGameState::resetProfile()
 
     new cProfile(user.c_str());
     m_prizeBoxControl = std::make_unique<cPrizeBoxAdditionalContol>();
-    newProfile();
+    // The store's hook announced the new profile.
+    newProfile(false);
 
     setFloat(kMusic, music);
     setFloat(kSound, sound);
     applyVolumes(sound, music);
+    if (cApp::m_prices)
+        cApp::m_prices->setMultiplier(1.0f);
     setInt("subscribe_stars", cFreeStars::rewardSubscription());
     if (cProfile::m_this)
         cProfile::m_this->save();
@@ -686,6 +695,24 @@ void cGameState::onSocialReward(int result, int kind)
     creditStars(amount);
 }
 
+namespace {
+
+// The store calls its hook when a profile opens (before any is read) and
+// when it creates one; only the second has an entry for the user already.
+bool profileCreated()
+{
+    const cProfile* profile = cProfile::m_this;
+    if (!profile)
+        return false;
+    try {
+        return !profile->getCurrentProfileId().empty();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void cGameState::onNewProfile()
 {
     cGameState* state = cApp::m_gameState;
@@ -693,7 +720,9 @@ void cGameState::onNewProfile()
         return;
     state->m_notifications->load();
     state->m_tutorials->reload();
-    state->newProfile();
+    if (cApp::m_toolTip)
+        cApp::m_toolTip->refreshShownFlags();
+    state->newProfile(profileCreated());
     state->applyMissionCaps();
 }
 

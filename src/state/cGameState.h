@@ -117,7 +117,8 @@ public:
     void setHealthFactor(float value);
 
     // ---- profile lifecycle ----------------------------------------------------------
-    void newProfile();
+    // The defaults of a new profile; announce logs that one was created.
+    void newProfile(bool announce = true);
     void load();
     void save();
     // While one is open, save only notes that a save is due; the last one

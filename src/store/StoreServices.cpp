@@ -1,6 +1,8 @@
 #include "cStoreOverlays.h"
 
+#include "DateTime.h"
 #include "Platform.h"
+#include "cProfile.h"
 #include "state/cGameState.h"
 
 namespace {
@@ -19,6 +21,18 @@ unsigned Engine::updateMoneyGroup()
         group = 1;
     cGameState::setInt("money_group", group);
     return static_cast<unsigned>(group);
+}
+
+int Engine::getDaysSinceInstall()
+{
+    const int32_t today = Engine::countDaysOfDate(Platform::getLocalWallTime());
+    auto& ints = Engine::cProfile::sProps<int>::m_props;
+    const auto found = ints.find(Engine::cString("date_install"));
+    if (found == ints.end()) {
+        ints[Engine::cString("date_install")] = today;
+        return 0;
+    }
+    return today - found->second;
 }
 
 void setTapjoyPointsCallback(TapjoyPointsCallback callback)

@@ -1,114 +1,61 @@
 #include "cBonusActions.h"
 
-#include "Platform.h"
-#include "shell/cApp.h"
-#include "state/cGameState.h"
-#include "state/cProfileProperties.h"
-#include "cPrices.h"
+#include "cBeginnersPackAction.h"
+#include "cBonusAction.h"
+#include "cChristmasAction2012To2013.h"
+#include "cChristmasAction2013To2014.h"
+#include "cCommandersPackAction.h"
+#include "cConfigureAction.h"
+#include "cFiftyPercentAction.h"
+#include "cFirstMoneyGroupAction.h"
+#include "cMay9BonusAction.h"
+#include "cOlympicsBonusAction.h"
+#include "cReturnersPackAction.h"
+#include "cSecondMoneyGroupAction.h"
+#include "cThirdMoneyGroupAction.h"
 
-#include <algorithm>
-#include <cstdio>
+#include "Platform.h"
 
 BonusActionRegistry* bonusActions = nullptr;
 
-namespace {
-// Whole seconds of the wall clock.
-int32_t wallClockSeconds()
-{
-    return static_cast<int32_t>(Platform::getWallClockMicroseconds() / 1000000);
-}
-} // namespace
-
-void cBonusActionBase::start()
-{
-    m_active = true;
-    if (cApp::m_prices) {
-        const float wanted = 1.0f + static_cast<float>(m_percent) / 100.0f;
-        cApp::m_prices->setMultiplier(std::max(cApp::m_prices->getMultiplier(), wanted));
-    }
-}
-
-Engine::cWString cBonusActionBase::getTimeLeftText() const
-{
-    const int32_t left = std::max<int32_t>(0, secondsLeft());
-    wchar_t text[32];
-    std::swprintf(text, 32, L"%02d:%02d", left / 3600, (left / 60) % 60);
-    return Engine::cWString(text);
-}
-
-void cFiftyPercentAction::start()
-{
-    cBonusActionBase::start();
-    const int32_t now = wallClockSeconds();
-    cGameState::setTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_START_TIME], now);
-    cGameState::setTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_GONE_TIME], now + kDuration);
-}
-
-bool cFiftyPercentAction::isAvailable()
-{
-    if (!m_active)
-        start();
-    return true;
-}
-
-void cFiftyPercentAction::update(float)
-{
-    if (m_active && secondsLeft() <= 0)
-        m_active = false;
-}
-
-void cFiftyPercentAction::pause()
-{
-    cGameState::setTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_PAUSE_TIME], wallClockSeconds());
-}
-
-void cFiftyPercentAction::restore()
-{
-    m_active = cGameState::getTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_START_TIME], 0) != 0 &&
-               secondsLeft() > 0;
-}
-
-int32_t cFiftyPercentAction::secondsLeft() const
-{
-    const int32_t gone = cGameState::getTime(profilePropertyNames[PP_FIFTY_PERCENT_ACTION_GONE_TIME], 0);
-    return gone - wallClockSeconds();
-}
+const char* const kPackActionNames[6] = {"beginners",   "commanders",   "returners",
+                                         "first_group", "second_group", "third_group"};
 
 void createBonusActions()
 {
     destroyBonusActions();
     bonusActions = new BonusActionRegistry();
-    auto add = [](cBonusActionBase* action) { (*bonusActions)[action->name()].reset(action); };
-    add(new cFiftyPercentAction());
-    add(new cMay9BonusAction());
-    restoreBonusActions();
+    auto add = [](std::unique_ptr<cBonusActionBase> action) {
+        const std::string name = action->name();
+        (*bonusActions)[name] = std::move(action);
+    };
+    add(std::make_unique<cBonusAction>());
+    add(std::make_unique<cChristmasAction2012To2013>());
+    add(std::make_unique<cChristmasAction2013To2014>());
+    add(std::make_unique<cOlympicsBonusAction>());
+    add(std::make_unique<cMay9BonusAction>());
+    for (int kind = 0; kind < 5; ++kind)
+        add(std::make_unique<cConfigureAction>(kind));
+    add(std::make_unique<cBeginnersPackAction>());
+    add(std::make_unique<cCommandersPackAction>());
+    add(std::make_unique<cReturnersPackAction>());
+    add(std::make_unique<cFirstMoneyGroupAction>());
+    add(std::make_unique<cSecondMoneyGroupAction>());
+    add(std::make_unique<cThirdMoneyGroupAction>());
+    add(std::make_unique<cFiftyPercentAction>());
+    // Actions restored while the registry filled: the multiplier over all.
+    cBonusActionBase::refreshMultiplier();
 }
 
 void destroyBonusActions()
 {
-    delete bonusActions;
+    if (!bonusActions)
+        return;
+    BonusActionRegistry* registry = bonusActions;
     bonusActions = nullptr;
-}
-
-void updateBonusActions(float dt)
-{
-    if (bonusActions)
-        for (auto& entry : *bonusActions)
-            entry.second->update(dt);
-}
-
-void pauseBonusActions()
-{
-    if (bonusActions)
-        for (auto& entry : *bonusActions)
-            entry.second->pause();
-}
-
-void restoreBonusActions()
-{
-    if (bonusActions)
-        for (auto& entry : *bonusActions)
-            entry.second->restore();
+    for (auto& entry : *registry)
+        entry.second.reset();
+    delete registry;
 }
 
 cBonusActionBase* findBonusAction(const char* name)
@@ -119,25 +66,40 @@ cBonusActionBase* findBonusAction(const char* name)
     return found == bonusActions->end() ? nullptr : found->second.get();
 }
 
+void stopBonusAction(const char* name)
+{
+    if (cBonusActionBase* action = findBonusAction(name))
+        action->stop();
+}
+
+void updateBonusActions(float dt)
+{
+    if (bonusActions)
+        for (auto& entry : *bonusActions)
+            if (entry.second)
+                entry.second->update(dt);
+}
+
+void restoreBonusActions()
+{
+    if (bonusActions)
+        for (auto& entry : *bonusActions)
+            if (entry.second)
+                entry.second->restore();
+}
+
+void pauseBonusActions()
+{
+    if (bonusActions)
+        for (auto& entry : *bonusActions)
+            if (entry.second)
+                entry.second->pause();
+}
+
 bool isBonusActionActive(const char* name)
 {
     const cBonusActionBase* action = findBonusAction(name);
     return action && action->isActive();
-}
-
-cBonusActionBase* findActiveBonusAction(int count, const char* const* names)
-{
-    for (int i = 0; names && i < count; ++i)
-        if (cBonusActionBase* action = findBonusAction(names[i]))
-            if (action->isActive())
-                return action;
-    return nullptr;
-}
-
-std::string findActiveBonusActionName(int count, const char* const* names)
-{
-    const cBonusActionBase* action = findActiveBonusAction(count, names);
-    return action ? action->name() : std::string();
 }
 
 bool isAnyBonusActionActive(const char* const* names)
@@ -150,4 +112,35 @@ bool isAnyBonusActionActive(const char* const* names)
             return true;
     }
     return false;
+}
+
+cBonusActionBase* findActiveBonusAction(int count, const char* const* names)
+{
+    return findActiveBonusActionName(count, names).second;
+}
+
+std::pair<std::string, cBonusActionBase*> findActiveBonusActionName(int count, const char* const* names)
+{
+    for (int i = 0; names && i < count; ++i)
+        if (cBonusActionBase* action = findBonusAction(names[i]))
+            if (action->isActive())
+                return {names[i], action};
+    return {std::string(), nullptr};
+}
+
+cBonusActionBase* selectPackAction()
+{
+    const char* names[7] = {};
+    for (int i = 0; i < 6; ++i)
+        names[i] = kPackActionNames[i];
+    const bool anyActive = isAnyBonusActionActive(names);
+    for (const char* name : kPackActionNames) {
+        cBonusActionBase* action = findBonusAction(name);
+        if (!action || !action->isAvailable())
+            continue;
+        if (!anyActive)
+            return action;
+        action->savePeriodTime(cBonusActionBase::nowSeconds());
+    }
+    return nullptr;
 }

@@ -2,11 +2,6 @@
 
 #include "shell/cApp.h"
 
-#include "cBonusActions.h"
-#include "cConfigureAction.h"
-
-#include <algorithm>
-
 int cPaymentGroupDialog::s_pendingGroupType = 0;
 
 bool cPaymentGroupDialog::processInput(float frameTime)
@@ -27,18 +22,4 @@ int cPaymentGroupDialog::groupTypeByName(const std::string& name)
         if (name == kGroupNames[i])
             return i + 1;
     return 0;
-}
-
-cBonusActionBase* selectPackAction()
-{
-    for (const char* name : cPaymentGroupDialog::kGroupNames)
-        if (cBonusActionBase* action = findBonusAction(name))
-            if (action->isActive())
-                return action;
-    return nullptr;
-}
-
-bool cConfigureAction::contains(const std::string& text) const
-{
-    return std::find(m_items.begin(), m_items.end(), text) != m_items.end();
 }

@@ -8,8 +8,6 @@
 
 #include <string>
 
-class cBonusActionBase;
-
 class cPaymentGroupDialog : public cDialog {
 public:
     // The pack actions in group-type order (type = index + 1).
@@ -35,6 +33,3 @@ private:
     bool m_closeRequested = false;
     static int s_pendingGroupType;
 };
-
-// The active pack action to offer now (the first in group order), or null.
-cBonusActionBase* selectPackAction();

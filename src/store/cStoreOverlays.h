@@ -45,6 +45,9 @@ namespace Engine {
 // Recomputes, stores and answers the profile int "money_group" from
 // "purchase_count" and "total_money_purchases".
 unsigned updateMoneyGroup();
+// Today's day number minus the profile int "date_install", which a first
+// call sets to today (answering 0).
+int getDaysSinceInstall();
 } // namespace Engine
 
 // The offer wall: points it reports go to the callback.

@@ -28,11 +28,11 @@ private:
 };
 
 // The store's callback until the full purchase dispatcher exists: the
-// permanent daily bonus ("daily_bonus") sets "daily_permanent_bonus_buy"
+// permanent daily bonus ("DailyBonus") sets "daily_permanent_bonus_buy"
 // and saves; every result then goes to the watching delegates.
 class cTransactionDispatch {
 public:
-    static constexpr const char* kDailyBonusProduct = "daily_bonus";
+    static constexpr const char* kDailyBonusProduct = "DailyBonus";
     // Lists the bonus product and becomes the purchase service's callback
     // when it has none.
     static void install();

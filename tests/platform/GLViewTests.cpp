@@ -79,6 +79,7 @@ TEST_F(GLViewTouchTest, ATapLeavesTheCursorAtThePressAndADragMovesIt)
 
         // A tap that stays within the drag threshold.
         m_view->pointerDown(cGLView::MouseSource, 0, 100.7f, 200.2f);
+        m_view->endHeldTouches();   // a frame passes
         EXPECT_EQ(cursor(), P(100, 200));   // pixels truncated
         EXPECT_TRUE(m_input->isPressed());
         EXPECT_EQ(m_input->getTouchCount(), 1);
@@ -93,6 +94,7 @@ TEST_F(GLViewTouchTest, ATapLeavesTheCursorAtThePressAndADragMovesIt)
 
         // A drag beyond it: the cursor follows and stays at the release.
         m_view->pointerDown(cGLView::MouseSource, 0, 300, 300);
+        m_view->endHeldTouches();
         m_view->pointerMove(cGLView::MouseSource, 0, 300 + d + 1, 300);
         EXPECT_EQ(cursor(), P(300 + c.delta + 1, 300));
         m_view->pointerMove(cGLView::MouseSource, 0, 310 + d, 305);
@@ -107,6 +109,7 @@ TEST_F(GLViewTouchTest, ASecondFingerEntersTheMapWithoutMovingTheCursor)
 {
     m_view->pointerDown(cGLView::FingerSource, 11, 100, 100);
     m_view->pointerDown(cGLView::FingerSource, 22, 500, 400);
+    m_view->endHeldTouches();
     EXPECT_EQ(cursor(), P(100, 100));
     EXPECT_EQ(m_input->getTouchCount(), 2);
     m_view->pointerMove(cGLView::FingerSource, 22, 520, 420);
@@ -126,6 +129,7 @@ TEST_F(GLViewTouchTest, TouchIdsGrowSoTheOldestFingerSortsFirst)
 {
     m_view->pointerDown(cGLView::FingerSource, 1, 10, 10);   // A
     m_view->pointerDown(cGLView::ScriptSource, 1, 20, 20);   // B: another source, another touch
+    m_view->endHeldTouches();
     m_view->pointerUp(cGLView::FingerSource, 1, 10, 10);
     m_view->pointerDown(cGLView::FingerSource, 1, 30, 30);   // C reuses A's finger number
     ASSERT_EQ(m_input->getTouchCount(), 2);
@@ -154,6 +158,32 @@ TEST_F(GLViewTouchTest, WhilePausedTouchesChangeNothing)
     EXPECT_EQ(m_input->getPendingEvents(), 0u);
 }
 
+// A press and its release in the same events: the touch stays down until
+// the next tick's events begin, so that frame polls it down and the next up.
+TEST_F(GLViewTouchTest, APressAndReleaseInOneFrameStayDownForThatFrame)
+{
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "released");
+        m_view->pointerDown(cGLView::ScriptSource, 1, 100, 200);
+        m_view->pointerUp(cGLView::ScriptSource, 1, 100, 200, cancelled);
+        EXPECT_EQ(m_input->getTouchCount(), 1);
+        EXPECT_TRUE(m_input->isPressed());
+        EXPECT_EQ(m_view->touchesOnScreen(), 0);
+        EXPECT_FLOAT_EQ(touch(0).x, 100);
+        m_view->endHeldTouches();
+        EXPECT_EQ(m_input->getTouchCount(), 0);
+        EXPECT_FALSE(m_input->isPressed());
+        EXPECT_EQ(cursor(), P(100, 200));
+    }
+
+    // A release in a later tick's events ends the touch at once.
+    m_view->pointerDown(cGLView::ScriptSource, 1, 300, 100);
+    m_view->endHeldTouches();
+    EXPECT_EQ(m_input->getTouchCount(), 1);
+    m_view->pointerUp(cGLView::ScriptSource, 1, 300, 100);
+    EXPECT_EQ(m_input->getTouchCount(), 0);
+}
+
 SDL_Event mouseButton(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0)
 {
     SDL_Event e{};
@@ -173,6 +203,7 @@ TEST_F(GLViewTouchTest, SdlMouseAndFingerEventsBecomeTouches)
     EXPECT_EQ(m_input->getTouchCount(), 0);
 
     m_view->handleSDLEvent(mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 40, 50));
+    m_view->endHeldTouches();
     EXPECT_EQ(cursor(), P(40, 50));
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
@@ -194,6 +225,7 @@ TEST_F(GLViewTouchTest, SdlMouseAndFingerEventsBecomeTouches)
     m_view->handleSDLEvent(finger);
     EXPECT_EQ(cursor(), P(568, 160));   // normalised to the window's frame
     EXPECT_EQ(m_input->getTouchCount(), 1);
+    m_view->endHeldTouches();
     finger.type = SDL_FINGERUP;
     m_view->handleSDLEvent(finger);
     EXPECT_EQ(m_input->getTouchCount(), 0);

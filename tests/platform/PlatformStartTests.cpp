@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -62,4 +63,33 @@ TEST(PlatformStart, ABundleThatIsNoFolderStopsTheStart)
         EXPECT_TRUE(log.contains("(EE) brickguard: the bundle " + bundle + " is not a folder")) << log.text();
     }
     EXPECT_EQ(Platform::getResourcePath(), folders.bundle());
+}
+
+// A documents folder that cannot be made stops the start before anything is
+// set; a missing one is created.
+TEST(PlatformStart, ADocumentsFolderThatCannotBeCreatedStopsTheStart)
+{
+    LogCapture log;
+    TempFolders folders;
+    const Engine::cString documents = Platform::getDocumentsPath();
+    const std::string file = writeWholeFile(folders.root() + "/file", "x");
+    for (const std::string& path : {file, file + "/docs"}) {
+        SCOPED_TRACE(path);
+        sRunOptions options;
+        options.headless = options.headlessForced = true;
+        options.documentsDir = path;
+        EXPECT_FALSE(startPlatform(options));
+        EXPECT_EQ(log.count("(EE)"), 1) << log.text();
+        EXPECT_TRUE(log.contains("(EE) brickguard: the documents folder " + path + " cannot be created"))
+            << log.text();
+        EXPECT_EQ(Platform::getDocumentsPath(), documents);
+        log.clear();
+    }
+
+    sRunOptions options;
+    options.headless = options.headlessForced = true;
+    options.documentsDir = folders.root() + "/new/docs";
+    EXPECT_TRUE(startPlatform(options));
+    EXPECT_TRUE(std::filesystem::is_directory(options.documentsDir));
+    Platform::setDocumentsPath(documents);
 }

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <iterator>
 #include <stdexcept>
 
@@ -692,6 +693,50 @@ void RoomServer::advertiseUdpGameAddress(const std::string& address)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_udpGameAdvertised = address;
+}
+
+void RoomServer::feedStream(const std::vector<std::uint8_t>& bytes, bool game)
+{
+    std::promise<void> done;
+    post([&] {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends) != 0) {
+            done.set_value();
+            return;
+        }
+        auto owned = std::make_unique<Connection>();
+        Connection& connection = *owned;
+        connection.fd = ends[0];
+        connection.id = ++m_accepted;
+        connection.game = game;
+        ++m_open;
+        m_connections.push_back(std::move(owned));
+        connection.in = bytes;
+        handleInput(connection);
+        // The client goes: as the run loop does for a closed connection.
+        ::close(ends[1]);
+        if (connection.fd >= 0) {
+            ::close(connection.fd);
+            connection.fd = -1;
+        }
+        if (!connection.room.empty())
+            leaveRoom(connection, true);
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+void RoomServer::feedDatagrams(const std::vector<std::vector<std::uint8_t>>& datagrams, bool game)
+{
+    std::promise<void> done;
+    post([&] {
+        const sockaddr_in from = loopback(9);
+        for (const auto& datagram : datagrams)
+            handleDatagram(game ? m_udpGame : m_udpMaster, game, from, datagram);
+        serviceUdp();
+        done.set_value();
+    });
+    done.get_future().wait();
 }
 
 void RoomServer::post(std::function<void()> task)

@@ -166,6 +166,13 @@ public:
 
     void stop();
 
+    // For the fuzz targets: the bytes as received on a fresh connection of
+    // the master (or game) port, which then closes; and datagrams from one
+    // loopback address to the master's (or game's) UDP port. Both are
+    // handled on the server's thread and have been when they return.
+    void feedStream(const std::vector<std::uint8_t>& bytes, bool game);
+    void feedDatagrams(const std::vector<std::vector<std::uint8_t>>& datagrams, bool game);
+
 private:
     struct Connection;
     struct UdpLink;

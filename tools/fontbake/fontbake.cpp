@@ -1,9 +1,11 @@
 // Bakes a bitmap font from a TrueType font: a glyph file ("tnof") and an
 // 8-bit RGBA PNG holding white glyphs whose alpha is the coverage.
 //
-//   brickguard_fontbake FONT.ttf PIXELS OUT.fnt OUT.png [FIRST-LAST ...]
+//   brickguard_fontbake FONT.ttf PIXELS OUT.fnt OUT.png [FIRST-LAST ...] [coin=CODE]
 //
-// Without ranges the characters 32-126 and 192-255 are baked. Every glyph
+// Without ranges the characters 32-126 and 192-255 are baked. With
+// coin=CODE that character is a coin (a ring around a disc with a slot)
+// standing on the baseline, as tall as a capital letter. Every glyph
 // cell is one line high (ascender to descender) so that glyphs drawn at the
 // pen share a baseline; a cell is as wide as the glyph's advance or its ink,
 // whichever is wider. The texture is a power of two on both sides.
@@ -20,6 +22,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +124,28 @@ void writePng(const char* path, int width, int height, const std::vector<unsigne
         fail(std::string("cannot write ") + path);
 }
 
+// A coin of the given diameter: coverage of a ring, a gap and an inner disc
+// crossed by a vertical slot, smoothed over one pixel at the edges.
+std::vector<unsigned char> coinCoverage(int size)
+{
+    std::vector<unsigned char> coverage(static_cast<size_t>(size) * size, 0);
+    const float r = size / 2.0f;
+    const auto ramp = [](float inside) { return std::min(1.0f, std::max(0.0f, inside)); };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x + 0.5f - r;
+            const float dy = y + 0.5f - r;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float ring = std::min(ramp(r - d), ramp(d - (r - 0.18f * size)));
+            float disc = ramp(r - 0.28f * size - d);
+            if (std::fabs(dx) < 0.07f * size && std::fabs(dy) < 0.2f * size)
+                disc = 0.0f;
+            coverage[static_cast<size_t>(y) * size + x] =
+                static_cast<unsigned char>(std::lround(255.0f * std::max(ring, disc)));
+        }
+    return coverage;
+}
+
 Range parseRange(const char* text)
 {
     unsigned first = 0;
@@ -141,8 +166,16 @@ int main(int argc, char** argv)
         fail("the pixel size must lie between 4 and 256");
 
     std::vector<Range> ranges;
-    for (int i = 5; i < argc; ++i)
+    int coin = -1;
+    for (int i = 5; i < argc; ++i) {
+        if (std::strncmp(argv[i], "coin=", 5) == 0) {
+            coin = std::atoi(argv[i] + 5);
+            if (coin <= 32 || coin > 0xFFFF)
+                fail(std::string("bad coin code ") + argv[i]);
+            continue;
+        }
         ranges.push_back(parseRange(argv[i]));
+    }
     if (ranges.empty())
         ranges = {{32, 126}, {192, 255}};
     // The reader walks the ranges in the order of their last codes.
@@ -179,6 +212,17 @@ int main(int argc, char** argv)
                 for (int by = 0; by < glyph.rows; ++by)
                     std::memcpy(&glyph.coverage[static_cast<size_t>(by) * glyph.width],
                                 slot->bitmap.buffer + by * slot->bitmap.pitch, static_cast<size_t>(glyph.width));
+            }
+            if (code == coin) {
+                int capital = ascender * 3 / 4;
+                if (FT_Load_Char(face, 'H', FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0)
+                    capital = face->glyph->bitmap_top;
+                const int size = std::max(4, capital);
+                glyph.left = std::max(1, size / 8);
+                glyph.width = glyph.rows = size;
+                glyph.top = ascender - size;
+                glyph.advance = size + 2 * glyph.left;
+                glyph.coverage = coinCoverage(size);
             }
             glyph.cellWidth = std::max(1, std::max(glyph.advance, glyph.left + glyph.width));
             glyphs.push_back(std::move(glyph));

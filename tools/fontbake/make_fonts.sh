@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bakes the game's fonts (DejaVu Sans, package fonts-dejavu-core, at 16 and
 # 32 pixels: ASCII, the Latin-1 letters 192-255 and the Cyrillic letters
-# 1025-1105, for the Russian texts) into data/pack/fonts/.
+# 1025-1105, for the Russian texts) into data/pack/fonts/; "=" is the coin
+# that follows the money counts.
 # Usage: tools/fontbake/make_fonts.sh BUILD_DIR (a configured build folder).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -12,5 +13,5 @@ mkdir -p data/pack/fonts
 for size in 16 32; do
     "$build/tools/fontbake/brickguard_fontbake" "$font" "$size" \
         "data/pack/fonts/sans$size.fnt" "data/pack/fonts/sans$size.png" \
-        32-126 192-255 1025-1105
+        32-126 192-255 1025-1105 coin=61
 done

@@ -107,8 +107,14 @@ def draw_digit(c, x0, y0, digit):
         "e": (left, mid, t, bottom - mid + t),
         "c": (right, mid, t, bottom - mid + t),
     }
+    if digit == 1:
+        # A lone segment reads as a bar: the one is a centred stem with a
+        # flag and a foot.
+        stem = (DIGIT_W - t) // 2
+        bars = {"s": (stem, top, t, bottom - top + t), "f": (stem - 4, top + 3, 4, t),
+                "d": (stem - 5, bottom, t + 10, t)}
     lit = set()
-    for s in SEGMENTS[digit]:
+    for s in (bars if digit == 1 else SEGMENTS[digit]):
         bx, by, bw, bh = bars[s]
         for y in range(by, by + bh):
             for x in range(bx, bx + bw):
@@ -332,17 +338,45 @@ def draw_plate(c, x0, y0, size, face, rim):
                 c.put(x0 + x, y0 + y, rim if d >= r - 2.5 else mix(face, (0, 0, 0), y, size * 3))
 
 
+def star_points(cx, cy, outer, inner):
+    points = []
+    for i in range(10):
+        r = outer if i % 2 == 0 else inner
+        a = math.pi * i / 5 - math.pi / 2
+        points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return points
+
+
+def inside(polygon, x, y):
+    result = False
+    j = len(polygon) - 1
+    for i, (xi, yi) in enumerate(polygon):
+        xj, yj = polygon[j]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            result = not result
+        j = i
+    return result
+
+
 def draw_panel_button(c, x0, y0, size, kind):
     faces = {"upgrade": (60, 150, 60), "star": (200, 150, 30), "repair": (60, 110, 190),
              "sell": (190, 140, 40), "resurrect": (150, 60, 160), "disabled": (110, 110, 110)}
     draw_plate(c, x0, y0, size, faces[kind], (240, 235, 220))
     ink = (255, 255, 255)
-    if kind in ("upgrade", "star"):
+    if kind == "upgrade":
         for y in range(8, 24):
             for x in range(8, 24):
                 d = abs(x + 0.5 - 16)
                 if (y < 16 and d <= y - 8) or (y >= 16 and d <= 3):
-                    c.put(x0 + x, y0 + y, ink if kind == "upgrade" else (255, 240, 120))
+                    c.put(x0 + x, y0 + y, ink)
+    elif kind == "star":
+        # Paid in stars: a five-pointed star with a dark rim.
+        outer = star_points(16, 16.5, 11.5, 4.8)
+        inner = star_points(16, 16.5, 9.5, 3.8)
+        for y in range(size):
+            for x in range(size):
+                if inside(outer, x + 0.5, y + 0.5):
+                    c.put(x0 + x, y0 + y, (255, 250, 235) if inside(inner, x + 0.5, y + 0.5) else (120, 70, 0))
     elif kind == "repair":
         c.rect(x0 + 14, y0 + 8, 4, 16, ink)
         c.rect(x0 + 10, y0 + 8, 12, 4, ink)

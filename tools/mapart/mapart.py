@@ -9,13 +9,13 @@ differs from what it would write (the art is stale).
 For every mission of DATA_DIR/pack/game/missions/*.xml (the first one
 naming a picture, when missions share a map) it reads the
 background element (texture, mask, size, paths, extra places) and writes:
-the background picture (grass or snow, a road along each sampled path, a
+the background picture (grass, snow, desert or dark rock by world, a road along each sampled path, a
 stone pad on every tower place, trees and rocks away from both) and the mask
 file (one byte per cell of the 64-unit grid, 1 for a tower place). Tower
 places are the cells beside the road. It also writes the cell picture
 (frames: place, no place, place marker), the path point picture and the
 picture of the mission objects: the base (box, cup, ruins and the hit
-overlay) and the decorations (tree, rock).
+overlay) and the decorations (a tree of each look, cactus, rock).
 
 Backgrounds are drawn at half size and shown at full size (their
 "sprite_size"). Only the standard library is used and the same run always
@@ -51,6 +51,16 @@ PALETTES = {
           "pad": (150, 146, 138), "pad_light": (186, 182, 172), "pad_dark": (96, 92, 86),
           "tree": (40, 78, 62), "tree_light": (220, 230, 238), "shadow": (190, 200, 214),
           "rock": (110, 112, 120)},
+    500: {"ground": [(222, 190, 128), (230, 200, 140), (210, 176, 116), (236, 208, 150)],
+          "road": (170, 128, 84), "road_dark": (150, 110, 70), "verge": (196, 160, 104),
+          "pad": (166, 150, 124), "pad_light": (204, 190, 160), "pad_dark": (108, 94, 74),
+          "tree": (92, 136, 70), "tree_light": (128, 170, 92), "shadow": (186, 150, 96),
+          "rock": (164, 120, 82), "ripple": (204, 168, 110)},
+    700: {"ground": [(112, 102, 92), (124, 112, 100), (100, 92, 86), (134, 122, 106)],
+          "road": (74, 70, 70), "road_dark": (60, 56, 58), "verge": (150, 96, 62),
+          "pad": (150, 146, 138), "pad_light": (186, 182, 172), "pad_dark": (86, 82, 78),
+          "tree": (156, 88, 40), "tree_light": (204, 132, 58), "shadow": (82, 74, 68),
+          "rock": (70, 74, 84), "vein": (160, 100, 70)},
 }
 
 
@@ -155,6 +165,10 @@ def ground_colour(palette, x, y, seed):
     coarse = hash2(x // 12, y // 12, seed) >> 14
     fine = hash2(x // 3, y // 3, seed + 1) & 7
     shades = palette["ground"]
+    if "ripple" in palette and (y + int(3 * math.sin(x / 9.0 + (y // 14) * 1.7))) % 14 == 0:
+        return palette["ripple"]
+    if "vein" in palette and hash2(x // 2, y // 2, seed + 3) < 900 and (x + y) % 5 < 2:
+        return palette["vein"]
     return shades[(coarse + (1 if fine == 0 else 0)) % len(shades)]
 
 
@@ -201,8 +215,10 @@ def draw_background(m):
         x, y = rng.next(m.width - 80) + 40, rng.next(m.height - 80) + 40
         if m.road_distance(x, y) < 70 or any(abs(x - cx) < 60 and abs(y - cy) < 60 for cx, cy in centres):
             continue
-        if rng.next(4) == 0:
+        if rng.next(4) < (2 if m.world in (500, 700) else 1):
             draw_rock(canvas, x // SCALE, y // SCALE, palette)
+        elif m.world == 500:
+            draw_cactus(canvas, x // SCALE, y // SCALE, 7 + rng.next(4), palette)
         else:
             draw_tree(canvas, x // SCALE, y // SCALE, 7 + rng.next(4), palette)
 
@@ -222,6 +238,19 @@ def draw_tree(canvas, cx, cy, radius, palette):
     draw_disc(canvas, cx + 2, cy + 3, radius, palette["shadow"])
     draw_disc(canvas, cx, cy, radius, palette["tree"])
     draw_disc(canvas, cx - radius // 3, cy - radius // 3, radius // 2, palette["tree_light"])
+
+
+def draw_cactus(canvas, cx, cy, height, palette):
+    """A cactus seen from above at an angle: trunk and two arms with a shadow."""
+    dark = mix(palette["tree"], (0, 0, 0), 3, 4)
+    for dx, dy, w, h in ((0, -height, 3, 2 * height), (-5, -height // 2, 3, height // 2 + 1),
+                         (5, -height + 2, 3, height // 2), (-4, 0, 5, 2), (2, -height // 2 + 2, 5, 2)):
+        canvas.rect(cx + dx + 2, cy + dy + 2, w, h, palette["shadow"])
+    for dx, dy, w, h in ((0, -height, 3, 2 * height), (-5, -height // 2, 3, height // 2 + 1),
+                         (5, -height + 2, 3, height // 2), (-4, 0, 5, 2), (2, -height // 2 + 2, 5, 2)):
+        canvas.rect(cx + dx, cy + dy, w, h, palette["tree"])
+        canvas.rect(cx + dx, cy + dy, 1, h, palette["tree_light"])
+        canvas.rect(cx + dx + w - 1, cy + dy, 1, h, dark)
 
 
 def draw_rock(canvas, cx, cy, palette):
@@ -273,6 +302,9 @@ OBJECT_REGIONS = {
     "overlay": (256, 0, 96, 96),
     "tree": (352, 0, 48, 48),
     "rock": (400, 0, 32, 32),
+    "cactus": (432, 0, 48, 48),
+    "tree_snow": (352, 48, 48, 48),
+    "tree_autumn": (400, 48, 48, 48),
 }
 
 
@@ -359,6 +391,17 @@ def objects_picture():
     for dx, dy, r in ((2, 3, 11), (0, 0, 11)):
         draw_disc(canvas, x + w // 2 + dx, y + w // 2 + dy, r, palette["shadow"] if dx else palette["rock"])
     draw_disc(canvas, x + w // 2 - 4, y + w // 2 - 4, 3, palette["pad_light"])
+    for name, world in (("tree_snow", 200), ("tree_autumn", 700)):
+        x, y, w, _ = OBJECT_REGIONS[name]
+        draw_tree(canvas, x + w // 2 - 2, y + w // 2 - 2, w // 2 - 5, PALETTES[world])
+    x, y, w, _ = OBJECT_REGIONS["cactus"]
+    big = Canvas(16, 24)
+    draw_cactus(big, 6, 12, 9, PALETTES[500])
+    for py in range(24):
+        for px in range(16):
+            i = (py * big.width + px) * 4
+            if big.pixels[i + 3]:
+                canvas.rect(x + 8 + px * 2, y + py * 2, 2, 2, tuple(big.pixels[i:i + 3]))
     return canvas
 
 

@@ -12,17 +12,20 @@ dialogs' three medals, a star and the post, tweet and video buttons; and
 DATA_DIR/pack/atlases/shop.png with its map (tools/menuart/shopart.py); and
 DATA_DIR/pack/atlases/map.png with its _map.xml: the map screen's
 background, world icons, state markers, page dots, the five mission frames
-(locked, open, bronze, silver, gold) and three comics frames. With
+(locked, open, bronze, silver, gold) and the three comics pages
+(tools/menuart/comicsart.py). With
 --check nothing is written: the exit status is 1 when a file differs from
 what the script draws. Standard library only; the same run always writes the
 same bytes.
 """
 
+import math
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
 from pixelart import Canvas, folder_tool, mix, write_atlas  # noqa: E402
+import comicsart  # noqa: E402
 import dailyart  # noqa: E402
 import shopart  # noqa: E402
 
@@ -159,40 +162,112 @@ def draw_star(c, x0, y0, size, fill, rim):
                 c.put(x0 + x, y0 + y, rim if d > limit - 1.5 else fill)
 
 
-def draw_square_button(c, x0, y0, size, fill):
+def draw_medal(c, x0, y0, size, colour):
+    """A medal on a ribbon: the ribbon's two tails behind the top, a rim, a
+    raised ring with notches, a shine at the upper left and the plain metal
+    in the middle."""
+    import math
+    dark, light = mix(colour, (0, 0, 0), 2, 5), mix(colour, (255, 255, 255), 2, 5)
+    for y in range(14):
+        for x in range(size):
+            for tail, cx, rgb in ((0, size // 2 - 12, (190, 40, 40)), (1, size // 2 + 12, (40, 70, 170))):
+                if abs(x - (cx + (y - 14) * (1 if tail else -1) // 3)) < 7:
+                    c.put(x0 + x, y0 + y, rgb if abs(x - cx) % 5 else mix(rgb, (255, 255, 255), 1, 3))
+    cx, cy, r = size / 2.0, size / 2.0 + 2, size / 2.0 - 5
     for y in range(size):
         for x in range(size):
-            edge = x in (0, size - 1) or y in (0, size - 1)
-            c.put(x0 + x, y0 + y, (20, 20, 30) if edge else fill)
-    # A white mark in the middle.
-    for y in range(size // 3, size - size // 3):
-        for x in range(size // 3, size - size // 3):
-            c.put(x0 + x, y0 + y, (250, 250, 250))
+            dx, dy = x + 0.5 - cx, y + 0.5 - cy
+            d = math.hypot(dx, dy)
+            if d > r:
+                continue
+            if d > r - 2:
+                rgb = (60, 40, 20)
+            elif d > r - 5:
+                rgb = light if dx + dy < 0 else dark
+            elif r - 9 < d <= r - 7:
+                notch = int((math.atan2(dy, dx) + math.pi) / (2 * math.pi) * 24) % 2
+                rgb = dark if notch else light
+            elif d < 11:
+                rgb = colour
+            else:
+                rgb = light if (dx + dy < -14 and d > 12) else colour
+            c.put(x0 + x, y0 + y, rgb)
+
+
+def draw_round_button(c, x0, y0, size, fill, glyph):
+    """A rounded square with a lit top and a white glyph: "play" (video),
+    "share" (an arrow out of a box), "talk" (a speech balloon)."""
+    dark, light = mix(fill, (0, 0, 0), 2, 5), mix(fill, (255, 255, 255), 1, 3)
+    white = (250, 250, 250)
+    for y in range(size):
+        for x in range(size):
+            corner = min(x, size - 1 - x) + min(y, size - 1 - y)
+            if corner < 4 and min(x, size - 1 - x) < 3 and min(y, size - 1 - y) < 3:
+                continue
+            edge = min(x, y, size - 1 - x, size - 1 - y)
+            rgb = (20, 20, 30) if edge < 1 else (light if y < size // 2 and edge >= 2 else fill)
+            if edge >= 1 and y > size - 6:
+                rgb = dark
+            c.put(x0 + x, y0 + y, rgb)
+    m = size // 2
+    if glyph == "play":
+        for y in range(-11, 12):
+            for x in range(0, 20 - abs(y) * 20 // 12):
+                c.put(x0 + m - 7 + x, y0 + m + y, white)
+        for k in range(4):
+            c.rect(x0 + 6 + k * 10, y0 + 4, 5, 3, dark)
+            c.rect(x0 + 6 + k * 10, y0 + size - 8, 5, 3, (20, 20, 30))
+    elif glyph == "share":
+        c.rect(x0 + 12, y0 + 22, 24, 16, white)
+        c.rect(x0 + 15, y0 + 25, 18, 10, fill)
+        c.rect(x0 + m - 2, y0 + 12, 4, 20, white)
+        for k in range(7):
+            c.rect(x0 + m - k, y0 + 9 + k, 2 * k + 1, 1, white)
+    else:
+        for y in range(12, 30):
+            for x in range(10, 38):
+                if ((x - 24) / 14.0) ** 2 + ((y - 21) / 9.0) ** 2 <= 1:
+                    c.put(x0 + x, y0 + y, white)
+        for k in range(8):
+            c.rect(x0 + 14 + k // 2, y0 + 28 + k, 6 - k * 3 // 4, 1, white)
+        for k in range(3):
+            c.rect(x0 + 17 + k * 6, y0 + 20, 3, 3, fill)
+
+
+BUTTON_GLYPHS = {"level_dialogs/facebook": "share", "level_dialogs/twitter": "talk", "level_dialogs/video": "play"}
 
 
 def draw_dialogs():
     c = Canvas(DIALOG_WIDTH, DIALOG_HEIGHT)
     for name, colour in MEDAL_COLOURS.items():
         x, y, w, _ = DIALOG_REGIONS[name]
-        draw_disc(c, x, y, w, colour, (60, 40, 20))
+        draw_medal(c, x, y, w, colour)
     x, y, w, _ = DIALOG_REGIONS["level_dialogs/star"]
     draw_star(c, x, y, w, STAR_COLOUR, (150, 100, 10))
     for name, colour in BUTTON_COLOURS.items():
         x, y, w, _ = DIALOG_REGIONS[name]
-        draw_square_button(c, x, y, w, colour)
+        draw_round_button(c, x, y, w, colour, BUTTON_GLYPHS[name])
     return c
 
 
 # ---- the map screen: atlases/map.png -------------------------------------------
 
-MAP_WIDTH, MAP_HEIGHT = 512, 512
+MAP_WIDTH, MAP_HEIGHT = 512, 1024
 MAP_BACKGROUND = (46, 84, 62)
 MAP_BACKGROUND_LINE = (58, 100, 74)
-# One colour per world icon, in the order of the world list.
-WORLD_COLOURS = [(70, 170, 70), (170, 210, 240), (150, 110, 70), (150, 80, 200), (200, 60, 60), (240, 150, 40)]
+# The world icons, in the order of their regions: ground shades, road, the
+# decoration and its colour (grass, snow, desert, dark rock, survival, comics).
+WORLD_LOOKS = [
+    {"ground": ((86, 140, 58), (108, 162, 70)), "road": (196, 164, 112), "thing": "tree", "colour": (46, 96, 40)},
+    {"ground": ((226, 232, 240), (244, 246, 250)), "road": (128, 118, 108), "thing": "pine", "colour": (40, 78, 62)},
+    {"ground": ((222, 190, 128), (236, 208, 150)), "road": (170, 128, 84), "thing": "cactus", "colour": (92, 136, 70)},
+    {"ground": ((100, 92, 86), (134, 122, 106)), "road": (66, 62, 64), "thing": "tree", "colour": (190, 110, 46)},
+    {"ground": ((120, 36, 30), (150, 52, 40)), "road": (60, 40, 36), "thing": "target", "colour": (250, 220, 90)},
+    {"ground": ((250, 246, 236), (250, 246, 236)), "road": None, "thing": "comics", "colour": (30, 30, 30)},
+]
+WORLD_COLOURS = WORLD_LOOKS
 # The five mission frames: locked grey, open blue, bronze, silver, gold.
 MISSION_COLOURS = [(128, 128, 128), (40, 110, 230), (176, 110, 50), (200, 200, 210), (240, 200, 30)]
-COMICS_COLOURS = [(220, 40, 140), (40, 200, 200), (250, 240, 60)]
 MISSION = 96
 
 MAP_REGIONS = {
@@ -205,8 +280,73 @@ MAP_REGIONS = {
 }
 for i in range(len(WORLD_COLOURS)):
     MAP_REGIONS["map/world_%d" % i] = ((i % 4) * 128, 96 + (i // 4) * 128, 128, 128)
-for i in range(len(COMICS_COLOURS)):
-    MAP_REGIONS["map/comics_%d" % i] = (256 + i * 32, 352, 32, 24)
+for i in range(3):
+    MAP_REGIONS["map/comics_%d" % i] = ((i % 2) * comicsart.PAGE_W, 512 + (i // 2) * comicsart.PAGE_H,
+                                        comicsart.PAGE_W, comicsart.PAGE_H)
+
+
+def draw_world_icon(c, x0, y0, size, look):
+    """A round window onto the world: its ground, a road to a depot and the
+    world's plants; the comics icon is a page of four panels."""
+    r = size / 2.0
+    inner = r - 6
+    rim, rim_light = (40, 34, 30), (214, 190, 140)
+    def road_y(x):
+        return r + 24 + 8 * math.sin((x - 8) / 14.0)
+    for y in range(size):
+        for x in range(size):
+            dx, dy = x + 0.5 - r, y + 0.5 - r
+            d2 = dx * dx + dy * dy
+            if d2 > (r - 0.5) ** 2:
+                continue
+            if d2 > inner ** 2:
+                c.put(x0 + x, y0 + y, rim_light if d2 < (inner + 2) ** 2 and dy < 0 else rim)
+                continue
+            shades = look["ground"]
+            rgb = shades[((x // 10) + (y // 10)) % 2 if (x * 7 + y * 3) % 5 else 0]
+            if look["road"] and abs(y - road_y(x)) < 7:
+                rgb = look["road"] if abs(y - road_y(x)) < 5 else mix(look["road"], (0, 0, 0), 1, 3)
+            c.put(x0 + x, y0 + y, rgb)
+    thing, colour = look["thing"], look["colour"]
+    if thing == "comics":
+        panels = ((30, 26, 32, 34, (220, 40, 140)), (66, 26, 32, 34, (40, 200, 200)),
+                  (30, 64, 68, 36, (250, 240, 60)))
+        c.rect(x0 + 24, y0 + 20, 80, 86, (30, 30, 30))
+        c.rect(x0 + 26, y0 + 22, 76, 82, (255, 255, 255))
+        for px, py, pw, ph, pc in panels:
+            c.rect(x0 + px, y0 + py, pw, ph, (30, 30, 30))
+            c.rect(x0 + px + 2, y0 + py + 2, pw - 4, ph - 4, pc)
+        for k in range(3):
+            c.rect(x0 + 40 + k * 14, y0 + 78, 8, 8, (30, 30, 30))
+        return
+    if thing == "target":
+        for k, ring in enumerate((34, 26, 18, 10)):
+            for y in range(-ring, ring + 1):
+                for x in range(-ring, ring + 1):
+                    if x * x + y * y <= ring * ring:
+                        c.put(x0 + int(r) + x, y0 + int(r) - 4 + y, colour if k % 2 == 0 else (120, 36, 30))
+    else:
+        spots = ((30, 34), (56, 26), (84, 34), (40, 96), (76, 98), (98, 84))
+        for sx, sy in spots:
+            if thing == "cactus":
+                for dx, dy, w, h in ((0, -12, 5, 22), (-7, -6, 4, 9), (8, -10, 4, 9), (-7, 2, 8, 3), (4, -2, 8, 3)):
+                    c.rect(x0 + sx + dx, y0 + sy + dy, w, h, colour)
+                    c.rect(x0 + sx + dx, y0 + sy + dy, 1, h, mix(colour, (255, 255, 255), 1, 3))
+            elif thing == "pine":
+                for k in range(14):
+                    c.rect(x0 + sx - k // 2, y0 + sy - 12 + k, k + 1, 1, colour if k % 5 else (230, 238, 244))
+                c.rect(x0 + sx - 1, y0 + sy + 2, 3, 4, (90, 60, 40))
+            else:
+                for y in range(-8, 9):
+                    for x in range(-8, 9):
+                        if x * x + y * y <= 64:
+                            lit = x + y < -4
+                            c.put(x0 + sx + x, y0 + sy + y, mix(colour, (255, 255, 255), 1, 3) if lit else colour)
+    if look["road"]:
+        bx, by = size - 34, int(road_y(size - 30)) - 10
+        c.rect(x0 + bx, y0 + by, 20, 20, (92, 92, 100))
+        c.rect(x0 + bx + 3, y0 + by + 3, 14, 14, (170, 118, 62))
+        c.rect(x0 + bx + 7, y0 + by + 5, 6, 8, (236, 186, 40))
 
 
 def draw_map():
@@ -216,9 +356,9 @@ def draw_map():
         for x in range(w):
             line = (x + y) % 16 == 0
             c.put(x0 + x, y0 + y, MAP_BACKGROUND_LINE if line else MAP_BACKGROUND)
-    for i, colour in enumerate(WORLD_COLOURS):
+    for i, look in enumerate(WORLD_LOOKS):
         x0, y0, w, h = MAP_REGIONS["map/world_%d" % i]
-        draw_disc(c, x0, y0, w, colour, (30, 30, 30))
+        draw_world_icon(c, x0, y0, w, look)
     for name, colour in (("map/lock", (90, 90, 100)), ("map/coming_soon", (240, 120, 30)),
                          ("map/not_all_levels", (230, 220, 60))):
         x0, y0, w, _ = MAP_REGIONS[name]
@@ -230,9 +370,9 @@ def draw_map():
     for i, colour in enumerate(MISSION_COLOURS):
         c.rect(x0 + i * MISSION + 4, y0 + 4, MISSION - 8, MISSION - 8, (20, 20, 20))
         c.rect(x0 + i * MISSION + 8, y0 + 8, MISSION - 16, MISSION - 16, colour)
-    for i, colour in enumerate(COMICS_COLOURS):
-        x0, y0, w, h = MAP_REGIONS["map/comics_%d" % i]
-        c.rect(x0, y0, w, h, colour)
+    for i in range(3):
+        x0, y0, _, _ = MAP_REGIONS["map/comics_%d" % i]
+        comicsart.draw_page(c, x0, y0, i)
     return c
 
 

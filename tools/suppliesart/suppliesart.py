@@ -8,8 +8,8 @@ differs from what it would write (the art is stale).
 
 Writes DATA_DIR/pack/atlases/hud_supplies.png and hud_supplies_map.xml: the
 buttons of the four supplies (auto repair, resurrection, security strike,
-god hand) in out, pressed and grayed looks, the selection ring and page
-frame of the shop's supplies page, the page icon, the back of the
+god hand) in out, pressed and grayed looks, the selection ring and the
+picture of the shop's supplies page, the page icon, the back of the
 new-packs tutorial and the dot of the ring round a running supply; below
 them the two figures of the seasonal difficulty choice (a pumpkin-headed
 scarecrow and a violet ghost), its speech bubble and the bubble's close
@@ -24,7 +24,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
 from pixelart import Canvas, disc, folder_tool, mix, write_atlas  # noqa: E402
 
-WIDTH, HEIGHT = 256, 512
+WIDTH, HEIGHT = 256, 640
 TILE = 56
 NAMES = ["repair", "resurrection", "strike", "godhand"]
 TINTS = [(60, 170, 255), (90, 220, 110), (255, 170, 40), (240, 80, 200)]
@@ -36,15 +36,15 @@ for _i, _n in enumerate(NAMES):
     REGIONS["supplies/%s_grayed" % _n] = (_i * 64, 128, TILE, TILE)
 REGIONS.update({
     "supplies/selection": (0, 192, 64, 64),
-    "supplies/selection_page": (64, 192, 96, 48),
+    "supplies/selection_page": (0, 256, 256, 128),
     "supplies/icon": (160, 192, 40, 40),
     "supplies/new_packs_back": (200, 192, 56, 56),
     "supplies/ring_dot": (64, 240, 12, 12),
-    "supplies/evil_pumpkin": (0, 256, 112, 128),
-    "supplies/evil_ghost": (112, 256, 112, 128),
-    "supplies/bubble": (0, 384, 224, 128),
-    "supplies/close_out": (224, 256, 32, 32),
-    "supplies/close_pressed": (224, 288, 32, 32),
+    "supplies/evil_pumpkin": (0, 384, 112, 128),
+    "supplies/evil_ghost": (112, 384, 112, 128),
+    "supplies/bubble": (0, 512, 224, 128),
+    "supplies/close_out": (224, 384, 32, 32),
+    "supplies/close_pressed": (224, 416, 32, 32),
 })
 
 PUMPKIN = (255, 136, 24)
@@ -106,13 +106,61 @@ def ring(c, x, y, size, rgb, width):
                 c.put(x + xx, y + yy, rgb, 220)
 
 
-def frame(c, x, y, w, h, rgb):
+def supplies_page(c, x, y, w, h, rgb):
+    """The picture under the supplies: a strip of map with a road to the
+    depot and each supply at work, in its tint, in a framed panel. From the
+    left: a wrench over a damaged tower, a cross over a wrecked one, the
+    strike's rings about the depot and the hand over a tank."""
+    grass, grass_dark = (86, 140, 58), (76, 128, 52)
+    road, verge = (196, 164, 112), (140, 112, 72)
     for yy in range(h):
         for xx in range(w):
-            if xx < 3 or yy < 3 or xx >= w - 3 or yy >= h - 3:
-                c.put(x + xx, y + yy, rgb)
-            else:
-                c.put(x + xx, y + yy, (16, 24, 40), 170)
+            rgb_here = grass if (xx // 8 + yy // 8) % 2 else grass_dark
+            ry = 78 + int(8 * math.sin(xx / 22.0))
+            if abs(yy - ry) < 10:
+                rgb_here = road if abs(yy - ry) < 8 else verge
+            c.put(x + xx, y + yy, rgb_here)
+    for yy in range(h):
+        for xx in range(w):
+            if xx < 4 or yy < 4 or xx >= w - 4 or yy >= h - 4:
+                c.put(x + xx, y + yy, rgb if 1 <= min(xx, yy, w - 1 - xx, h - 1 - yy) <= 2 else (20, 24, 40))
+
+    def tower(tx, ty, body, wrecked=False):
+        c.rect(x + tx - 11, y + ty - 11, 22, 22, (96, 92, 86))
+        c.rect(x + tx - 9, y + ty - 9, 18, 18, (150, 146, 138))
+        if wrecked:
+            for k in range(6):
+                c.rect(x + tx - 8 + k * 3, y + ty - 4 + (k % 3) * 3, 3, 3, (60, 56, 52))
+        else:
+            disc(c, x + tx, y + ty, 7, body, outline=(30, 40, 30))
+            c.rect(x + tx + 4, y + ty - 2, 12, 4, (30, 30, 34))
+
+    # Auto repair: a wrench turning over a smoking tower.
+    tower(36, 48, (70, 110, 60))
+    for k in range(3):
+        disc(c, x + 22 + k * 3, y + 40 - k * 6, 3 + k // 2, (120, 120, 124))
+    glyph(c, x + 12, y - 2, 0, TINTS[0])
+    # Resurrection: the cross rising from a wreck.
+    tower(92, 48, (70, 110, 60), wrecked=True)
+    glyph(c, x + 64, y - 6, 1, TINTS[1])
+    # Security strike: rings about the depot at the road's end.
+    cx, cy = 206, 78 + int(8 * math.sin(206 / 22.0))
+    for r in (44, 34, 24):
+        for yy in range(-r, r + 1):
+            for xx in range(-r, r + 1):
+                if r - 3 < math.hypot(xx, yy) <= r and 4 <= cx + xx < w - 4 and 4 <= cy + yy < h - 4:
+                    c.put(x + cx + xx, y + cy + yy, TINTS[2])
+    c.rect(x + cx - 14, y + cy - 14, 28, 28, (92, 92, 100))
+    c.rect(x + cx - 11, y + cy - 11, 22, 22, (170, 118, 62))
+    c.rect(x + cx - 4, y + cy - 8, 8, 10, (236, 186, 40))
+    # God hand: the hand above a tank on the road.
+    tx, ty = 140, 78 + int(8 * math.sin(140 / 22.0))
+    c.rect(x + tx - 10, y + ty - 6, 20, 12, (150, 70, 60))
+    c.rect(x + tx - 5, y + ty - 4, 10, 8, (110, 50, 44))
+    c.rect(x + tx + 4, y + ty - 1, 12, 3, (30, 30, 34))
+    glyph(c, x + tx - 28, y + ty - 62, 3, TINTS[3])
+    for k in range(3):
+        c.rect(x + tx - 6 + k * 6, y + ty - 20 + (k % 2) * 2, 2, 6, (255, 240, 250))
 
 
 def ellipse(c, cx, cy, rx, ry, rgb, outline=None, alpha=255):
@@ -211,7 +259,7 @@ def write_all(out):
             tile(c, x, y, i, TINTS[i], look)
     x, y, w, _ = REGIONS["supplies/selection"]
     ring(c, x, y, w, (255, 230, 90), 5)
-    frame(c, *REGIONS["supplies/selection_page"], rgb=(120, 180, 255))
+    supplies_page(c, *REGIONS["supplies/selection_page"], rgb=(120, 180, 255))
     x, y, w, _ = REGIONS["supplies/icon"]
     disc(c, x + w / 2, y + w / 2, w / 2 - 2, (255, 200, 60), outline=(120, 80, 0))
     glyph(c, x - 8, y - 8, 1, (255, 255, 255))

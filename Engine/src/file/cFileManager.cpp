@@ -512,6 +512,17 @@ bool cFileManager::isCommon(const cString& name)
     return it != m_files.end() && it->second.location == kCommon;
 }
 
+bool cFileManager::usePackedFile(const cString& name)
+{
+    const cString key = lowered(name);
+    if (!isCommon(key) || m_packEntries.count(key) == 0)
+        return false;
+    dropCommonEntry(key);
+    if (iResourceManager::m_this)
+        iResourceManager::m_this->forget(key);
+    return true;
+}
+
 void cFileManager::findFiles(const cString& prefix, std::vector<cString>& out, bool all)
 {
     const cString key = lowered(prefix);

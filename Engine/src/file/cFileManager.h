@@ -66,6 +66,7 @@ public:
     bool exists(const cString& name) override;
     bool existsOnDisk(const cString& path) override;
     bool isCommon(const cString& name) override;
+    bool usePackedFile(const cString& name) override;
     void findFiles(const cString& prefix, std::vector<cString>& out, bool all) override;
     void getFiles(const cString& directory, std::vector<cString>& out) override;
     // source: a file-system path; destination: a name in the common folder

@@ -37,7 +37,7 @@ const char* const kIndexName = "profiles.xml";
 const char* const kIndexRoot = "Profiles";
 const char* const kPropsRoot = "props";
 const char* const kBackupSuffix = ".backup";
-const char* const kCorruptSuffix = "1.7";
+const char* const kCorruptSuffix = ".damaged";
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
 // Profile files are a few kilobytes; anything far larger is not one of ours.

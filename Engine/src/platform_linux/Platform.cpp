@@ -48,6 +48,7 @@ Platform::WallClockSource s_wallClockSource;
 
 Engine::cString s_pasteboard;
 Platform::PasteboardHandler s_pasteboardHandler;
+Platform::QuitHandler s_quitHandler;
 
 int s_touchX = 0;
 int s_touchY = 0;
@@ -169,6 +170,19 @@ cString getPasteboard()
 void setPasteboardHandler(PasteboardHandler handler)
 {
     s_pasteboardHandler = std::move(handler);
+}
+
+void setQuitHandler(QuitHandler handler)
+{
+    s_quitHandler = std::move(handler);
+}
+
+bool requestQuit()
+{
+    if (!s_quitHandler)
+        return false;
+    s_quitHandler();
+    return true;
 }
 
 // ---- touch position ----------------------------------------------------------

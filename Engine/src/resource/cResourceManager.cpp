@@ -620,9 +620,9 @@ iResource::eResourceType cResourceManager::getTypeByExtension(const cString& nam
     return found == kTypes.end() ? iResource::RT_UNKNOWN : found->second;
 }
 
-void cResourceManager::preload(const cString& name)
+bool cResourceManager::preload(const cString& name)
 {
-    requestOfType(getTypeByExtension(name), name);
+    return requestOfType(getTypeByExtension(name), name) != nullptr;
 }
 
 void cResourceManager::release(const cString& name)
@@ -632,7 +632,7 @@ void cResourceManager::release(const cString& name)
     if (!resource || !resource->release())
         return;
     forget(resource);
-    Platform::log("RES_MGR: deleting not used resource ");
+    Platform::log("RES_MGR: deleting not used resource %s", lowered(name).c_str());
     delete resource;
 }
 

@@ -39,7 +39,7 @@ public:
     void releaseUnused() override;
     void purgeUnused() override;
     void getLoadedNames(NameSet& names) const override;
-    void preload(const cString& name) override;
+    bool preload(const cString& name) override;
     void release(const cString& name) override;
     bool isAtlasName(const cString& name) const override;
     bool isAtlasTexture(const cTexture* texture) const override;

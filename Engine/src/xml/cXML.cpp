@@ -526,6 +526,7 @@ void cXML::deleteChildren()
     for (auto& child : m_children)
         destroy(static_cast<cXML*>(child.second));
     m_children.clear();
+    childrenChanged();
 }
 
 cXML* cXML::addNewChild(const cString& tag)
@@ -546,6 +547,7 @@ void cXML::addChild(cXML* child)
     // is the place, and the hint saves the search (a wrong hint costs the
     // search, after the children that have the tag).
     const auto added = m_children.emplace_hint(m_children.end(), child->m_tag, child);
+    childrenChanged();
     if (ownsHeap(added->first))
         noteHeap();
 }
@@ -738,7 +740,15 @@ bool cXML::getChild(size_t index, iXML*& out, cString* tag) const
     if (index >= m_children.size())
         return false;
     auto it = m_children.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
+    size_t at = 0;
+    if (m_cursorValid && index >= m_cursorIndex) {
+        it = m_cursor;
+        at = m_cursorIndex;
+    }
+    std::advance(it, static_cast<std::ptrdiff_t>(index - at));
+    m_cursor = it;
+    m_cursorIndex = index;
+    m_cursorValid = true;
     out = it->second;
     if (tag)
         *tag = it->first;

@@ -274,6 +274,7 @@ void cXMLTextParser::startElement(const char* name, const char** attributes)
                     for (auto it = range.first; it != range.second; ++it)
                         cXML::destroy(static_cast<cXML*>(it->second));
                     parent->m_children.erase(range.first, range.second);
+                    parent->childrenChanged();
                 }
                 --level.position;
                 pushIgnored();
@@ -420,6 +421,8 @@ void cXMLTextParser::copyInto(cXML& node, const cWString& reference)
     node.deleteChildren();
     node.m_children = std::move(holder->m_children);
     holder->m_children.clear();
+    node.childrenChanged();
+    holder->childrenChanged();
     for (const auto& child : node.m_children)
         node.noteString(child.first);
 }

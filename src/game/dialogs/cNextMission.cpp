@@ -7,6 +7,7 @@
 #include "options/cProfileDialog.h"
 #include "social/cSocial.h"
 #include "store/cBonusActions.h"
+#include "store/cMay9BonusAction.h"
 #include "system/XmlChild.h"
 #include "system/widgets/cAnimatedText.h"
 #include "system/particles/cEmitter.h"

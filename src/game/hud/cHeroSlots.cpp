@@ -154,8 +154,12 @@ int cHeroSlots::onTap(float dt)
 
 bool cHeroSlots::highlightSlot(const cTowerBase* tower, const Engine::cVector2& point)
 {
+    return highlightKind(tower ? tower->getKind() : -1, point);
+}
+
+bool cHeroSlots::highlightKind(int kind, const Engine::cVector2& point)
+{
     bool found = false;
-    const int kind = tower ? tower->getKind() : -1;
     for (int i = 1; i <= m_slotsInUse; ++i) {
         cTowerHeroSlot* slot = getSlot(i);
         if (!slot)

@@ -49,6 +49,8 @@ public:
     void rebuild();
     // Whether the point lies on a slot; that slot shows the tower's kind faintly.
     bool highlightSlot(const cTowerBase* tower, const Engine::cVector2& point);
+    // The same for a tower kind (-1: no slot shows anything).
+    bool highlightKind(int kind, const Engine::cVector2& point);
     // While collecting: the tower goes into the slot under the point and the
     // tower the slot held (when any) stands in its place.
     bool placeTower(cTowerBase* tower, const Engine::cVector2& point);

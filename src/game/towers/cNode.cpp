@@ -1,10 +1,15 @@
 #include "cNode.h"
 
+#include "system/ValueCheck.h"
+
 #include "Conversions.h"
+#include "NumberCast.h"
 #include "Platform.h"
 #include "iXML.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -47,30 +52,41 @@ const Engine::iXML* childAt(const Engine::iXML* element, size_t index)
 
 int32_t scaled(int32_t value, float coefficient)
 {
-    return static_cast<int32_t>(static_cast<float>(value) * coefficient);
+    return Engine::clampedCast<int32_t>(static_cast<float>(value) * coefficient);
 }
+
+// Money and star prices: not negative, and sums of a branch's levels stay
+// far from the int32 range.
+const int64_t kMaxPrice = 100000000;
+// Shots per second: a tower fires, and not beyond every frame many times over.
+const double kMinAttackSpeed = 0.01;
+const double kMaxAttackSpeed = 1000.0;
+// Deeper trees than this are not read (each level is a recursion).
+const int kMaxDepth = 32;
 
 } // namespace
 
 cNode::cNode() = default;
 
 cNode::cNode(const Engine::iXML* hierarchy, const Engine::iXML* improvement, cNode* parent, int depth,
-             float sellCoefficient, float repairCoefficient)
+             float sellCoefficient, float repairCoefficient, const char* file)
     : m_parent(parent), m_depth(depth)
 {
+    if (!file)
+        file = "game/towers_hierarchy.xml";
     if (hierarchy) {
         m_towerName << hierarchy->getAttribute("tower_name");
         m_iconName << hierarchy->getAttribute("icon_name");
     }
-    readList(m_price, hierarchy, "price");
-    readList(m_shopPrice, hierarchy, "price_shop");
+    readCheckedList(file, hierarchy, "price", m_price, int64_t{0}, kMaxPrice);
+    readCheckedList(file, hierarchy, "price_shop", m_shopPrice, int64_t{0}, kMaxPrice);
     for (int level = 0; level < kLevels; ++level) {
         const int32_t c = getCumulativePrice(level);
         m_sellValue[static_cast<size_t>(level)] = scaled(c, sellCoefficient);
         m_repairPrice[static_cast<size_t>(level)] = scaled(c, repairCoefficient);
     }
     readList(m_experience, hierarchy, "experience");
-    readList(m_attackSpeed, hierarchy, "attack_speed");
+    readCheckedList(file, hierarchy, "attack_speed", m_attackSpeed, kMinAttackSpeed, kMaxAttackSpeed);
     readList(m_attackRadius, hierarchy, "attack_radius");
     readList(m_health, hierarchy, "health");
     m_startShopPrice = readFloat(improvement, "start_shop_price");
@@ -90,7 +106,7 @@ cNode::cNode(const Engine::iXML* hierarchy, const Engine::iXML* improvement, cNo
     readList(m_defenseProbability, hierarchy, "defense_probability");
     readList(m_hitCoefficient, hierarchy, "hit_coefficient");
 
-    size_t n = hierarchy ? hierarchy->getChildCount() : 0;
+    size_t n = hierarchy && depth < kMaxDepth ? hierarchy->getChildCount() : 0;
     if (n > 2) {
         Platform::log("(WW) Too many nodes in towers_hierarchy.xml");
         n = 2;
@@ -99,7 +115,7 @@ cNode::cNode(const Engine::iXML* hierarchy, const Engine::iXML* improvement, cNo
         const Engine::iXML* h = childAt(hierarchy, j);
         const Engine::iXML* i = childAt(improvement, j);
         if (h && i)
-            m_branches[j] = std::make_unique<cNode>(h, i, this, depth + 1, sellCoefficient, repairCoefficient);
+            m_branches[j] = std::make_unique<cNode>(h, i, this, depth + 1, sellCoefficient, repairCoefficient, file);
     }
 }
 
@@ -112,13 +128,13 @@ cNode* cNode::getChild(unsigned branch) const
 
 int32_t cNode::getCumulativePrice(int level) const
 {
-    int32_t sum = 0;
+    int64_t sum = 0;
     const size_t last = at(level);
     for (size_t i = 0; i <= last; ++i)
         sum += m_price[i];
     if (m_parent)
         sum += m_parent->getCumulativePrice(2);
-    return sum;
+    return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
 }
 
 void cNode::setShopLevel(int n)
@@ -129,7 +145,7 @@ void cNode::setShopLevel(int n)
     }
     m_improvements = n - 2;
     m_shopLevel = 2;
-    m_shopPrice[2] = static_cast<int32_t>(m_startShopPrice + m_multiplyShopPrice * static_cast<float>(n - 2));
+    m_shopPrice[2] = Engine::clampedCast<int32_t>(m_startShopPrice + m_multiplyShopPrice * static_cast<float>(n - 2));
 }
 
 float cNode::getExperienceToReach(int level) const

@@ -19,9 +19,10 @@ public:
     // A root with the defaults of every list (hit coefficients 1).
     cNode();
     // Reads the node from its hierarchy and improvement elements, then its
-    // branches (the first two children both elements have).
+    // branches (the first two children both elements have). Prices and
+    // attack speeds outside their ranges are refused, naming the file.
     cNode(const Engine::iXML* hierarchy, const Engine::iXML* improvement, cNode* parent, int depth,
-          float sellCoefficient, float repairCoefficient);
+          float sellCoefficient, float repairCoefficient, const char* file = nullptr);
     virtual ~cNode();
     cNode(const cNode&) = delete;
     cNode& operator=(const cNode&) = delete;

@@ -1,6 +1,7 @@
 #include "cTowerBase.h"
 
 #include "game/cGame.h"
+#include "game/dialogs/cGetMoneyLives.h"
 #include "TowerEffects.h"
 #include "cBulletsManager.h"
 #include "cNode.h"
@@ -18,6 +19,7 @@
 #include "system/drawing/gfxSprite.h"
 
 #include "Conversions.h"
+#include "NumberCast.h"
 #include "shell/GameHelpers.h"
 #include "Platform.h"
 #include "shell/cApp.h"
@@ -452,9 +454,10 @@ void cTowerBase::repair(float amount, bool uncounted)
         return;
     const float price = static_cast<float>(m_node->getRepairPrice(m_level));
     amount = std::min(amount, price);
-    // The level's repair money of the wave is counted by the level once it
-    // keeps one; uncounted repairs are the partner's.
-    (void)uncounted;
+    // Uncounted repairs are the partner's.
+    if (!uncounted)
+        if (cGame* game = cGame::get())
+            game->addRepairMoney(static_cast<int>(amount));
     const float old = m_health;
     const float full = getFullHealth();
     if (price > 0.0f)
@@ -489,7 +492,7 @@ int cTowerBase::getHealthPercent() const
     const float full = getFullHealth();
     if (!(full > 0.0f))
         return 0;
-    return static_cast<int>(std::ceil(m_health * 100.0f / full));
+    return Engine::clampedCast<int>(std::ceil(m_health * 100.0f / full));
 }
 
 int cTowerBase::getRepairCost() const
@@ -497,7 +500,7 @@ int cTowerBase::getRepairCost() const
     const float full = getFullHealth();
     if (!(full > 0.0f))
         return 0;
-    return static_cast<int>(std::lround((1.0f - m_health / full) * static_cast<float>(m_node->getRepairPrice(m_level))));
+    return Engine::clampedCast<int>(std::round((1.0f - m_health / full) * static_cast<float>(m_node->getRepairPrice(m_level))));
 }
 
 int cTowerBase::getSellPrice() const
@@ -505,7 +508,7 @@ int cTowerBase::getSellPrice() const
     const float full = getFullHealth();
     if (!(full > 0.0f))
         return 0;
-    return static_cast<int>(std::ceil(m_health / full * static_cast<float>(m_node->getSellValue(m_level))));
+    return Engine::clampedCast<int>(std::ceil(m_health / full * static_cast<float>(m_node->getSellValue(m_level))));
 }
 
 void cTowerBase::autoRepairEffect()
@@ -563,7 +566,9 @@ int cTowerBase::getUpgradePrice(int branch, bool& inStars) const
         return price;
     inStars = true;
     // Money per star of the exchange dialog; 1 until that dialog exists.
-    const float rate = 1.0f;
+    float rate = cGetMoneyLives::getMoneyPerStar();
+    if (!(rate > 0.0f))
+        rate = 1.0f;
     return std::max(1, static_cast<int>((static_cast<float>(price) + rate - 1.0f) / rate));
 }
 
@@ -707,10 +712,40 @@ void cTowerBase::load(Engine::iFile* file)
     Engine::cVector2 position;
     position.x = take<float>(p);
     position.y = take<float>(p);
-    m_health = take<float>(p);
-    m_experience = take<float>(p);
-    m_selfRadius = take<float>(p);
-    m_selfRadiusSquared = take<float>(p);
+    const float health = take<float>(p);
+    const float experience = take<float>(p);
+    const float radius = take<float>(p);
+    take<float>(p); // the squared radius follows from the radius
+    // The file may come from anywhere: every number is checked.
+    bool corrected = false;
+    const float kMaxCoordinate = 1.0e6f;
+    if (!(std::fabs(position.x) <= kMaxCoordinate && std::fabs(position.y) <= kMaxCoordinate)) {
+        position = m_position;
+        corrected = true;
+    }
+    // A block whose level was changed may hold more than the level's full
+    // health; only what is no number at all, or below 0, is replaced.
+    if (std::isfinite(health)) {
+        m_health = std::max(0.0f, health);
+        corrected = corrected || health < 0.0f;
+    } else {
+        m_health = std::isnan(health) || health > 0.0f ? getFullHealth() : 0.0f;
+        corrected = true;
+    }
+    if (std::isfinite(experience) && experience >= 0.0f) {
+        m_experience = experience;
+    } else {
+        m_experience = 0.0f;
+        corrected = true;
+    }
+    if (std::isfinite(radius) && radius >= 0.0f && radius <= kMaxCoordinate) {
+        m_selfRadius = radius;
+    } else {
+        corrected = true;
+    }
+    m_selfRadiusSquared = m_selfRadius * m_selfRadius;
+    if (corrected || level != m_level)
+        Platform::log("(WW) Tower block: a level, position, health, experience or radius out of range was corrected.");
     // The engine keeps no non-standard display scale: it is always clear here.
     const float scale = legacyPositionScale(g_resumeFileVersion, Platform::isIPad(), Platform::isRetina(), false);
     position.x *= scale;

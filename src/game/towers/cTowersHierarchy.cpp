@@ -1,9 +1,13 @@
 #include "cTowersHierarchy.h"
 
+#include "system/ValueCheck.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 
 #include "Conversions.h"
+#include "NumberCast.h"
+#include "Platform.h"
+#include "iFileManager.h"
 #include "shell/cApp.h"
 #include "state/cGameState.h"
 #include "iXML.h"
@@ -13,12 +17,20 @@
 
 namespace {
 
-float readCoefficient(const Engine::iXML* element, const char* name)
+float readCoefficient(const char* file, const Engine::iXML* element, const char* name, double high)
 {
     float value = 1.0f;
-    if (!element->getAttribute(name).empty())
-        value << element->getAttribute(name);
+    readChecked(file, element, name, value, 0.0, high);
     return value;
+}
+
+// A file that is there but gives no document (empty or damaged) is said;
+// a missing one is not.
+void warnUnreadable(const char* file, const Engine::iXML* document)
+{
+    Engine::iFileManager* files = Engine::iFileManager::m_this;
+    if (!document && files && files->exists(Engine::cString(file)))
+        Platform::log("(WW) %s: not a readable XML document; no tower can be built.", file);
 }
 
 // Numbers the subtree pre-order from q and gives each node its shop level.
@@ -41,22 +53,30 @@ void loadLevels(cNode* node, int kind, int& q)
 
 cTowersHierarchy::cTowersHierarchy(bool survival) : m_survival(survival)
 {
-    const cXmlHolder hierarchy{Engine::cString(survival ? kSurvivalFile : kFile)};
+    const char* file = survival ? kSurvivalFile : kFile;
+    const cXmlHolder hierarchy{Engine::cString(file)};
     const cXmlHolder improvement{Engine::cString(kImprovementFile)};
-    if (!hierarchy || !improvement)
+    if (!hierarchy || !improvement) {
+        warnUnreadable(file, hierarchy.get());
+        warnUnreadable(kImprovementFile, improvement.get());
         return;
+    }
     const Engine::iXML* towers = childOf(hierarchy.get(), "towers");
-    if (!towers)
+    if (!towers || towers->getChildCount() == 0) {
+        // A file that is there but gives no tower kind builds no tower.
+        Platform::log("(WW) %s: no <towers> element with tower kinds; no tower can be built.", file);
         return;
-    const float sell = readCoefficient(towers, "sell_coefficient");
-    const float repair = readCoefficient(towers, "repair_coefficient");
-    m_heroPriceCoefficient = readCoefficient(towers, "hero_tower_price_coefficient");
+    }
+    // Selling and repairing cost a fraction of what was paid.
+    const float sell = readCoefficient(file, towers, "sell_coefficient", 1.0);
+    const float repair = readCoefficient(file, towers, "repair_coefficient", 1.0);
+    m_heroPriceCoefficient = readCoefficient(file, towers, "hero_tower_price_coefficient", 100.0);
     const size_t kinds = std::min(towers->getChildCount(), kMaxKinds);
     for (size_t i = 0; i < kinds; ++i) {
         Engine::iXML* h = nullptr;
         Engine::iXML* m = nullptr;
         if (towers->getChild(i, h) && improvement->getChild(i, m))
-            m_roots.push_back(std::make_unique<cNode>(h, m, nullptr, 0, sell, repair));
+            m_roots.push_back(std::make_unique<cNode>(h, m, nullptr, 0, sell, repair, file));
     }
 }
 
@@ -72,7 +92,7 @@ int32_t cTowersHierarchy::getHeroPrice(unsigned kind) const
     const cNode* root = getNode(kind);
     if (!root)
         return 0;
-    return static_cast<int32_t>(std::ceil(m_heroPriceCoefficient * static_cast<float>(root->getPrice(0))));
+    return Engine::clampedCast<int32_t>(std::ceil(m_heroPriceCoefficient * static_cast<float>(root->getPrice(0))));
 }
 
 void cTowersHierarchy::loadShopLevels()

@@ -13,6 +13,7 @@
 #include "cNode.h"
 #include "cTowerBase.h"
 #include "cTowersHierarchy.h"
+#include "game/units/cEnemyManager.h"
 #include "game/world/cPanZoom.h"
 #include "game/world/cWorld.h"
 #include "system/XmlChild.h"
@@ -29,6 +30,7 @@
 #include "game/supplies/cSuppliesControl.h"
 #include "cXML.h"
 #include "iFile.h"
+#include "iReportSystem.h"
 #include "iFileManager.h"
 #include "iXML.h"
 #include "sound/cMemoryFile.h"
@@ -95,8 +97,12 @@ cTowersManager::cTowersManager(cWorld* world, cPanZoom* camera) : m_world(world)
             m_look = std::move(document);
     }
     const Engine::iXML* root = m_look.get();
-    if (!root)
+    if (!root && files && files->exists(Engine::cString(kLookFile)))
+        Platform::log("(WW) %s: not a readable XML document; towers have no look.", kLookFile);
+    else if (!root)
         Platform::log("(EE) File '%s' not found.", kLookFile);
+    else if (const Engine::iXML* looks = childOf(root, "towers"); !looks || looks->getChildCount() == 0)
+        Platform::log("(WW) %s: no <towers> element with tower looks; towers have no look.", kLookFile);
     m_info = std::make_unique<cTowerInfo>(world, camera);
     m_healthBar = std::make_unique<cHealthBar>();
     const Engine::cVector2 delta =
@@ -554,22 +560,26 @@ void cTowersManager::update(float dt)
     const bool mayFire = !game->isPaused();
     cTowerBase* candidate = nullptr;
     float best = m_maxTestRadiusSquared;
-    for (auto it = m_towers.begin(); it != m_towers.end();) {
-        cTowerBase* tower = it->get();
-        if (tower->update(dt, mayFire)) {
-            Cooperation::send(Cooperation::cTowerKilled(tower->getPosition()).encode());
-            it = killTower(tower);
-            continue;
-        }
-        if (touched && !modal) {
-            const float d = tower->squaredDistanceTo(touch);
-            if (d < best) {
-                best = d;
-                candidate = tower;
+    // The guns' target queries look at the units near each tower only.
+    {
+        const cEnemyManager::cTargetScope targets(mayFire ? game->getEnemyManager() : nullptr);
+        for (auto it = m_towers.begin(); it != m_towers.end();) {
+            cTowerBase* tower = it->get();
+            if (tower->update(dt, mayFire)) {
+                Cooperation::send(Cooperation::cTowerKilled(tower->getPosition()).encode());
+                it = killTower(tower);
+                continue;
             }
+            if (touched && !modal) {
+                const float d = tower->squaredDistanceTo(touch);
+                if (d < best) {
+                    best = d;
+                    candidate = tower;
+                }
+            }
+            startTutorials(*tower);
+            ++it;
         }
-        startTutorials(*tower);
-        ++it;
     }
 
     if (touched && !modal && !panelTaken && m_hand->empty()) {
@@ -773,7 +783,7 @@ void cTowersManager::handMove(bool down, const Engine::cVector2& point, float dt
         Engine::cVector2 screen = point;
         if (m_camera)
             m_camera->mapToScreen(screen);
-        slots->highlightSlot(tower, screen);
+        m_hand->m_shown = !slots->highlightSlot(tower, screen);
     }
 }
 
@@ -998,6 +1008,9 @@ void cTowersManager::upgradeByPanel(cTowerBase* tower, bool left, bool normal)
             gs->setStars(gs->getStars() - price);
             reportSpent("upgradeTowerBuy", "TowersManager", price, "stars");
         }
+        if (g_report_system)
+            g_report_system->logEventWithParameters("tap_up_by_stars_button", "result",
+                                                    paid ? "success" : "not enough stars", nullptr);
     } else {
         paid = ownMoney() >= price;
         if (paid) {
@@ -1116,6 +1129,8 @@ cTowerBase* cTowersManager::upgradeTower(cTowerBase* tower, const bool& left)
         upgraded->setAutoRepair(m_autoRepair);
         upgraded->applyProperties(properties);
         upgraded->copyFrom(*tower);
+        // The copy takes the old tower's properties: the branch goes in after it.
+        upgraded->getProperties().setBranch(node->getDepth(), branch);
         std::unique_ptr<cTowerBase> old = std::move(slot);
         slot = std::move(upgraded);
         discard(std::move(old));

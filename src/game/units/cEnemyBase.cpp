@@ -21,12 +21,15 @@
 #include "system/drawing/gfxAnimation2.h"
 
 #include "Conversions.h"
+#include "NumberCast.h"
 #include "Platform.h"
 #include "shell/cApp.h"
 #include "state/cGameState.h"
 #include "iXML.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <string>
 
@@ -252,7 +255,7 @@ int cEnemyBase::getHealthPercent() const
 {
     if (!(m_maxHealth > 0.0f))
         return 0;
-    return static_cast<int>(std::ceil(m_health * 100.0f / m_maxHealth));
+    return Engine::clampedCast<int>(std::ceil(m_health * 100.0f / m_maxHealth));
 }
 
 void cEnemyBase::slowDown(float factor, float time)
@@ -287,7 +290,7 @@ void cEnemyBase::applyWaveFactors(const float f[6])
     m_health = m_maxHealth = m_health * f[3];
     const float scaled = std::round(static_cast<float>(m_money) * f[3] * f[5]);
     if (scaled > static_cast<float>(m_money))
-        m_money = static_cast<uint32_t>(scaled);
+        m_money = Engine::clampedCast<uint32_t>(scaled);
     if (m_troopCarrier)
         m_troopCarrier->setFactors(f);
     for (auto& cannon : m_cannons)
@@ -423,9 +426,11 @@ void cEnemyBase::die()
     }
 
     const bool partner = m_side != 0;
-    state->setMoney(state->getMoney(partner) + static_cast<int32_t>(m_money), partner);
+    const int64_t money = std::min<int64_t>(static_cast<int64_t>(state->getMoney(partner)) + m_money,
+                                            std::numeric_limits<int32_t>::max());
+    state->setMoney(static_cast<int32_t>(money), partner);
     if (game && game->getFloatingTexts())
-        game->getFloatingTexts()->addNumber(static_cast<int>(m_money), m_position);
+        game->getFloatingTexts()->addNumber(static_cast<int>(std::min<uint32_t>(m_money, std::numeric_limits<int32_t>::max())), m_position);
 
     if (game && game->isBonusActionActive("bonus")) {
         const bool drop = m_bonusChance <= 0 || uniform(static_cast<float>(m_bonusChance)) < 1.0f;

@@ -21,6 +21,7 @@
 #include "iXML.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::map<Engine::cString, eEnemyType> cEnemyManager::s_unitTypes;
 bool cEnemyManager::s_prizeFlag = false;
@@ -154,6 +155,7 @@ void cEnemyManager::stopSounds()
 
 void cEnemyManager::clear()
 {
+    dropTargetGrid();
     stopSounds();
     m_units.clear();
     cEnemyBase::s_shootCounters.fill(0);
@@ -166,6 +168,7 @@ bool cEnemyManager::isLoopPlaying(int slot) const
 
 cEnemyBase* cEnemyManager::spawn(eEnemyType type, uint32_t color, int pathId, float startPos)
 {
+    dropTargetGrid();
     const Engine::iXML* element = elementOf(type);
     if (!element)
         return nullptr;
@@ -198,9 +201,99 @@ float cEnemyManager::getEscortSlowFactor(float ownFactor) const
     return ownFactor;
 }
 
+cEnemyManager::cTargetScope::cTargetScope(cEnemyManager* manager) : m_manager(manager)
+{
+    if (m_manager)
+        m_manager->buildTargetGrid();
+}
+
+cEnemyManager::cTargetScope::~cTargetScope()
+{
+    if (m_manager)
+        m_manager->dropTargetGrid();
+}
+
+void cEnemyManager::buildTargetGrid()
+{
+    dropTargetGrid();
+    float minX = 0, minY = 0, maxX = 0, maxY = 0, reach = 0;
+    bool any = false;
+    for (const auto& entry : m_units) {
+        const Engine::cVector2& p = entry->getPosition();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(entry->getSelfRadius()))
+            return;   // the plain walk copes with anything
+        minX = any ? std::min(minX, p.x) : p.x;
+        minY = any ? std::min(minY, p.y) : p.y;
+        maxX = any ? std::max(maxX, p.x) : p.x;
+        maxY = any ? std::max(maxY, p.y) : p.y;
+        reach = std::max(reach, entry->getSelfRadius());
+        any = true;
+    }
+    const float columns = std::floor((maxX - minX) / kGridCell) + 1;
+    const float rows = std::floor((maxY - minY) / kGridCell) + 1;
+    // Units spread beyond any map: the plain walk.
+    if (!any || columns * rows > 65536.0f)
+        return;
+    m_gridMinX = minX;
+    m_gridMinY = minY;
+    m_gridColumns = static_cast<int>(columns);
+    m_gridRows = static_cast<int>(rows);
+    m_gridReach = reach;
+    m_grid.assign(static_cast<size_t>(m_gridColumns) * static_cast<size_t>(m_gridRows), {});
+    size_t order = 0;
+    for (const auto& entry : m_units) {
+        const Engine::cVector2& p = entry->getPosition();
+        const int cx = std::min(static_cast<int>((p.x - minX) / kGridCell), m_gridColumns - 1);
+        const int cy = std::min(static_cast<int>((p.y - minY) / kGridCell), m_gridRows - 1);
+        m_grid[static_cast<size_t>(cy) * static_cast<size_t>(m_gridColumns) + static_cast<size_t>(cx)].push_back(
+            {entry.get(), order++});
+    }
+    m_gridActive = true;
+}
+
 cEnemyBase* cEnemyManager::findTarget(const Engine::cVector2& point, float range, const cNode* node,
                                       const std::vector<cEnemyBase*>& excluded) const
 {
+    const auto candidate = [&](const cEnemyBase* unit) {
+        if (!unit->isAlive())
+            return false;
+        if (node && !(node->getHitCoefficient(unit->getType()) > 0.0f))
+            return false;
+        if (std::find(excluded.begin(), excluded.end(), unit) != excluded.end())
+            return false;
+        const float dx = unit->getPosition().x - point.x;
+        const float dy = unit->getPosition().y - point.y;
+        const float reach = range + unit->getSelfRadius();
+        return dx * dx + dy * dy < reach * reach;
+    };
+    const float span = range + m_gridReach;
+    if (m_gridActive && std::isfinite(span) && std::isfinite(point.x) && std::isfinite(point.y)) {
+        cEnemyBase* best = nullptr;
+        uint32_t bestWay = 0xFFFFFFFFu;
+        size_t bestOrder = 0;
+        const auto cell = [this](float v, float min, int count) {
+            return static_cast<int>(std::clamp(std::floor((v - min) / kGridCell), -1.0f, static_cast<float>(count)));
+        };
+        const int x0 = std::max(cell(point.x - span, m_gridMinX, m_gridColumns), 0);
+        const int x1 = std::min(cell(point.x + span, m_gridMinX, m_gridColumns), m_gridColumns - 1);
+        const int y0 = std::max(cell(point.y - span, m_gridMinY, m_gridRows), 0);
+        const int y1 = std::min(cell(point.y + span, m_gridMinY, m_gridRows), m_gridRows - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (const sIndexed& e :
+                     m_grid[static_cast<size_t>(y) * static_cast<size_t>(m_gridColumns) + static_cast<size_t>(x)]) {
+                    if (!candidate(e.unit))
+                        continue;
+                    const uint32_t way = e.unit->getRemainingWay();
+                    if (!best || way < bestWay || (way == bestWay && e.order < bestOrder)) {
+                        best = e.unit;
+                        bestWay = way;
+                        bestOrder = e.order;
+                    }
+                }
+        // The plain walk's rule: a way of 0xFFFFFFFF never wins.
+        return best && bestWay < 0xFFFFFFFFu ? best : nullptr;
+    }
     cEnemyBase* best = nullptr;
     uint32_t bestWay = 0xFFFFFFFFu;
     for (const auto& entry : m_units) {
@@ -227,6 +320,7 @@ cEnemyBase* cEnemyManager::findTarget(const Engine::cVector2& point, float range
 
 void cEnemyManager::update(float dt)
 {
+    dropTargetGrid();
     cGameState* state = cApp::m_gameState;
     cGame* game = cGame::get();
     cGameSoundManager* manager = sounds();

@@ -55,6 +55,20 @@ public:
     // remaining way, the earlier one on a tie; node null counts every type.
     cEnemyBase* findTarget(const Engine::cVector2& point, float range, const cNode* node,
                            const std::vector<cEnemyBase*>& excluded) const;
+    // While a scope lives, findTarget looks only at the grid cells within
+    // reach of the point (the towers' loop asks once per gun). The units are
+    // indexed by where they stand when the scope opens; a spawn, a clear or
+    // an update of the manager drops the index.
+    class cTargetScope {
+    public:
+        explicit cTargetScope(cEnemyManager* manager);
+        ~cTargetScope();
+        cTargetScope(const cTargetScope&) = delete;
+        cTargetScope& operator=(const cTargetScope&) = delete;
+
+    private:
+        cEnemyManager* m_manager;
+    };
     unsigned getKind(eEnemyType type) const;
     void setColor(uint32_t color);
     // The slow factor of the first type-11 unit (1 when not slowed); ownFactor
@@ -72,6 +86,19 @@ public:
 
 private:
     void readUnitTypes();
+    void buildTargetGrid();
+    void dropTargetGrid() { m_grid.clear(); m_gridActive = false; }
+
+    struct sIndexed {
+        cEnemyBase* unit;
+        size_t order;   // place in the list: the earlier wins a tie
+    };
+    static constexpr float kGridCell = 64.0f;
+    bool m_gridActive = false;
+    float m_gridMinX = 0.0f, m_gridMinY = 0.0f;
+    int m_gridColumns = 0, m_gridRows = 0;
+    float m_gridReach = 0.0f;   // the largest unit radius
+    std::vector<std::vector<sIndexed>> m_grid;
     const Engine::iXML* elementOf(eEnemyType type) const;
 
     static std::map<Engine::cString, eEnemyType> s_unitTypes;

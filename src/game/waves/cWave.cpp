@@ -4,6 +4,7 @@
 #include "game/hud/cEntryPointMarkers.h"
 #include "game/units/cEnemyManager.h"
 #include "game/world/cWorld.h"
+#include "system/ValueCheck.h"
 #include "system/XmlChild.h"
 #include "system/cGameSoundManager.h"
 
@@ -20,6 +21,12 @@ namespace {
 
 const int kTribuneWorld = 600;
 const int kEscortAchievement = 26;
+// Sensible ranges of a group's numbers: a group spawns within an hour and
+// its factors scale a unit by at most a hundred either way.
+const int64_t kMaxCount = 100000;
+const double kMaxSeconds = 3600.0;
+const double kMinFactor = 0.01;
+const double kMaxFactor = 100.0;
 
 int currentWorldNumber()
 {
@@ -71,6 +78,9 @@ void cWave::load(const Engine::iXML* waveElement)
     const Engine::iXML* enemies = childOf(waveElement, "enemies");
     if (!enemies)
         return;
+    const cWorld* world = cGame::get()->getWorld();
+    const char* file = world && !world->getMissionFileName().empty() ? world->getMissionFileName().c_str()
+                                                                      : "the mission file";
     const auto& types = cEnemyManager::unitTypes();
     const bool escortDone = cApp::isAchievementCompleted(&kEscortAchievement);
     for (size_t i = 0;; ++i) {
@@ -95,17 +105,15 @@ void cWave::load(const Engine::iXML* waveElement)
         group.pathId << element->getAttribute("path_id");
         group.boss << element->getAttribute("boss");
         group.order << element->getAttribute("order");
-        group.count << element->getAttribute("count");
-        group.nextTime << element->getAttribute("start_time");
-        group.deltaTime << element->getAttribute("delta_time");
+        readChecked(file, element, "count", group.count, 0, kMaxCount);
+        readChecked(file, element, "start_time", group.nextTime, -kMaxSeconds, kMaxSeconds);
+        readChecked(file, element, "delta_time", group.deltaTime, 0.0, kMaxSeconds);
         const char* factorNames[6] = {"factor_speed_move", "factor_speed_attack", "factor_hit_power",
                                       "factor_health",     "factor_perk",         "factor_money"};
         for (int f = 0; f < 6; ++f)
-            group.factors[f] << element->getAttribute(factorNames[f]);
-        // Whole seconds; a negative or unreadable start is 0.
-        group.startSeconds = group.nextTime > 0 && std::isfinite(group.nextTime)
-                                 ? static_cast<unsigned>(std::fmin(group.nextTime, 4.0e9f))
-                                 : 0u;
+            readChecked(file, element, factorNames[f], group.factors[f], kMinFactor, kMaxFactor);
+        // Whole seconds; a negative start is 0.
+        group.startSeconds = group.nextTime > 0 ? static_cast<unsigned>(group.nextTime) : 0u;
         group.remaining = group.count;
         group.factors[3] *= state->getHealthFactor();
         group.factors[0] *= state->getSpeedFactor();

@@ -6,6 +6,7 @@
 #include "cMissionManager.h"
 #include "cPath.h"
 #include "cSeparator.h"
+#include "system/ValueCheck.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "system/drawing/gfxAnimation2.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 int cWorld::m_worldCount = 0;
 std::vector<uint32_t> cWorld::m_worldNumbers;
@@ -41,20 +43,29 @@ namespace {
 
 const uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
-// A document of its own, read through the file manager; null when the file
-// is missing. Private copies never dangle when another holder drops the
-// resource manager's copy.
-std::unique_ptr<Engine::iXML> readDocument(const Engine::cString& name)
+// Private copies never dangle when another holder drops the resource
+// manager's copy.
+std::unique_ptr<Engine::iXML> readDocument(const Engine::cString& name) { return cWorld::openDocument(name); }
+
+// Whether the file of that name holds a whole document (text or binary).
+bool parses(Engine::iFileManager& files, const Engine::cString& name)
 {
-    if (name.empty())
-        return nullptr;
-    Engine::iFileManager* files = Engine::iFileManager::m_this;
-    if (!files || !files->exists(name))
-        return nullptr;
-    auto document = std::make_unique<Engine::cXML>(name);
-    if (!document->isLoaded())
-        return nullptr;
-    return document;
+    std::unique_ptr<Engine::iFile> file;
+    try {
+        file.reset(files.open(name));
+    } catch (...) {
+        return false;
+    }
+    if (!file)
+        return false;
+    std::vector<char> data(file->getSize());
+    const bool read = !data.empty() && file->read(data.data(), data.size()) == data.size();
+    file->close();
+    if (!read)
+        return false;
+    if (data[0] == '>')
+        return Engine::cXML::fromBinary(reinterpret_cast<const uint8_t*>(data.data()), data.size())->isLoaded();
+    return Engine::cXML(data.data(), static_cast<int>(data.size())).isLoaded();
 }
 
 Engine::iXML* childAt(const Engine::iXML* element, int index)
@@ -86,6 +97,25 @@ bool isSkippedWorld(uint32_t number) { return number == 300 || number == 400; }
 } // namespace
 
 // ---- world tables --------------------------------------------------------------------
+
+std::unique_ptr<Engine::iXML> cWorld::openDocument(const Engine::cString& name)
+{
+    if (name.empty())
+        return nullptr;
+    Engine::iFileManager* files = Engine::iFileManager::m_this;
+    if (!files || !files->exists(name))
+        return nullptr;
+    if (files->isCommon(name) && !parses(*files, name)) {
+        const Engine::cString override = files->getCommonPath() + name;
+        if (files->usePackedFile(name))
+            Platform::log("(WW) cWorld: '%s' does not parse and is skipped; the packed '%s' is used",
+                          override.c_str(), name.c_str());
+    }
+    auto document = std::make_unique<Engine::cXML>(name);
+    if (!document->isLoaded())
+        return nullptr;
+    return document;
+}
 
 void cWorld::loadWorldsInfo(const cGameState* state)
 {
@@ -276,6 +306,7 @@ bool cWorld::setWorld(int index, bool force)
     if (!force && index == m_worldIndex)
         return true;
     m_missions.reset();
+    m_missionsName.clear();
     m_worldIndex = index;
     m_worldNumber = static_cast<int32_t>(getWorldNumber(index));
     if (index < 0 || index >= m_worldCount) {
@@ -291,6 +322,7 @@ bool cWorld::setWorld(int index, bool force)
         return true;
     Engine::cString path;
     path << element->getAttribute("path");
+    m_missionsName.assign(path.c_str());
     m_missions = readDocument(path);
     if (m_missions) {
         m_missionsToOpenNextWorld = -1;
@@ -330,18 +362,24 @@ bool cWorld::loadMission(int index)
     if (!mission)
         return false;
 
+    const char* file = m_missionsName.c_str();
+    const int32_t kMaxMoney = std::numeric_limits<int32_t>::max();
     if (state->m_coopSide == 1) {
-        m_ownStartMoney << mission->getAttribute("money_start_2");
-        m_partnerStartMoney << mission->getAttribute("money_start");
+        readChecked(file, mission, "money_start_2", m_ownStartMoney, 0, kMaxMoney);
+        readChecked(file, mission, "money_start", m_partnerStartMoney, 0, kMaxMoney);
     } else {
-        m_ownStartMoney << mission->getAttribute("money_start");
-        m_partnerStartMoney << mission->getAttribute("money_start_2");
+        readChecked(file, mission, "money_start", m_ownStartMoney, 0, kMaxMoney);
+        readChecked(file, mission, "money_start_2", m_partnerStartMoney, 0, kMaxMoney);
     }
     state->setMoney(m_ownStartMoney, false);
     state->setMoney(m_partnerStartMoney, true);
 
-    m_lives = 0;
-    m_lives << mission->getAttribute("lives");
+    // A mission without lives would be lost as its first wave starts.
+    m_lives = kDefaultLives;
+    if (mission->getAttribute("lives").empty())
+        logRefusedValue(file, mission, "lives", "absent");
+    else
+        readChecked(file, mission, "lives", m_lives, 1, std::numeric_limits<int32_t>::max());
     state->setLives(m_lives);
     cGameState::setInt("mission_lives_start", m_lives);
 
@@ -559,6 +597,14 @@ Engine::cVector2 cWorld::getCellPosition(const int& column, const int& row) cons
 
 int cWorld::getCellIndex(const Engine::cVector2& point) const
 {
+    const int index = findCellIndex(point);
+    // Off the grid is no cell at all, never cell (0, 0).
+    ENGINE_SOFT_ASSERT(index >= 0, "Index not found.");
+    return index;
+}
+
+int cWorld::findCellIndex(const Engine::cVector2& point) const
+{
     const float dx = point.x - m_originX, dy = point.y - m_originY;
     const float w = static_cast<float>(m_columns * m_cellSize), h = static_cast<float>(m_rows * m_cellSize);
     if (m_cellSize > 0 && dx >= 0 && dx < w && dy >= 0 && dy < h) {
@@ -568,8 +614,6 @@ int cWorld::getCellIndex(const Engine::cVector2& point) const
         if (c < m_columns && r < m_rows && index < m_cellMask.size())
             return static_cast<int>(index);
     }
-    // Off the grid is no cell at all, never cell (0, 0).
-    ENGINE_SOFT_ASSERT(false, "Index not found.");
     return -1;
 }
 
@@ -581,7 +625,7 @@ bool cWorld::isTowerPlace(const Engine::cVector2& point) const
             return true;
     if (m_cellSize <= 0 || m_cellMask.empty())
         return false;
-    const int index = getCellIndex(point);
+    const int index = findCellIndex(point);
     return index >= 0 && m_cellMask[static_cast<size_t>(index)];
 }
 
@@ -595,7 +639,7 @@ int32_t cWorld::sideAt(const Engine::cVector2& point) const
     }
     if (m_cellSides.empty() || m_cellSize <= 0)
         return 0;
-    const int index = getCellIndex(point);
+    const int index = findCellIndex(point);
     if (index < 0 || static_cast<size_t>(index) >= m_cellSides.size())
         return 0;
     return m_cellSides[static_cast<size_t>(index)];

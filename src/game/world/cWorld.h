@@ -38,6 +38,8 @@ class iXML;
 class cWorld : public iSerializable {
 public:
     static constexpr const char* kWorldsFile = "game/worlds.xml";
+    // The lives of a mission whose "lives" is absent or refused.
+    static constexpr int32_t kDefaultLives = 20;
 
     struct sMissionIconConfig {
         std::shared_ptr<gfxAnimation2> icon;   // null without "mission_icon"
@@ -53,6 +55,10 @@ public:
     // as many worlds as both name, world numbers from the configuration.
     // Does nothing without the file or its "worlds" element.
     static void loadWorldsInfo(const cGameState* state);
+    // A data document of its own (the worlds and mission files), null when
+    // it is missing or does not parse; a copy in the documents folder that
+    // does not parse is skipped for the packed file.
+    static std::unique_ptr<Engine::iXML> openDocument(const Engine::cString& name);
     // The child of "worlds" whose "world_number" is that of the index (an
     // index past the end takes the last world); null when none matches.
     static const Engine::iXML* getWorldXml(const Engine::iXML* document, const int& index);
@@ -108,6 +114,8 @@ public:
     int getNextWorldNumber() const;
     // The units file of that world (index clamped); empty without worlds.
     std::string getUnitsPath(const int& index) const;
+    // The selected world's mission file, as its world element names it.
+    const std::string& getMissionFileName() const { return m_missionsName; }
     int32_t getStartMoney(bool partner) const { return partner ? m_partnerStartMoney : m_ownStartMoney; }
     // Null, with a logged error, for an unknown id.
     cPath* getPath(int id) const;
@@ -122,6 +130,8 @@ public:
     Engine::cVector2 getCellPosition(const int& column, const int& row) const;
     // The cell under the point; -1 when it lies outside the grid.
     int getCellIndex(const Engine::cVector2& point) const;
+    // The same without the soft assertion: -1 off the grid.
+    int findCellIndex(const Engine::cVector2& point) const;
     bool isTowerPlace(const Engine::cVector2& point) const;
     bool isOwnSide(const Engine::cVector2& point) const;
     // Onto the extra place within half a cell, else onto the centre of its cell.
@@ -191,6 +201,7 @@ private:
     int32_t m_worldIndex = -1;
     std::unique_ptr<Engine::iXML> m_worlds;
     std::unique_ptr<Engine::iXML> m_missions;
+    std::string m_missionsName;
     uint32_t m_gameOverColor = 0xFFFFFFFFu;
     int32_t m_columns = 0;
     int32_t m_rows = 0;

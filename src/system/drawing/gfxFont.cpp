@@ -1,4 +1,5 @@
 #include "gfxFont.h"
+#include "LayoutTexture.h"
 
 #include "gfxRenderer.h"
 #include "gfxSprite.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,6 +214,13 @@ void gfxFont::load(const Engine::iXML* element)
     Engine::cColor color(1, 1, 1, 1);
     color << element->getAttribute("color");
     m_color = color.toABGR();
+    const Engine::cWString& outline = element->getAttribute("outline");
+    m_outline = !outline.empty();
+    if (m_outline) {
+        Engine::cColor rim(0, 0, 0, 1);
+        rim << outline;
+        m_outlineColor = rim.toABGR();
+    }
     m_multiline << element->getAttribute("multiline");
     m_size << element->getAttribute("size");
     m_autoReduce << element->getAttribute("auto_reduce");
@@ -226,7 +235,7 @@ void gfxFont::load(const Engine::iXML* element)
     Engine::cString textureName;
     textureName << element->getAttribute("texture");
     releaseTexture();
-    m_texture = resources->getTexture(textureName);
+    m_texture = layoutTexture(resources, textureName);
     if (m_texture) {
         gfxRenderer::getInstance()->bindTexture(m_texture->getGLName());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -412,6 +421,21 @@ void gfxFont::drawAt(const Engine::cVector2& point) { drawString(point, m_text);
 void gfxFont::drawText(const Engine::cVector2& point, const Engine::cWString& text) { drawString(point, text); }
 
 void gfxFont::drawString(Engine::cVector2 point, const Engine::cWString& source)
+{
+    if (m_outline) {
+        const uint32_t color = m_color;
+        // The rim fades with the text.
+        m_color = (m_outlineColor & 0x00FFFFFFu) | (color & 0xFF000000u);
+        const float d = 2.0f * m_multiplier;
+        for (const auto& step : {std::pair<float, float>{-d, 0}, {d, 0}, {0, -d}, {0, d}, {-d, -d}, {d, -d},
+                                 {-d, d}, {d, d}})
+            drawStringOnce(Engine::cVector2(point.x + step.first, point.y + step.second), source);
+        m_color = color;
+    }
+    drawStringOnce(point, source);
+}
+
+void gfxFont::drawStringOnce(Engine::cVector2 point, const Engine::cWString& source)
 {
     const float m = m_multiplier;
     const float c = std::cos(m_angle);

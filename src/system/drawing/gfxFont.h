@@ -83,7 +83,9 @@ public:
     static constexpr float kMinMultiplier = 0.1f;
 
 private:
+    // With an outline: the text in the outline colour around the point first.
     void drawString(Engine::cVector2 point, const Engine::cWString& text);
+    void drawStringOnce(Engine::cVector2 point, const Engine::cWString& text);
     void drawGlyph(const sSymbol& glyph, float x, float y, float c, float s);
     float glyphAdvance(wchar_t ch) const;
     // Width of the word starting at index (up to a blank, line break or end).
@@ -100,6 +102,9 @@ private:
     float m_interLinear = 0.0f;
     bool m_localized = true;
     uint32_t m_color = 0xFFFFFFFFu;
+    // "outline": a dark rim that keeps the text readable on any ground.
+    bool m_outline = false;
+    uint32_t m_outlineColor = 0;
     Engine::cVector2 m_position;
     unsigned m_align = 0;
     unsigned m_alignVertical = 0;

@@ -1,4 +1,5 @@
 #include "gfxSprite.h"
+#include "LayoutTexture.h"
 
 #include "gfxRenderer.h"
 
@@ -281,7 +282,7 @@ void gfxSprite::load(const Engine::iXML* element)
     Engine::cString textureName;
     textureName << element->getAttribute("texture");
     if (!textureName.empty()) {
-        Engine::cTexture* texture = resources->getTexture(textureName);
+        Engine::cTexture* texture = layoutTexture(resources, textureName);
         // The new use replaces the sprite's use of a texture loaded before.
         if (texture != m_texture || !texture) {
             releaseTexture();

@@ -1,4 +1,5 @@
 #include "cRadialProgressBar.h"
+#include "system/drawing/LayoutTexture.h"
 
 #include "system/drawing/gfxRenderer.h"
 
@@ -29,7 +30,7 @@ cRadialProgressBar::cRadialProgressBar(int id, const Engine::iXML* element) : gu
         Engine::cString textureName;
         textureName << element->getAttribute("texture");
         if (!textureName.empty())
-            m_texture = resources->getTexture(textureName);
+            m_texture = layoutTexture(resources, textureName);
         m_depth << element->getAttribute("deep");
         m_position << element->getAttribute("position");
         m_anchor << element->getAttribute("anchor");

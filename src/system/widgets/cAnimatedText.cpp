@@ -3,6 +3,7 @@
 #include "system/drawing/cGlow.h"
 
 #include "Conversions.h"
+#include "NumberCast.h"
 #include "iXML.h"
 
 #include <cmath>
@@ -46,7 +47,7 @@ int cAnimatedText::update(float frameTime)
 
 bool cAnimatedText::isFinished()
 {
-    return m_target == static_cast<int>(m_current);
+    return m_rate == 0.0f || m_target == Engine::clampedCast<int>(m_current);
 }
 
 void cAnimatedText::setValue(int value, bool immediately)
@@ -75,7 +76,9 @@ void cAnimatedText::setValue(int value, bool immediately)
 void cAnimatedText::showCurrent()
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(std::ceil(m_current)));
+    // At rest the target itself: a float holds large counts only roughly.
+    const int shown = m_rate == 0.0f ? m_target : Engine::clampedCast<int>(std::ceil(m_current));
+    std::snprintf(text, sizeof text, "%d", shown);
     Engine::cWString wide;
     for (const char* c = text; *c; ++c)
         wide.push_back(static_cast<wchar_t>(*c));

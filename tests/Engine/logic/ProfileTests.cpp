@@ -499,14 +499,14 @@ TEST_F(ProfileTest, UnreadablePropertyFileIsSetAsideAndTheBackupLoads)
         EXPECT_TRUE(log.contains(kCorrupted)) << log.text();
         EXPECT_EQ(props<int>()["coins"], 1);                       // the backup's value
         EXPECT_EQ(content("00000001.xml"), backup);                // the backup is the file again
-        EXPECT_EQ(content("00000001.xml1.7"), damage.text);        // the broken file, set aside
+        EXPECT_EQ(content("00000001.xml.damaged"), damage.text);        // the broken file, set aside
 
         // Damaged again: the first broken copy stays.
         crash();
         writeWholeFile(disk("00000001.xml"), "<props");
         restart();
         EXPECT_EQ(props<int>()["coins"], 1);
-        EXPECT_EQ(content("00000001.xml1.7"), damage.text);
+        EXPECT_EQ(content("00000001.xml.damaged"), damage.text);
         crash();
     }
 }
@@ -625,8 +625,8 @@ TEST_F(ProfileTest, TruncatedScrambledFileRecoversFromTheBackup)
     fs::resize_file(disk("00000001.xml"), 0);
     restart();
     EXPECT_EQ(props<int>()["coins"], 1);
-    EXPECT_EQ(content("00000001.xml1.7"), "");
-    EXPECT_TRUE(onDisk("00000001.xml1.7"));
+    EXPECT_EQ(content("00000001.xml.damaged"), "");
+    EXPECT_TRUE(onDisk("00000001.xml.damaged"));
 
     // A scrambled file cut in the middle of its text.
     props<int>()["coins"] = 5;
@@ -851,7 +851,7 @@ TEST_F(ProfileTest, NewProfileNeverTakesAnIdInUse)
 TEST_F(ProfileTest, DeletingTheOnlyProfileRemovesItsFiles)
 {
     makeSavedProfile();
-    writeScrambled("00000001.xml1.7", "broken");
+    writeScrambled("00000001.xml.damaged", "broken");
     writeScrambled("00000001.xml.tmp", "left over");
     writeScrambled("other.xml", "keep");
     restart();
@@ -864,7 +864,7 @@ TEST_F(ProfileTest, DeletingTheOnlyProfileRemovesItsFiles)
     ASSERT_NE(resources->findResource("00000001.xml"), nullptr);
     profile->deleteProfile("user");
     EXPECT_EQ(resources->findResource("00000001.xml"), nullptr);
-    for (const char* gone : {"profiles.xml", "00000001.xml", "00000001.xml.backup", "00000001.xml1.7",
+    for (const char* gone : {"profiles.xml", "00000001.xml", "00000001.xml.backup", "00000001.xml.damaged",
                              "00000001.xml.tmp"}) {
         EXPECT_FALSE(onDisk(gone)) << gone;
         EXPECT_FALSE(files->exists(gone)) << gone;

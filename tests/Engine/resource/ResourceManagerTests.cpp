@@ -179,7 +179,7 @@ TEST_F(ResourceManagerTest, SharedTextureIsDeletedByTheLastReleaseOnly)
 
     manager->release("UI/BUTTON.png");
     EXPECT_EQ(g_destroyed, std::vector<std::string> {"ui/button.png"});
-    EXPECT_TRUE(log.contains("RES_MGR: deleting not used resource")) << log.text();
+    EXPECT_TRUE(log.contains("RES_MGR: deleting not used resource ui/button.png")) << log.text();
     EXPECT_EQ(manager->findResource("ui/button.png"), nullptr);
     EXPECT_FALSE(anythingTracked());
 

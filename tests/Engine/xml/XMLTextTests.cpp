@@ -389,3 +389,25 @@ TEST(XmlText, DumpWritesAttributesAndTagsButNoTexts)
     };
     EXPECT_EQ(log.lines(), expected);
 }
+
+// Indexed access answers the child at that place in the walk order however
+// the indexes come: growing, repeated, going back, jumping ahead, past the end.
+TEST(XmlText, IndexedChildrenFollowTheWalkOrderInAnyAccessOrder)
+{
+    const std::string text = "<r><b n=\"1\"/><a n=\"2\"/><c n=\"3\"/><b n=\"4\"/><a n=\"5\"/><d n=\"6\"/></r>";
+    const Engine::cXML doc(text.data(), static_cast<int>(text.size()));
+    std::vector<const Engine::iXML*> walk;
+    for (auto it = doc.childrenBegin(); it != doc.childrenEnd(); ++it)
+        walk.push_back(it->second);
+    ASSERT_EQ(walk.size(), 6u);
+    for (const size_t index : {0u, 1u, 2u, 2u, 5u, 1u, 3u, 0u, 4u, 6u, 5u, 100u, 3u}) {
+        Engine::iXML* child = nullptr;
+        Engine::cString tag;
+        const bool found = doc.getChild(index, child, &tag);
+        EXPECT_EQ(found, index < walk.size()) << index;
+        if (found) {
+            EXPECT_EQ(child, walk[index]) << index;
+            EXPECT_EQ(tag, walk[index]->getTag()) << index;
+        }
+    }
+}

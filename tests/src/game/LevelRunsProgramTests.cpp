@@ -12,6 +12,7 @@
 #include "game/towers/cTowerBase.h"
 #include "support/BufferFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +35,8 @@ struct sResume {
     };
     std::vector<sTower> towers;
     int32_t money = -1, spent = -1, lives = -1, destroyed = -1;
+    // Where the level block's four countdowns start in the file.
+    size_t countdownsAt = 0;
 };
 
 template <class T>
@@ -106,10 +109,40 @@ sResume readResume(const std::string& documents)
                 resume.towers.push_back(tower);
         }
     }
+    resume.countdownsAt = at;
     at += 4 * sizeof(float) + 1;   // the countdowns and the Halloween mark
     resume.read = take(bytes, at, resume.money) && take(bytes, at, resume.spent) && take(bytes, at, resume.lives) &&
                   take(bytes, at, resume.destroyed);
     return resume;
+}
+
+// Sets the auto-repair countdown (seconds left) of the current profile's
+// resume file, written back through the file manager as the program writes it.
+bool setAutoRepairLeft(const std::string& documents, size_t countdownsAt, float left)
+{
+    const ProfileFolders folders(documents);
+    profile_test::clearProfileMaps();
+    bool written = false;
+    {
+        Engine::cFileManager files("", "pack");
+        Engine::cConstants constants("sys/constants.xml");
+        Engine::cProfile profile("user");
+        profile.setSaveSuppressed(true);
+        const std::string path = getResumeGamePath();
+        std::vector<char> bytes;
+        if (std::unique_ptr<Engine::iFile> file{path.empty() ? nullptr : files.open(path)}) {
+            bytes.resize(file->getSize());
+            if (bytes.empty() || file->read(bytes.data(), bytes.size()) != bytes.size())
+                bytes.clear();
+        }
+        if (countdownsAt > 0 && countdownsAt + sizeof left <= bytes.size()) {
+            std::memcpy(bytes.data() + countdownsAt, &left, sizeof left);
+            if (std::unique_ptr<Engine::iFile> out{files.create(path, true)})
+                written = out->write(bytes.data(), bytes.size()) == bytes.size();
+        }
+    }
+    profile_test::clearProfileMaps();
+    return written;
 }
 
 // The first "money_finish" value of mission 0 in the pack's world 100.
@@ -188,6 +221,21 @@ TEST_F(LevelRunsProgram, AMissionWonFromTheMapPaysTheGoldMedalsStarsAndOpensTheN
             golden += r > 120 && r > g && b < 70;
         }
     EXPECT_GT(golden, 2000);
+    // Its pale caption is centred on the bar (384..640): about as much of it
+    // on either side of the middle.
+    const auto caption = [&collection](int x0, int x1) {
+        int n = 0;
+        for (int y = 300; y < 332; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const int p = pixelAt(collection, 1024, x, y);
+                n += std::min({(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff}) > 150 ? 1 : 0;
+            }
+        return n;
+    };
+    const int leftText = caption(384, 512), rightText = caption(512, 640);
+    EXPECT_GT(leftText, 30);
+    EXPECT_GT(rightText, 30);
+    EXPECT_LT(std::abs(leftText - rightText), (leftText + rightText) / 2) << leftText << " / " << rightText;
 
     EXPECT_GT(countNear(collection, 1024, 950, 715, 990, 750, 0xffffff, 30), 20);
     // The gold medal at (40, 80) + 64 x 64 of the dialog at (212, 144).
@@ -247,6 +295,60 @@ TEST_F(LevelRunsProgram, AMissionQuitDuringWaveTwoResumesWithItsTowersMoneyAndLi
     for (const auto& tower : quit.towers)
         EXPECT_GT(towerPixels(shot, tower.x, tower.y), 20) << tower.x << "," << tower.y;
     EXPECT_EQ(towerPixels(shot, 672, 288), 0);
+}
+
+// The file of a mission left while auto repair ran (2 s left): the resumed
+// level keeps it running, and it ends once the played time is up (after the
+// play control, before the later capture), not at once and not never.
+TEST_F(LevelRunsProgram, AResumedMissionKeepsItsRunningAutoRepairUntilItsTimeIsUp)
+{
+    writeProfile(m_folders.documents(), {dailyPackToday(), {"new_packs_already_shown", 1}, {"autorepairs", 2}});
+    run("quit_wave_2.script", "quit.log");
+    const sResume quit = readResume(m_folders.documents());
+    ASSERT_TRUE(quit.read);
+    ASSERT_EQ(quit.wave, 2);
+    ASSERT_TRUE(setAutoRepairLeft(m_folders.documents(), quit.countdownsAt, 2.0f));
+    const std::string log = run("resume_wave_2.script", "resume.log");
+    EXPECT_TRUE(inOrder(log, {"(II) cGame: auto repair resumed, 2.0 s left", "resume_wave_2.png",
+                              "(II) cGame: auto repair ends", "resume_wave_2_play.png"}))
+        << log;
+    EXPECT_EQ(log.find("(II) cGame: wave 1 of 4"), std::string::npos) << log;
+}
+
+// A won mission whose collection stores a tower in the hero slot ends the
+// towers-management hint there and records it in the profile; the won
+// dialog's restart then starts the mission with no ghost tower or pointer
+// of the hint over it.
+TEST_F(LevelRunsProgram, AHeroTowerStoredEndsTheHintAndTheRestartedMissionShowsNoGhost)
+{
+    writeProfile(m_folders.documents(), {dailyPackToday(), {"tutorial_already_shown", (1 << 5) | (1 << 6)}});
+    const std::string log = run("win_100_0_restart.script", "restart.log");
+    EXPECT_TRUE(inOrder(log, {"(II) cGame: wave 4 of 4", "(II) cTutorialManager: tutorial 2 starts",
+                              "win_100_0_restart_hint.png", "(II) cTutorialManager: tutorial 2 done",
+                              "(II) cGame: the mission-won dialog, medal 4", "win_100_0_restart_won.png",
+                              "(II) cGame: wave 1 of 4", "win_100_0_restart_again.png"}))
+        << log;
+    const auto profile = storedProfile(m_folders.documents());
+    const auto shown = profile.find("tutorial_already_shown");
+    ASSERT_NE(shown, profile.end());
+    EXPECT_NE(std::stoi(shown->second) & (1 << 2), 0) << shown->second;
+
+    std::vector<uint8_t> hint, again;
+    readShot("win_100_0_restart_hint.png", hint);
+    readShot("win_100_0_restart_again.png", again);
+    ASSERT_FALSE(HasFatalFailure());
+    // Gun pixels over the map below the bar: the four guns while collecting;
+    // in the new mission, which has no towers yet, only the few of the path
+    // markers' rims (a ghost tower alone has more than 20).
+    EXPECT_GT(countNear(hint, 1024, 0, 140, 1024, 680, 0x3c4048, 16), 80);
+    // The outlined pause title's band and the wave number's announcement in
+    // the middle are left out.
+    const auto gunPixels = [](const std::vector<uint8_t>& shot) {
+        return countNear(shot, 1024, 0, 140, 1024, 680, 0x3c4048, 16) -
+               countNear(shot, 1024, 0, 255, 1024, 305, 0x3c4048, 16) -
+               countNear(shot, 1024, 460, 305, 560, 450, 0x3c4048, 16);
+    };
+    EXPECT_LT(gunPixels(again), 10);
 }
 
 TEST_F(LevelRunsProgram, ALostMissionShowsBothRestoresAndTheVideoOneResumesWithFiveLives)

@@ -200,6 +200,7 @@ protected:
         cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1);
         cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff);
         cApp::m_gameState->tutorials()->loadState();
+        cApp::m_gameState->m_lastMission = m_mission;
         start();
     }
     void TearDown() override
@@ -213,6 +214,8 @@ protected:
     }
 
     std::unique_ptr<cTowersHierarchy> m_tree;
+    // The mission of world 100 the level plays.
+    int m_mission = 0;
 };
 
 } // namespace level_test

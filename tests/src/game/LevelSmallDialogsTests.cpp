@@ -17,6 +17,7 @@
 
 #include "shell/cApp.h"
 #include "state/cGameState.h"
+#include "store/cStoreOverlays.h"
 
 namespace {
 
@@ -189,24 +190,29 @@ TEST_F(LevelSmallDialogs, TheSurvivalContinueBuysLivesAndAStrikeOrAsksForStars)
         int32_t stars;
         bool continues;
     } cases[] = {{9, false}, {10, true}};
+    auto buyStars = std::make_unique<cBuyStars>();
+    cApp::m_buyStars = buyStars.get();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stars);
         state->setStars(c.stars);
         state->setLives(0);
         cGameState::setInt("securitystrikes", 2);
         game.m_buyStarsRequests = 0;
+        buyStars->show(false);
         game.setState(cGame::STATE_SURVIVAL_OVER);
         game.showSurvivalOver();
         ASSERT_TRUE(dialog->isShown());
         tap(game, cVector2(512, 474));
         EXPECT_EQ(dialog->isShown(), !c.continues);
         EXPECT_EQ(game.m_buyStarsRequests, c.continues ? 0 : 1);
+        EXPECT_EQ(buyStars->isShown(), !c.continues) << "the star-buying dialog itself opens";
         EXPECT_EQ(game.getState(), c.continues ? cGame::STATE_PLAY : cGame::STATE_SURVIVAL_OVER);
         EXPECT_EQ(state->getLives(), c.continues ? 5 : 0);
         EXPECT_EQ(state->getStars(), c.continues ? 0 : c.stars);
         EXPECT_EQ(cGameState::getInt("securitystrikes", 0), c.continues ? 3 : 2);
         EXPECT_EQ(game.m_strikeRunning, c.continues);
     }
+    cApp::m_buyStars = nullptr;
 }
 
 // The score counts what the game earned beyond the starting money; the stars

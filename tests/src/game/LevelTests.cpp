@@ -8,8 +8,10 @@
 #include "src/system/TouchScript.h"
 
 #include "notifications/cNotification.h"
+#include "notifications/cToolTip.h"
 #include "state/cProfileProperties.h"
 #include "state/cResumeGame.h"
+#include "store/cStoreOverlays.h"
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
 #include "game/dialogs/cBonusDialog.h"
@@ -35,13 +37,24 @@
 #include "system/widgets/guiManager.h"
 #include "system/widgets/guiText.h"
 #include "cTexture.h"
+#include "iEngine.h"
 #include "iFileManager.h"
 
+#include "Engine/sound/ScriptedAudio.h"
+#include "Engine/sound/SoundTestSupport.h"
+#include "game/seasonal/cEvilView.h"
+#include "game/supplies/cSuppliesButton.h"
+#include "sound/cAudioSession.h"
+#include "sound/cMusicPlayer.h"
+#include "sound/cSoundManager.h"
+#include "iReportSystem.h"
 #include "support/BufferFile.h"
+#include "support/SilentReportSystem.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
 #include <numeric>
 
@@ -349,8 +362,13 @@ TEST_F(Level, DamagedFilesAndFilesOfAnotherMissionStartTheMissionAfresh)
 TEST_F(Level, AWaveStartWritesTheFileThatResumesTheMission)
 {
     cGame& game = start();
+    EXPECT_FLOAT_EQ(game.m_autoRepairLeft, 0.0f) << "the mission start sets 0";
+    game.update(1.0f / 60);
+    EXPECT_FLOAT_EQ(game.m_autoRepairLeft, 0.0f) << "countdowns wait while paused";
+    game.setPaused(false);
     game.update(1.0f / 60);
     EXPECT_FLOAT_EQ(game.m_autoRepairLeft, -1.0f) << "the countdown of 0 ended: off";
+    game.setPaused(true);
     state->m_resumeFlag = false;
     state->setMoney(500, false);
     ASSERT_TRUE(game.startWave(1));
@@ -623,9 +641,13 @@ TEST_F(Level, FullRestoreCostsStarsAndGivesAHundredLives)
 {
     cGame& game = start();
     ASSERT_EQ(game.m_fullRestoreCost, 30);
+    auto buyStars = std::make_unique<cBuyStars>();
+    cApp::m_buyStars = buyStars.get();
     state->setStars(10);
     game.fullRestore();
     EXPECT_EQ(game.m_buyStarsRequests, 1) << "too few stars: the star offer";
+    EXPECT_TRUE(buyStars->isShown()) << "the star-buying dialog itself opens";
+    cApp::m_buyStars = nullptr;
     EXPECT_EQ(state->getStars(), 10);
     state->setStars(40);
     game.m_missionLostShown = true;
@@ -1004,7 +1026,8 @@ TEST_F(LevelStarDialogs, TheBuyForStarsOfferShowsThePriceAndItsRightButtonDropsI
     ASSERT_EQ(game.getConfirmationKind(), cGame::CONFIRM_BUY_FOR_STARS);
     auto* dialog = dynamic_cast<cStarsDialog*>(game.getConfirmation());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(std::wstring(dialog->text()->getText()), L"Build it for 4 stars? You have 10.");
+    // One text for one star and for many: no "1 stars".
+    EXPECT_EQ(std::wstring(dialog->text()->getText()), L"Stars to build it: 4. You have 10.");
     EXPECT_TRUE(game.m_buyForStars.open);
     game.setState(cGame::STATE_START_WAVE);
     cApp::m_backRequest = true;
@@ -1087,6 +1110,327 @@ TEST_F(LevelStarDialogs, TheBonusDialogHoldsTheLevelUntilItsOfferOrClose)
         EXPECT_EQ(game.m_buyStarsRequests, c.buyStars);
     }
     EXPECT_EQ(game.m_bonusDialogRequests, 2);
+}
+
+} // namespace
+
+namespace {
+
+// ---- a resume file read by the level's start -----------------------------------
+
+// The file lies there before the level starts, as after leaving a mission in
+// a wave: the start reads it, and the supplies it recorded run on and end
+// when their time is up; the seasonal figure it recorded shows again on its
+// own mission only.
+TEST_F(Level, TheStartReadsTheResumeFileAndItsRunningSuppliesEndOnTime)
+{
+    cGameState::setInt("autorepairs", 3);
+    cGameState::setInt("godhands", 2);
+    start();
+    const std::vector<uint8_t> bar = barBlock();
+    m_game.reset();
+    const auto writeFile = [&](int halloween) {
+        std::vector<uint8_t> bytes = bytesOf({11200, 100, state->m_lastMission});
+        const std::vector<uint8_t> level = levelBlock(0, 1, 4.0f, 20.0f, 3.0f, 15.0f, halloween);
+        bytes.insert(bytes.end(), level.begin(), level.end());
+        const std::vector<uint8_t> statistic = bytesOf({500, 0, 20, 0});
+        bytes.insert(bytes.end(), statistic.begin(), statistic.end());
+        bytes.insert(bytes.end(), bar.begin(), bar.end());
+        writeResume(bytes);
+    };
+
+    // The figure's mission: mission 1 of world 100.
+    state->m_lastMission = 1;
+    writeFile(1);
+    {
+        cGame& game = start();
+        EXPECT_EQ(game.getWorld()->getCurrentWave(), 1);
+        EXPECT_TRUE(game.m_halloweenActive);
+        ASSERT_NE(game.m_evilView, nullptr);
+        EXPECT_TRUE(game.m_evilView->isShown()) << "the figure recorded in the file shows again";
+        m_game.reset();
+    }
+
+    state->m_lastMission = 0;
+    writeFile(1);
+    cGame& game = start();
+    ASSERT_EQ(game.getWorld()->getCurrentWave(), 1);
+    EXPECT_FALSE(game.m_evilView && game.m_evilView->isShown()) << "another mission has no figure";
+    EXPECT_FLOAT_EQ(game.m_autoRepairLeft, 4.0f);
+    EXPECT_FLOAT_EQ(game.m_godHandLeft, 3.0f);
+    EXPECT_TRUE(game.getTowersManager()->isAutoRepair());
+    EXPECT_TRUE(game.getEnemyManager()->m_godHandActive);
+    EXPECT_FALSE(game.m_camera->m_doubleTapZoom);
+    const struct {
+        int control;
+        const char* caption;
+    } buttons[] = {{cGame::CONTROL_REPAIR, "3"}, {cGame::CONTROL_GODHAND, "2"}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.control);
+        const cGame::sSupplyButton& look = game.supplyButton(b.control);
+        EXPECT_FALSE(look.enabled);
+        EXPECT_TRUE(look.active);
+        EXPECT_NEAR(look.progress, 0.8f, 1e-5f);
+        EXPECT_EQ(look.caption, Engine::cWString(Engine::cString(b.caption)));
+    }
+
+    // Played on: the god hand ends after its 3 s, auto repair after its 4 s.
+    game.setPaused(false);
+    const auto run = [&game](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i)
+            game.update(1.0f / 60);
+    };
+    run(2.9f);
+    EXPECT_TRUE(game.getEnemyManager()->m_godHandActive);
+    run(0.2f);
+    EXPECT_LT(game.m_godHandLeft, 0.0f);
+    EXPECT_FALSE(game.getEnemyManager()->m_godHandActive);
+    EXPECT_TRUE(game.m_camera->m_doubleTapZoom);
+    EXPECT_TRUE(game.supplyButton(cGame::CONTROL_GODHAND).enabled);
+    EXPECT_TRUE(game.getTowersManager()->isAutoRepair());
+    run(0.8f);
+    EXPECT_TRUE(game.getTowersManager()->isAutoRepair());
+    run(0.2f);
+    EXPECT_LT(game.m_autoRepairLeft, 0.0f);
+    EXPECT_FALSE(game.getTowersManager()->isAutoRepair());
+    EXPECT_TRUE(game.supplyButton(cGame::CONTROL_REPAIR).enabled);
+    EXPECT_FALSE(game.supplyButton(cGame::CONTROL_REPAIR).active);
+}
+
+// ---- music and analytics of the level's start ------------------------------------
+
+TEST_F(Level, TheLevelStopsTheMenuMusicWhenItLoads)
+{
+    writeWholeFile(folders.bundle() + "/menu.m4a", soundtest::dataFile("bundle/menu.m4a"));
+    auto audio = std::make_shared<scripted::State>();
+    auto sounds = std::make_unique<Engine::cSoundManager>(std::make_unique<scripted::Device>(audio),
+                                                          std::make_unique<Engine::cAudioSession>(false));
+    cApp::playMusic("menu");
+    ASSERT_TRUE(sounds->getMusic().isOpen());
+    start();
+    EXPECT_FALSE(sounds->getMusic().isOpen()) << "the level has no music";
+    EXPECT_TRUE(cApp::m_musicName.empty());
+    m_game.reset();
+    sounds.reset();
+}
+
+// The names of the events, with "begin " and "end " for the timed ones and
+// the parameters after the name ("name key=value ...").
+class cEventLines : public SilentReportSystem {
+public:
+    void logTimedEvent(const char* name, int) override { lines.push_back(std::string("begin ") + name); }
+    void endTimedEventWithParameters(const char* name, ...) override
+    {
+        lines.push_back(std::string("end ") + name);
+    }
+    void logEventWithParameters(const char* name, ...) override
+    {
+        std::string line = name;
+        va_list args;
+        va_start(args, name);
+        while (const char* key = va_arg(args, const char*)) {
+            const char* value = va_arg(args, const char*);
+            line += std::string(" ") + key + "=" + (value ? value : "");
+        }
+        va_end(args);
+        lines.push_back(line);
+    }
+    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    std::vector<std::string> lines;
+};
+
+TEST_F(Level, AMissionBeginsItsTimedEventAndATournamentItsLengthAndRestartReports)
+{
+    auto* reports = new cEventLines();
+    g_report_system = reports;
+    cGame& game = start();
+    EXPECT_TRUE(reports->has("begin play_world_100_mission_0"));
+    EXPECT_FALSE(reports->has("begin tournament_length"));
+    m_game.reset();
+
+    reports->lines.clear();
+    state->m_gameMode = 1;
+    cGame& survival = start();
+    EXPECT_TRUE(reports->has("begin tournament_length"));
+    ASSERT_TRUE(survival.startWave(2));
+    survival.restartMission();
+    EXPECT_TRUE(reports->has("tournament_restart wave=2"));
+    (void)game;
+    m_game.reset();
+    state->m_gameMode = 0;
+    g_report_system = nullptr;
+}
+
+// A counted repair adds its money to the wave's repair money, which the
+// next tournament wave reports and clears; the partner's repairs do not count.
+TEST_F(Level, CountedRepairsAddUpToTheTournamentsRepairMoney)
+{
+    auto* reports = new cEventLines();
+    g_report_system = reports;
+    state->m_gameMode = 1;
+    cGame& game = start();
+    cTowersHierarchy tree(false);
+    cApp::m_towersHierarchy = &tree;
+    cTowerBase* tower = level_test::addTowerOnFreePlace(game, tree.getNode(0), 0);
+    ASSERT_NE(tower, nullptr);
+    ASSERT_TRUE(game.startWave(1));
+    tower->hit(tower->getFullHealth() / 2, tower->getPosition());
+    const int cost = tower->getRepairCost();
+    ASSERT_GT(cost, 1);
+    tower->repair(static_cast<float>(cost - 1), false);
+    tower->repair(1.0f, true);
+    EXPECT_EQ(game.m_repairMoney, cost - 1);
+    ASSERT_TRUE(game.startWave(2));
+    EXPECT_TRUE(reports->has("tournament_repair_money wave=2 money=" + std::to_string(cost - 1)));
+    EXPECT_EQ(game.m_repairMoney, 0);
+    m_game.reset();
+    cApp::m_towersHierarchy = nullptr;
+    state->m_gameMode = 0;
+    g_report_system = nullptr;
+}
+
+// ---- the frame's layers ------------------------------------------------------------
+
+// The supply buttons are part of the display, drawn with it over every map
+// layer; the seasonal figure and its choices lie over the display and the
+// dialogs. Observed by the textures of the renderer's draw calls: the
+// supply buttons and the figure use the "supplies" sheet, the display's
+// controls (and the tower bar after them) the HUD sheet, the exit
+// confirmation the dialog sheet.
+TEST_F(Level, TheSupplyButtonsGoWithTheDisplayAndTheSeasonalFigureOverTheDialogs)
+{
+    const auto glName = [](const gfxSprite* sprite) {
+        return sprite && sprite->getTexture() ? sprite->getTexture()->getGLName() : 0u;
+    };
+    const auto drawCalls = [this] {
+        std::vector<uint32_t> calls;
+        gfxRenderer* renderer = gfxRenderer::getInstance();
+        renderer->setDrawListener([&calls](const gfxRenderer::sDrawCall& call) { calls.push_back(call.texture); });
+        EXPECT_TRUE(renderer->beginScene());
+        renderer->clear(0, 0, 0, 1);
+        m_game->draw();
+        renderer->endScene();
+        renderer->setDrawListener(nullptr);
+        return calls;
+    };
+    const auto first = [](const std::vector<uint32_t>& calls, uint32_t texture) {
+        return static_cast<long>(std::find(calls.begin(), calls.end(), texture) - calls.begin());
+    };
+    const auto last = [](const std::vector<uint32_t>& calls, uint32_t texture) {
+        return static_cast<long>(calls.rend() - std::find(calls.rbegin(), calls.rend(), texture)) - 1;
+    };
+
+    cGameState::setInt("new_packs_already_shown", 1);
+    cGame& game = start();
+    game.setPaused(false);
+    ASSERT_NE(game.getEnemyManager()->spawn(0, 0xFFFFFFFFu, 0, 40), nullptr);
+    game.update(1.0f / 60);
+    auto* pause = dynamic_cast<guiButton*>(game.getHud()->getObject(cGame::HUD_PAUSE));
+    ASSERT_NE(pause, nullptr);
+    const uint32_t hud = glName(pause->getOutSprite());
+    ASSERT_NE(game.m_supplyWidgets, nullptr);
+    auto* repair = dynamic_cast<cSuppliesButton*>(game.m_supplyWidgets->getObject(cGame::CONTROL_REPAIR));
+    ASSERT_NE(repair, nullptr);
+    const uint32_t supplies = glName(repair->getCurrentSprite());
+    Engine::cTexture* unitsTexture = resources->getTexture(Engine::cString("game/units/units.png"));
+    ASSERT_NE(unitsTexture, nullptr);
+    const uint32_t units = unitsTexture->getGLName();
+    unitsTexture->release();
+    ASSERT_NE(hud, 0u);
+    ASSERT_NE(supplies, 0u);
+    ASSERT_NE(units, 0u);
+    ASSERT_NE(supplies, hud);
+
+    std::vector<uint32_t> calls = drawCalls();
+    long count = static_cast<long>(calls.size());
+    ASSERT_LT(first(calls, supplies), count) << "the supply buttons are drawn";
+    EXPECT_LT(last(calls, units), first(calls, supplies)) << "over the units and their layers";
+    EXPECT_LT(first(calls, hud), first(calls, supplies)) << "with the display, after its first controls";
+
+    // The figure with its choices over an open confirmation (supply buttons hidden).
+    cGameState::setInt("new_packs_already_shown", 0);
+    game.updateSupplyButtons();
+    game.update(1.0f / 60);
+    game.openConfirmation(cGame::CONFIRM_EXIT);
+    ASSERT_NE(game.getConfirmation(), nullptr);
+    auto* left = dynamic_cast<guiButton*>(game.getConfirmation()->getObject(1));
+    ASSERT_NE(left, nullptr);
+    const uint32_t dialog = glName(left->getOutSprite());
+    ASSERT_NE(dialog, supplies);
+    game.m_evilView = std::make_shared<cEvilView>();
+    game.m_halloweenActive = game.m_evilView->tryShow(-1);
+    ASSERT_TRUE(game.m_halloweenActive);
+    // The figure draws once its delay has run.
+    for (int i = 0; i < 600 && game.m_evilView->isWaiting(); ++i)
+        game.m_evilView->update(1.0f / 30);
+    ASSERT_FALSE(game.m_evilView->isWaiting());
+    calls = drawCalls();
+    count = static_cast<long>(calls.size());
+    ASSERT_LT(first(calls, supplies), count) << "the figure is drawn";
+    ASSERT_LT(first(calls, dialog), count);
+    EXPECT_LT(last(calls, hud), first(calls, supplies)) << "the figure lies over the display and the tower bar";
+    EXPECT_LT(last(calls, dialog), first(calls, supplies)) << "and over the dialogs";
+}
+
+} // namespace
+
+namespace {
+
+// A profile read again (a take-over, a restore) or made afresh gives the
+// hints its own shown flags: a hint the old profile had seen shows again.
+TEST_F(Level, AReloadedOrNewProfileRereadsTheHintsShownFlags)
+{
+    cGameState::setInt("is_tip_3_shown", 1);
+    auto tips = std::make_unique<cToolTip>();
+    ASSERT_GT(tips->tips().size(), 3u);
+    ASSERT_TRUE(tips->tips()[3].shown);
+    cApp::m_toolTip = tips.get();
+    cGameState::setInt("is_tip_3_shown", 0);
+    state->load();
+    EXPECT_FALSE(tips->tips()[3].shown) << "after the profile's load";
+    cGameState::setInt("is_tip_3_shown", 1);
+    state->load();
+    ASSERT_TRUE(tips->tips()[3].shown);
+    cGameState::setInt("is_tip_3_shown", 0);
+    cGameState::onNewProfile();
+    EXPECT_FALSE(tips->tips()[3].shown) << "after a new profile";
+    cApp::m_toolTip = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The engine's backup hook, kept by name.
+class cBackupEngine : public Engine::iEngine {
+public:
+    void* getWindow() const override { return nullptr; }
+    bool isNetworkAvailable() override { return false; }
+    void runBackup(const Engine::cString& path) override { backups.push_back(path); }
+    std::vector<std::string> backups;
+};
+
+// The end of the hero-tower collection starts the shell's profile backup:
+// only while the backup switch is on, and not again for a name already sent.
+TEST_F(Level, TheCollectionsEndRunsTheShellsProfileBackupOnce)
+{
+    cBackupEngine engine;
+    cGame& game = start();
+    const bool savedSwitch = cApp::m_backupEnabled;
+    const struct {
+        bool enabled;
+        size_t backups;
+    } cases[] = {{false, 0}, {true, 1}, {true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enabled);
+        cApp::m_backupEnabled = c.enabled;
+        game.enterCollection(cGame::STATE_MISSION_LOST);
+        game.finishCollection();
+        EXPECT_EQ(engine.backups.size(), c.backups);
+    }
+    ASSERT_FALSE(engine.backups.empty());
+    EXPECT_EQ(engine.backups.front().rfind("Missions: ", 0), 0u) << engine.backups.front();
+    cApp::m_backupEnabled = savedSwitch;
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "game/supplies/cSuppliesControl.h"
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
+#include "game/hud/cHeroSlots.h"
 #include "game/hud/cTowerInfo.h"
+#include "game/hud/cTowersBar.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "game/towers/cTowersManager.h"
@@ -166,6 +168,50 @@ TEST_F(LevelTutorials, TheUpgradeHintWaitsForItsTowerAndSurvivesAClosedPanel)
     upgrade->update(0.1f);
     EXPECT_TRUE(upgrade->isFinished());
     cApp::m_mode = savedMode;
+}
+
+// The towers-management hint starts once the collection after a win is idle
+// and ends with the collection: finished by a tower stored in a hero slot it
+// is done (and saved with the profile); unfinished it is only taken away, so
+// no ghost stays over the next mission.
+TEST_F(LevelTutorials, TheTowersManagementHintRunsInTheCollectionAndEndsWithIt)
+{
+    const struct {
+        const char* name;
+        bool placed;
+    } cases[] = {{"unfinished", false}, {"a tower stored in a slot", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0);
+        manager->loadState();
+        load();
+        build(0);
+        m_game->setPaused(false);
+        m_game->enterCollection(cGame::STATE_MISSION_WON);
+        ASSERT_EQ(m_game->getState(), cGame::STATE_COLLECT_AFTER_WIN);
+        for (int i = 0; i < 600 && !manager->find(cTutorialManager::TOWERS_MANAGEMENT); ++i) {
+            touch->frame();
+            m_game->update(1.0f / 30);
+        }
+        ASSERT_NE(manager->find(cTutorialManager::TOWERS_MANAGEMENT), nullptr) << "started when the panel is idle";
+        frames(2);
+        ASSERT_NE(manager->find(cTutorialManager::TOWERS_MANAGEMENT), nullptr);
+        if (c.placed) {
+            m_game->getTowersBar()->getHeroSlots()->setPlaced(true);
+            frames(1);
+            EXPECT_TRUE(manager->isDone(cTutorialManager::TOWERS_MANAGEMENT));
+        }
+        m_game->getTowersManager()->m_collectionChanged = true;
+        m_game->setHeroPlacement(false);
+        m_game->update(1.0f / 30);
+        EXPECT_EQ(m_game->getState(), cGame::STATE_MISSION_WON);
+        EXPECT_EQ(manager->find(cTutorialManager::TOWERS_MANAGEMENT), nullptr) << "the collection's end takes it away";
+        EXPECT_EQ(manager->isDone(cTutorialManager::TOWERS_MANAGEMENT), c.placed);
+        const uint32_t stored =
+            static_cast<uint32_t>(cGameState::getInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0));
+        EXPECT_EQ((stored & cTutorialManager::bit(cTutorialManager::TOWERS_MANAGEMENT)) != 0, c.placed);
+        m_game.reset();
+    }
 }
 
 TEST_F(LevelTutorials, TournamentsAndCoopStartNoTutorials)

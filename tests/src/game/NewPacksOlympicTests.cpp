@@ -8,6 +8,7 @@
 #include "game/cNewPacks.h"
 #include "game/seasonal/cOlympicBonusView.h"
 #include "store/cBonusActions.h"
+#include "store/cKeyedBonusAction.h"
 #include "system/dialogs/cAppearEffect.h"
 #include "system/buttons/guiButtonEx.h"
 #include "system/widgets/guiText.h"
@@ -34,16 +35,10 @@ protected:
 };
 
 // A bonus action with stars, standing for the store's "olympics".
-class OlympicsAction : public cBonusActionBase {
+class OlympicsAction : public cKeyedBonusAction {
 public:
-    OlympicsAction() : cBonusActionBase("olympics", 50) {}
+    OlympicsAction() : cKeyedBonusAction("olympics", "olympics_bonus_action", 50) { setDuration(3600); }
     int getBonusStars() const override { return 25; }
-    void start() override
-    {
-        ++starts;
-        cBonusActionBase::start();
-    }
-    int starts = 0;
 };
 
 void countCall(void* data) { ++*static_cast<int*>(data); }
@@ -106,7 +101,9 @@ TEST_F(LevelDialogs, TheOlympicOfferStaysUntilItsHidingEnds)
     bool answered = false;
     tap(512, 444, [&] { answered = view.processInput(kDt) || answered; });
     EXPECT_TRUE(answered);
-    EXPECT_EQ(olympics.starts, 1);
+    EXPECT_TRUE(olympics.isActive());
+    const int64_t started = olympics.getStartTime();
+    EXPECT_NE(started, 0);
     EXPECT_EQ(cApp::m_gameState->getStars(), 25);
     EXPECT_FALSE(cApp::m_gameState->m_paused);
     EXPECT_TRUE(view.isShown()) << "shown while it hides";
@@ -117,7 +114,7 @@ TEST_F(LevelDialogs, TheOlympicOfferStaysUntilItsHidingEnds)
     }
     EXPECT_FALSE(view.isShown());
     EXPECT_GT(frames, 5) << "the hiding took its time";
-    EXPECT_EQ(olympics.starts, 1);
+    EXPECT_EQ(olympics.getStartTime(), started) << "started once";
     EXPECT_EQ(cApp::m_gameState->getStars(), 25);
 }
 

@@ -18,8 +18,8 @@ using namespace program_test;
 
 using namespace map_shots;
 
-// tools/menuart: the comics frames.
-const int kComics[] = {0xdc288c, 0x28c8c8, 0xfaf03c};
+// tools/menuart/comicsart.py: the sky in the middle of each comics page.
+const int kComics[] = {0x78beeb, 0xf09646, 0x283c82};
 
 class MapProgramTest : public ProgramTest {};
 
@@ -48,9 +48,9 @@ TEST_F(MapProgramTest, FromTheMainMenuOverTheMapIntoTheLevel)
     readShot("map_to_level_missions.png", missions);
     readShot("map_to_level_level.png", level);
     ASSERT_FALSE(HasFatalFailure());
-    // World 100's icon (green) on the left of the first page, its stars text
-    // "12/..." in yellow under it.
-    EXPECT_TRUE(nearRgb(pixelAt(worlds, 1024, 112, 384), 0x46aa46, 6));
+    // World 100's icon (its grass at the centre) on the left of the first
+    // page, its stars text "12/..." in yellow under it.
+    EXPECT_TRUE(nearRgb(pixelAt(worlds, 1024, 112, 384), 0x568c3a, 6));
     EXPECT_GT(countNear(worlds, 1024, 60, 440, 165, 480, 0xffe08a, 30), 30);
 
     // Each button mostly in its state colour (its 80 x 80 face less the

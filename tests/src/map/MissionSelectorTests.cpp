@@ -240,7 +240,7 @@ protected:
 
 TEST_F(MissionsBeyondTheEdition, ComingSoonPurchaseOrNoNetwork)
 {
-    // World 700 shows 2 of its 4 missions; world 500 is coming soon.
+    // World 700 shows 2 of its missions; world 500 is coming soon.
     const int capped = worldIndex(700);
     const int soon = worldIndex(500);
     ASSERT_GE(capped, 0);
@@ -253,8 +253,8 @@ TEST_F(MissionsBeyondTheEdition, ComingSoonPurchaseOrNoNetwork)
     cMissionSelector& view = make();
     view.show(soon);
     EXPECT_EQ(buttonOf(view, 0)->m_state, -1);
-    // Two missions: rows on page = min(3, 2), the first row holds both.
-    EXPECT_EQ(tapFirst(view, 412, 299), 0);
+    // Eight missions in rows of four: the first at the top left.
+    EXPECT_EQ(tapFirst(view, 212, 214), 0);
     EXPECT_NE(view.comingSoonDialog(), nullptr);
     EXPECT_TRUE(store->bought.empty());
 
@@ -272,7 +272,7 @@ TEST_F(MissionsBeyondTheEdition, ComingSoonPurchaseOrNoNetwork)
     network->up = true;
     EXPECT_EQ(tapFirst(online, 612, 214), 0);
     ASSERT_EQ(store->bought.size(), 1u);
-    EXPECT_EQ(store->bought[0], "world_2");
+    EXPECT_EQ(store->bought[0], "World2");
     // No second purchase while one runs.
     EXPECT_FALSE(cMissionSelector::isPurchaseAllowed());
     tapFirst(online, 612, 214);
@@ -288,7 +288,7 @@ TEST_F(MissionsBeyondTheEdition, AFailedOrCancelledPurchaseMayBeTriedAgain)
     for (int state : states) {
         cMissionSelector::purchaseWorld(worldIndex(700));
         EXPECT_FALSE(cMissionSelector::isPurchaseAllowed()) << state;
-        const int handled = cTransactionDelegate::dispatch("world_2", state, 1);
+        const int handled = cTransactionDelegate::dispatch("World2", state, 1);
         EXPECT_EQ(handled, state == cTransactionDelegate::kPurchased ? 1 : 0) << state;
         EXPECT_TRUE(cMissionSelector::isPurchaseAllowed()) << state;
     }
@@ -300,7 +300,7 @@ TEST_F(MissionsBeyondTheEdition, OneProductEntryPerWorldIndex)
 {
     cMissionSelector& view = make();
     ASSERT_EQ(view.purchases().size(), static_cast<size_t>(cApp::m_gameState->getWorldCount()));
-    EXPECT_EQ(view.purchases()[static_cast<size_t>(worldIndex(700))], "world_2");
+    EXPECT_EQ(view.purchases()[static_cast<size_t>(worldIndex(700))], "World2");
     EXPECT_EQ(view.purchases()[static_cast<size_t>(worldIndex(100))], "");
     // A world without a product or past the list buys nothing and leaves the
     // next purchase possible.

@@ -14,6 +14,7 @@
 #include "game/cooperation/iCloudMessaging.h"
 #include "iFileManager.h"
 #include "store/cBonusActions.h"
+#include "store/cKeyedBonusAction.h"
 #include "system/buttons/guiButtonEx.h"
 #include "system/widgets/guiManager.h"
 
@@ -28,13 +29,14 @@ public:
         : m_saved(bonusActions)
     {
         for (const auto& entry : active) {
-            auto action = std::make_unique<cBonusActionBase>(entry.first, entry.second);
+            auto action = std::make_unique<cKeyedBonusAction>(entry.first, std::string(entry.first) + "_action", entry.second);
+            action->setDuration(3600);
             action->start();
             m_registry[entry.first] = std::move(action);
         }
         for (const char* name : inactive)
             if (!m_registry.count(name))
-                m_registry[name] = std::make_unique<cBonusActionBase>(name, 99);
+                m_registry[name] = std::make_unique<cKeyedBonusAction>(name, std::string(name) + "_action", 99);
         bonusActions = &m_registry;
     }
     ~ActionTable() { bonusActions = m_saved; }
@@ -318,7 +320,7 @@ TEST_F(SelectionManager, TheLevelStillBuysTheNextWorldAfterTheMapIsReleased)
     ASSERT_NE(cMissionSelector::purchaseHandler(), nullptr);
     cMissionSelector::purchaseWorld(worldIndex(700));
     ASSERT_EQ(store->bought.size(), 1u);
-    EXPECT_EQ(store->bought[0], "world_2");
+    EXPECT_EQ(store->bought[0], "World2");
     g_in_app_purchase = nullptr;
     cMissionSelector::setPurchaseAllowed(true);
 }

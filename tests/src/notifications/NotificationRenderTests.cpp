@@ -40,10 +40,12 @@ TEST_F(NotificationRender, TheBannerRestsAtItsTargetWithTheKindsBadge)
         notes.update(kDt);
     ASSERT_EQ(notes.state(), cNotification::STATE_WAIT);
     drawFrame([&] { notes.draw(); });
-    // Width 400 centred: x from 312; target y 8; the 64-unit pieces.
-    EXPECT_TRUE(nearColor(pixel(700, 40), kBannerMiddle, 3)) << pixel(700, 40);
-    EXPECT_TRUE(nearColor(pixel(336, 40), kBadge0, 3)) << pixel(336, 40);
-    EXPECT_TRUE(nearColor(pixel(512, 100), sRGBA{0, 0, 0, 255}, 0)) << "nothing below the banner";
+    // Width 400 centred: x from 312; target y 140, below the level's top
+    // row; the 64-unit pieces.
+    EXPECT_TRUE(nearColor(pixel(700, 172), kBannerMiddle, 3)) << pixel(700, 172);
+    EXPECT_TRUE(nearColor(pixel(336, 172), kBadge0, 3)) << pixel(336, 172);
+    EXPECT_TRUE(nearColor(pixel(512, 232), sRGBA{0, 0, 0, 255}, 0)) << "nothing below the banner";
+    EXPECT_TRUE(nearColor(pixel(760, 40), sRGBA{0, 0, 0, 255}, 0)) << "the money counter's place stays clear";
 }
 
 TEST_F(NotificationRender, CompletedAchievementsAreBrightTheOthersGreyed)

@@ -7,9 +7,11 @@
 #include "notifications/cNotification.h"
 #include "notifications/cNotificationControl.h"
 #include "iXML.h"
+#include "social/cSocial.h"
 #include "system/drawing/gfxRenderer.h"
 #include "system/widgets/guiManager.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,7 @@ protected:
         g_achievements_system = nullptr;
         cApp::m_achievementNames.clear();
         cApp::m_bannerState = 0;
+        cApp::m_storiesManager.reset();
         StateFixture::TearDown();
     }
     cNotification& notes() { return *cApp::m_gameState->notifications(); }
@@ -114,6 +117,54 @@ TEST_F(Notifications, AKindIsQueuedOnceUnlessSilent)
     notes().show(40);
     EXPECT_EQ(notes().queue().size(), 5u);
     EXPECT_EQ(notes().shownMask(), 1u << 3);
+}
+
+// Counts the stories asked for, with their type, last post time and parameter.
+class CountingStories : public Engine::cFacebookStoriesManager {
+public:
+    CountingStories() : Engine::cFacebookStoriesManager(nullptr, nullptr) {}
+    bool post(int type, int lastPost, const std::string& parameter) override
+    {
+        posts.push_back({type, lastPost, parameter});
+        return answer;
+    }
+    struct sPost {
+        int type;
+        int lastPost;
+        std::string parameter;
+        bool operator==(const sPost& o) const
+        {
+            return type == o.type && lastPost == o.lastPost && parameter == o.parameter;
+        }
+    };
+    std::vector<sPost> posts;
+    bool answer = true;
+};
+
+TEST_F(Notifications, AShownKindWithAnAchievementPostsItsStoryOnce)
+{
+    start();
+    auto owned = std::make_unique<CountingStories>();
+    CountingStories& stories = *owned;
+    cApp::m_storiesManager = std::move(owned);
+    cGameState::setInt("last_story_post_time", 1234);
+
+    notes().show(5, nullptr, false);    // no achievement
+    notes().show(2, nullptr, true);     // silent
+    EXPECT_TRUE(stories.posts.empty());
+
+    stories.answer = false;   // the gate refuses: the last post time stays
+    notes().show(3, nullptr, false);
+    notes().show(3, nullptr, false);
+    ASSERT_EQ(stories.posts.size(), 1u);
+    EXPECT_TRUE(stories.posts[0] == (CountingStories::sPost{1, 1234, "third"}));
+    EXPECT_EQ(cGameState::getInt("last_story_post_time", 0), 1234);
+
+    stories.answer = true;
+    notes().show(0, nullptr, false);
+    ASSERT_EQ(stories.posts.size(), 2u);
+    EXPECT_TRUE(stories.posts[1] == (CountingStories::sPost{1, 1234, "first"}));
+    EXPECT_NE(cGameState::getInt("last_story_post_time", 0), 1234) << "the time of this post";
 }
 
 TEST_F(Notifications, TheLastAvailableKindAlsoQueuesTheAllShownKind)

@@ -111,11 +111,12 @@ TEST_F(NotificationsProgram, AFirstWinShowsItsBannerAndTheSuppliesNoticeBeforeTh
     readShot("won_new_packs_notice.png", notice);
     readShot("won_new_packs_won.png", won);
     ASSERT_FALSE(HasFatalFailure());
-    // The banner, 400 wide, centred at the target y 8: its middle, and kind
-    // 0's badge at (12, 20) + 24 x 24; gone again under the notice.
-    EXPECT_TRUE(nearRgb(pixelAt(banner, 1024, 700, 40), kBannerMiddle, 4)) << std::hex << pixelAt(banner, 1024, 700, 40);
-    EXPECT_TRUE(nearRgb(pixelAt(banner, 1024, 336, 40), kBadge0, 4)) << std::hex << pixelAt(banner, 1024, 336, 40);
-    EXPECT_FALSE(nearRgb(pixelAt(notice, 1024, 700, 40), kBannerMiddle, 20));
+    // The banner, 400 wide, centred at the target y 140 (below the money
+    // counter): its middle, and kind 0's badge at (12, 20) + 24 x 24; gone
+    // again under the notice.
+    EXPECT_TRUE(nearRgb(pixelAt(banner, 1024, 700, 172), kBannerMiddle, 4)) << std::hex << pixelAt(banner, 1024, 700, 172);
+    EXPECT_TRUE(nearRgb(pixelAt(banner, 1024, 336, 172), kBadge0, 4)) << std::hex << pixelAt(banner, 1024, 336, 172);
+    EXPECT_FALSE(nearRgb(pixelAt(notice, 1024, 700, 172), kBannerMiddle, 20));
     // The notice, 360 x 240 centred at (332, 264): icon 0 at (108, 72) +
     // 64 x 64 and the "+" count at (240, 124), in the page's dark text.
     EXPECT_TRUE(nearRgb(pixelAt(notice, 1024, 472, 368), kSupply0, 4)) << std::hex << pixelAt(notice, 1024, 472, 368);

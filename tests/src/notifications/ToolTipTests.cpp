@@ -144,6 +144,51 @@ TEST_F(ToolTipTest, AScreenSizeChangeDropsTheBalloonAndTheQueueUnmarked)
     EXPECT_FALSE(m_tip->update(0.0f));
 }
 
+// The level's pause menu and exchange dialog empty the queue and hide the
+// balloon; the next hint queued afterwards still shows.
+TEST_F(ToolTipTest, AHintQueuedAfterTheLevelHidTheBalloonShows)
+{
+    TouchScript touch(m_width, m_height);
+    show(100, 100, false, false, 0);
+    m_tip->clear();
+    m_tip->balloon()->m_visible = false;
+    touch.press({600, 600});
+    touch.frame();
+    m_tip->update(0.1f);
+    touch.release();
+    touch.frame();
+    m_tip->update(0.1f);
+    ASSERT_FALSE(m_tip->isShown());
+
+    show(300, 200, false, false, 3);
+    ASSERT_TRUE(m_tip->isShown());
+    EXPECT_TRUE(m_tip->balloon()->m_visible);
+    drawFrame([this] { m_tip->draw(); });
+    EXPECT_EQ(pixel(400, 220), (sRGBA{255, 248, 220, 255})) << "the balloon's fill";
+}
+
+// A hint queued again while its balloon is up is not shown a second time
+// once that balloon closed; the hint behind it comes next.
+TEST_F(ToolTipTest, AHintQueuedTwiceShowsOnce)
+{
+    TouchScript touch(m_width, m_height);
+    show(100, 100, false, false, 0);
+    const float point[2] = {300, 200};
+    m_tip->addTip(0, point, false);
+    m_tip->addTip(3, point, false);
+    touch.press({600, 600});
+    touch.frame();
+    m_tip->update(0.1f);
+    touch.release();
+    touch.frame();
+    m_tip->update(0.1f);
+    ASSERT_FALSE(m_tip->isShown());
+    m_tip->update(0.1f);
+    ASSERT_TRUE(m_tip->isShown());
+    EXPECT_EQ(m_tip->balloon()->getTip(), 3);
+    EXPECT_TRUE(m_tip->queue().empty());
+}
+
 TEST_F(ToolTipTest, EachBalloonDrawsItsPiecesAndItsText)
 {
     struct sCase {

@@ -21,9 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -352,3 +355,42 @@ TEST_F(OptionsTest, TheProfileDialogListsBackupsShowsErrorsAndResetsThroughTheCo
 }
 
 } // namespace
+
+namespace {
+
+// The released look of every button of the shipped options page: its left
+// edge and width (the sprite size when given, else the atlas rectangle's).
+std::vector<std::pair<std::string, std::pair<int, int>>> optionButtons()
+{
+    const std::string text = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/options/options.xml");
+    std::vector<std::pair<std::string, std::pair<int, int>>> found;
+    const std::regex out(R"(<out texture="menu/small_out" rect="\d+,\d+,(\d+),\d+" position="(\d+),\d+"( sprite_size="(\d+),\d+")?)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), out); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        const int width = m[4].matched ? std::stoi(m[4]) : std::stoi(m[1]);
+        found.push_back({m.str(0), {std::stoi(m[2]), width}});
+    }
+    return found;
+}
+
+} // namespace
+
+// The small buttons stand in a grid of three columns: none starts left of
+// the first column or ends right of the last (the device id's long button
+// included).
+TEST(OptionsLayout, TheButtonsStayInsideTheGrid)
+{
+    const auto buttons = optionButtons();
+    ASSERT_GE(buttons.size(), 8u);
+    int left = buttons.front().second.first, right = 0;
+    for (const auto& button : buttons) {
+        left = std::min(left, button.second.first);
+        if (button.first.find("sprite_size") == std::string::npos)
+            right = std::max(right, button.second.first + button.second.second);
+    }
+    for (const auto& button : buttons) {
+        SCOPED_TRACE(button.first);
+        EXPECT_EQ(button.second.first % 188, left % 188) << "on a column";
+        EXPECT_LE(button.second.first + button.second.second, right);
+    }
+}

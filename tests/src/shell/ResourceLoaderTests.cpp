@@ -48,6 +48,7 @@ protected:
         m_files["layout/two.xml"] =
             "<root><image texture=\"tex/b.png\"/><again texture=\"tex/d.png\" filename=\"tex/c.png\"/>"
             "<new texture=\"tex/d.png\"/></root>";
+        m_files["layout/three.xml"] = "<root><image texture=\"essik\"/><image texture=\"tex/a.png\"/></root>";
         SpriteFixture::SetUp();
         cApp::m_loadingBar = m_bar = new cProgressBar();
     }
@@ -118,6 +119,25 @@ TEST_F(LoaderTest, WithTheBarOneResourceLoadsPerStepWithoutItAllInOne)
     EXPECT_EQ(quiet.loaded().size(), 3u);
     quiet.release();
     EXPECT_FALSE(registered("tex/b.png"));
+}
+
+// A name that preloads nothing (no known kind) takes no use, so its release
+// leaves alone the texture a sprite took under that name afterwards.
+TEST_F(LoaderTest, ReleaseGivesBackOnlyTheUsesThePreloadTook)
+{
+    cResourceLoader loader;
+    loader.setShowProgress(false);
+    const char* files[] = {"layout/three.xml"};
+    loader.precacheFiles(files, 1);
+    EXPECT_EQ(loader.loadStep(), 1);
+    EXPECT_EQ(names(loader.loaded()), std::vector<std::string>{"tex/a.png"});
+    Engine::cTexture* held = resources->getTexture("essik");
+    ASSERT_NE(held, nullptr);
+    const int uses = held->getUseCount();
+    loader.release();
+    EXPECT_EQ(resources->getTexture("essik"), held) << "still registered, not deleted";
+    EXPECT_EQ(held->getUseCount(), uses + 1);
+    EXPECT_FALSE(registered("tex/a.png"));
 }
 
 TEST_F(LoaderTest, TheBarChangesOnlyOnANewWholePercentAndAlwaysAtTheEnd)

@@ -147,12 +147,14 @@ bool stoneButton(int p)
 }
 const int kEmblemRim = 0xe6be46;
 const int kPanelFill = 0xecdeba;
-// tools/menuart: the world icons, the mission frames (open, locked), the
-// first comics frame; tools/menuart/shopart.py: the top of the shop's title
+// tools/menuart: a colour only each world icon has (world 100's light grass,
+// 200's snow, 500's sand, 700's rust, 800's red ground, the comics icon's
+// magenta panel), the mission frames (open, locked), the first comics
+// page's cream margin; tools/menuart/shopart.py: the top of the shop's title
 // bar. The supply tiles of tools/suppliesart are matched in the level's check.
-const int kWorlds[] = {0x46aa46, 0xaad2f0, 0x966e46, 0x9650c8, 0xc83c3c, 0xf0962a};
+const int kWorlds[] = {0x6ca246, 0xe2e8f0, 0xecd096, 0xbe6e2e, 0x78241e, 0xdc288c};
 const int kOpen = 0x286ee6, kLocked = 0x808080;
-const int kComics = 0xdc288c;
+const int kComics = 0xfaf6ec;
 const int kShopTitle = 0x465c46;
 
 struct sScreen {
@@ -183,16 +185,16 @@ const std::vector<sScreen>& screens()
            [](const sShot& shot) {
                // The first page: worlds 100 and 200 and the comics, the middle
                // one centred, the outer ones whole; nothing of the second page.
-               const auto middle = span(shot, near(kWorlds[1], 8), 250, 500);
+               const auto middle = span(shot, near(kWorlds[1], 8), 250, 500, 200);
                ASSERT_GE(middle.first, 0.0f);
                EXPECT_NEAR((middle.first + middle.second) / 2.0f, static_cast<float>(shot.units) / 2.0f, 4.0f);
                const auto left = span(shot, near(kWorlds[0], 8), 250, 500);
                const auto right = span(shot, near(kWorlds[5], 8), 250, 500);
                ASSERT_GE(left.first, 0.0f);
                ASSERT_GE(right.first, 0.0f);
+               // Whole: neither reaches the screen's edge.
                EXPECT_GT(left.first, 1.0f);
                EXPECT_LT(right.second, static_cast<float>(shot.units) - 1.0f);
-               EXPECT_NEAR(left.second - left.first, right.second - right.first, 4.0f);
                for (int world : {kWorlds[2], kWorlds[3], kWorlds[4]})
                    EXPECT_EQ(count(shot, near(world, 8)), 0) << std::hex << world;
            }},

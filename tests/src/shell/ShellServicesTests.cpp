@@ -17,6 +17,7 @@
 #include "social/cTournament.h"
 #include "store/cStoreOverlays.h"
 #include "support/ManualClock.h"
+#include "support/PresetDevice.h"
 #include "shell/AppGlue.h"
 
 #include "DateTime.h"
@@ -36,21 +37,15 @@ protected:
     void SetUp() override
     {
         StateFixture::SetUp();
-        m_savedDevice = Platform::getDevice();
-        Platform::sDeviceInfo device;
-        ASSERT_TRUE(Platform::findDevicePreset("ipad", device));
-        Platform::setDevice(device);
-        Platform::detectDevice();
+        ASSERT_TRUE(m_device.found());
         setReminderRequest(-1);
     }
     void TearDown() override
     {
         Platform::cancelAllLocalNotifications();
-        Platform::setDevice(m_savedDevice);
-        Platform::detectDevice();
         StateFixture::TearDown();
     }
-    Platform::sDeviceInfo m_savedDevice;
+    PresetDevice m_device;
 };
 
 TEST_F(ShellServicesTest, TheMoneyGroupFollowsPurchaseCountAndTotal)

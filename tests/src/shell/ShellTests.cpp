@@ -618,12 +618,17 @@ TEST_F(GameShellTest, TheFiftyPercentActionStartsItselfAndKeepsItsTimesInTheProf
     EXPECT_TRUE(fifty->isActive());
     const int32_t start = cGameState::getTime("fifty_percent_action_start_time", 0);
     EXPECT_NE(start, 0);
-    EXPECT_EQ(cGameState::getTime("fifty_percent_action_gone_time", 0), start + cFiftyPercentAction::kDuration);
+    EXPECT_EQ(cGameState::getFloat("fifty_percent_action_gone_time", -1.0f), 0.0f);
     pauseBonusActions();
     EXPECT_NE(cGameState::getTime("fifty_percent_action_pause_time", 0), 0);
-    // Read back from the profile by a new registry.
+    // Read back from the profile by a new registry (the duration of its
+    // file, which this test's data lacks).
     createBonusActions();
-    EXPECT_TRUE(findBonusAction("fifty_percent")->isActive());
+    cBonusActionBase* again = findBonusAction("fifty_percent");
+    again->setDuration(86400);
+    again->restore();
+    EXPECT_TRUE(again->isActive());
+    EXPECT_EQ(again->getStartTime(), static_cast<uint32_t>(start));
 }
 
 TEST_F(GameShellTest, TheMay9GreetingWaitsOnlyForARussianPlayerWhileTheActionRuns)

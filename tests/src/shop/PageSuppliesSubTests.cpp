@@ -9,6 +9,7 @@
 #include "game/supplies/cSuppliesButton.h"
 #include "game/supplies/cSuppliesControl.h"
 #include "store/cBonusActions.h"
+#include "store/cConfigureAction.h"
 #include "system/cXmlHolder.h"
 #include "system/widgets/guiText.h"
 
@@ -42,11 +43,6 @@ public:
     }
 };
 
-class SupplyAction : public cBonusActionBase {
-public:
-    SupplyAction() : cBonusActionBase("supply", 50) {}
-};
-
 class PageSupplies : public MenuFixture {
 protected:
     void SetUp() override
@@ -64,7 +60,6 @@ protected:
     void TearDown() override
     {
         page.reset();
-        cPageSuppliesSub::s_supplyActionContains = nullptr;
         delete cApp::m_suppliesControl;
         cApp::m_suppliesControl = nullptr;
         destroyBonusActions();
@@ -170,9 +165,11 @@ TEST_F(PageSupplies, TheSupplyActionLowersPricesOrRaisesAmountsByItsSign)
 {
     cGameState::setInt("autorepairs", 0);
     createBonusActions();
-    auto action = std::make_unique<SupplyAction>();
-    action->start();
-    (*bonusActions)["supply"] = std::move(action);
+    auto* supply = dynamic_cast<cConfigureAction*>(findBonusAction("supply"));
+    ASSERT_NE(supply, nullptr);
+    supply->setPercent(50);
+    supply->setDuration(3600);
+    supply->start();
     cPageSuppliesSub& p = open(0);
     const struct {
         std::set<std::string> items;
@@ -185,8 +182,7 @@ TEST_F(PageSupplies, TheSupplyActionLowersPricesOrRaisesAmountsByItsSign)
         {{"-", "+", "god_hand"}, 10, 3},
     };
     for (const auto& c : cases) {
-        const std::set<std::string> items = c.items;
-        cPageSuppliesSub::s_supplyActionContains = [items](const char* text) { return items.count(text) != 0; };
+        supply->setItems(std::vector<std::string>(c.items.begin(), c.items.end()));
         EXPECT_EQ(p.getPrice(0), c.price);
         EXPECT_EQ(p.getPackAmount(0), c.amount);
     }

@@ -9,6 +9,7 @@
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "store/cBonusActions.h"
+#include "store/cKeyedBonusAction.h"
 #include "store/cPaymentGroupDialog.h"
 #include "store/cStoreOverlays.h"
 
@@ -56,16 +57,14 @@ public:
 };
 
 // An action of the test: active or not, with a percent and a time left.
-class TestAction : public cBonusActionBase {
+class TestAction : public cKeyedBonusAction {
 public:
-    TestAction(const char* name, int percent, bool active, int32_t left) : cBonusActionBase(name, percent), m_left(left)
+    TestAction(const char* name, int percent, bool active, int32_t left)
+        : cKeyedBonusAction(name, std::string(name) + "_action", percent)
     {
+        setDuration(static_cast<uint32_t>(left));
         m_active = active;
     }
-    int32_t secondsLeft() const override { return m_left; }
-
-private:
-    int32_t m_left;
 };
 
 } // namespace shoptest

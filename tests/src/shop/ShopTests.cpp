@@ -187,7 +187,13 @@ TEST_F(Shop, OfferDialogTakesAllInputUntilItCloses)
 
 TEST_F(Shop, ShownFromALevelOffersThePackAction)
 {
-    addAction(new shoptest::TestAction("returners", 0, true, 600));
+    // An offer the rules allow, not running yet: the shop starts it.
+    struct AvailablePack : shoptest::TestAction {
+        AvailablePack() : TestAction("returners", 0, false, 600) {}
+        bool isAvailable() override { return true; }
+    };
+    auto* pack = new AvailablePack();
+    addAction(pack);
     open(cApp::MODE_SELECTION);
     EXPECT_EQ(shop->getOfferDialog(), nullptr);
     EXPECT_EQ(params->count("action_pack_showed"), 0);
@@ -195,6 +201,7 @@ TEST_F(Shop, ShownFromALevelOffersThePackAction)
     open(cApp::MODE_LEVEL);
     ASSERT_NE(shop->getOfferDialog(), nullptr);
     EXPECT_EQ(shop->getOfferDialog()->getGroupType(), 3);
+    EXPECT_TRUE(pack->isActive());
     EXPECT_EQ(params->count("action_pack_showed", "pack", "returners"), 1);
     EXPECT_NE(cGameState::getInt(profilePropertyNames[PP_LAST_VISIT_DATE], 0), 0);
 }

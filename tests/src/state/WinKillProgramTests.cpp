@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace {
@@ -128,15 +130,22 @@ TEST_F(WinKillProgram, AWinKilledAtAnyFileChangeUpToItsResumeFilesRemovalIsCredi
     const long first = written->index + 1, last = removed->index;
     ASSERT_LE(first, last);
 
-    // Every change of a short window; a spread of at most 16 of a longer one.
+    // Every change of a short window; a spread of at most 16 of a longer one
+    // (4 in the instrumented build, whose programs run several times slower).
+#ifdef BRICKGUARD_SANITIZED
+    const long most = 4;
+#else
+    const long most = 16;
+#endif
     std::vector<long> kills;
     const long span = last - first + 1;
-    const long count = std::min<long>(span, 16);
+    const long count = std::min<long>(span, most);
     for (long i = 0; i < count; ++i)
         kills.push_back(count == 1 ? first : first + i * (span - 1) / (count - 1));
     kills.erase(std::unique(kills.begin(), kills.end()), kills.end());
 
     const std::string restartScript = writeWholeFile(m_folders.root() + "/restart.script", "20 mission 100 0\n90 quit\n");
+    std::mutex profileReader;
     const auto check = [&](long kill) -> std::string {
         std::ostringstream failure;
         const std::string folder = copyOf("kill" + std::to_string(kill));
@@ -155,7 +164,12 @@ TEST_F(WinKillProgram, AWinKilledAtAnyFileChangeUpToItsResumeFilesRemovalIsCredi
             failure << "kill " << kill << ": the restart failed:\n" << restart.log();
         const std::string restartLog = restart.log();
         const bool resumed = restartLog.find("(II) cGame: wave 4 of 4") != std::string::npos;
-        const auto profile = storedProfile(folder);
+        // The profile store reads through the engine's singletons: one reader at a time.
+        std::map<std::string, std::string> profile;
+        {
+            const std::lock_guard<std::mutex> lock(profileReader);
+            profile = storedProfile(folder);
+        }
         const int32_t balance = intValue(profile, "shop_money");
         if (resumed && balance != unwon)
             failure << "kill " << kill << ": the win resumes from its file, yet " << balance - unwon

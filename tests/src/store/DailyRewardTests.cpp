@@ -33,7 +33,7 @@ std::string rewardFile(const char* coefficient = "3")
     }
     packs += "<pack day=\"12\"><supply type=\"0\" count=\"999\"/></pack>";   // outside the cycle
     return std::string("<daily_reward><multiplier_coefficient coefficient=\"") + coefficient +
-           "\" purchase_key=\"daily_bonus\"/><reminder id=\"daily\" string=\"Your daily pack is ready\" "
+           "\" purchase_key=\"DailyBonus\"/><reminder id=\"daily\" string=\"Your daily pack is ready\" "
            "interval=\"86400\"/><packs>" + packs + "</packs></daily_reward>";
 }
 
@@ -324,19 +324,19 @@ TEST_F(DailyReward, TheBonusPurchaseNeedsNetworkAndPaymentsAndItsResultRefreshes
     // Results of the watched product: failures mark the answer only.
     for (int state : {cTransactionDelegate::kFailed, cTransactionDelegate::kCancelled}) {
         cGameState::setInt("daily_permanent_bonus_buy", 1);
-        EXPECT_EQ(cTransactionDelegate::dispatch("daily_bonus", state, 0), 1);
+        EXPECT_EQ(cTransactionDelegate::dispatch("DailyBonus", state, 0), 1);
         EXPECT_TRUE(dialog->answered());
         EXPECT_EQ(marks("ico_bonus"), "0000000");
         cGameState::setInt("daily_permanent_bonus_buy", 0);
     }
-    EXPECT_EQ(cTransactionDelegate::dispatch("stars_small", cTransactionDelegate::kPurchased, 0), 0)
+    EXPECT_EQ(cTransactionDelegate::dispatch("Package1", cTransactionDelegate::kPurchased, 0), 0)
         << "another product is not the dialog's";
     cGameState::setInt("daily_permanent_bonus_buy", 1);
-    EXPECT_EQ(cTransactionDelegate::dispatch("daily_bonus", cTransactionDelegate::kPurchased, 1), 1);
+    EXPECT_EQ(cTransactionDelegate::dispatch("DailyBonus", cTransactionDelegate::kPurchased, 1), 1);
     EXPECT_EQ(marks("ico_bonus"), "0001111");
     EXPECT_FALSE(dialog->getObject(cDailyRewardDialog::kBuyButtonId)->isEnabled());
     dialog.reset();
-    EXPECT_EQ(cTransactionDelegate::dispatch("daily_bonus", cTransactionDelegate::kPurchased, 1), 0)
+    EXPECT_EQ(cTransactionDelegate::dispatch("DailyBonus", cTransactionDelegate::kPurchased, 1), 0)
         << "a closed dialog no longer watches";
 }
 
@@ -344,8 +344,8 @@ TEST_F(DailyReward, BuyingTheBonusInTheStoreSetsItAndTheOpenDialogShowsIt)
 {
     folders.writeBundlePlist(
         "config",
-        "<key>Purchases</key><dict><key>daily_bonus</key><string>com.brickguard.game.dailybonus</string>"
-        "<key>stars_small</key><string>com.brickguard.game.stars50</string></dict>"
+        "<key>Purchases</key><dict><key>DailyBonus</key><string>com.brickguard.game.dailybonus</string>"
+        "<key>Package1</key><string>com.brickguard.game.stars50</string></dict>"
         "<key>StoreStandIn</key><dict><key>PaymentsAllowed</key><true/><key>Outcome</key><string>purchased</string>"
         "<key>Products</key><dict><key>com.brickguard.game.dailybonus</key><dict><key>Title</key><string>x3</string>"
         "<key>Price</key><real>2.99</real><key>Consumable</key><false/></dict>"
@@ -354,12 +354,12 @@ TEST_F(DailyReward, BuyingTheBonusInTheStoreSetsItAndTheOpenDialogShowsIt)
     Platform::reloadBundlePropertyLists();
     Engine::loadPurchasesConfig();
     g_in_app_purchase = new Engine::cInAppPurchase_linux();
-    g_in_app_purchase->addFeature("stars_small");
+    g_in_app_purchase->addFeature("Package1");
     cTransactionDispatch::install();
     g_in_app_purchase->requestProducts();
     for (int i = 0; i < 200; ++i) {
         Platform::runMainThreadTasks();
-        const auto* feature = g_in_app_purchase->getFeature("daily_bonus");
+        const auto* feature = g_in_app_purchase->getFeature("DailyBonus");
         if (feature && feature->price > 0)
             break;
     }
@@ -384,11 +384,11 @@ TEST_F(DailyReward, BuyingTheBonusInTheStoreSetsItAndTheOpenDialogShowsIt)
     EXPECT_FLOAT_EQ(manager.multiplier(), 3.0f);
 
     // A product nothing here credits stays with the store.
-    EXPECT_TRUE(g_in_app_purchase->buyFeature("stars_small"));
+    EXPECT_TRUE(g_in_app_purchase->buyFeature("Package1"));
     for (int i = 0; i < 200 && !log.contains("nothing credits it"); ++i) {
         Platform::runMainThreadTasks();
         g_in_app_purchase->update();
     }
-    EXPECT_TRUE(log.contains("(WW) purchase of stars_small: nothing credits it in this build")) << log.text();
+    EXPECT_TRUE(log.contains("(WW) purchase of Package1: nothing credits it in this build")) << log.text();
     cTransactionDispatch::uninstall();
 }

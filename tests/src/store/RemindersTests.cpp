@@ -14,6 +14,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 #include "support/ManualWallClock.h"
+#include "support/PresetDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +54,10 @@ TEST(RealTimeCountDown, AClockSetForwardExpiresItAndOneSetBackStartsItAgain)
 
 class Reminders : public StateFixture {
 protected:
-    // A device whose system takes local notifications.
     void SetUp() override
     {
         StateFixture::SetUp();
-        m_savedDevice = Platform::getDevice();
-        Platform::sDeviceInfo device;
-        ASSERT_TRUE(Platform::findDevicePreset("ipad", device));
-        Platform::setDevice(device);
-        Platform::detectDevice();
+        ASSERT_TRUE(m_device.found());
         setReminderRequest(-1);
         Platform::cancelAllLocalNotifications();
     }
@@ -69,11 +65,10 @@ protected:
     {
         Platform::cancelAllLocalNotifications();
         setReminderRequest(-1);
-        Platform::setDevice(m_savedDevice);
-        Platform::detectDevice();
         StateFixture::TearDown();
     }
-    Platform::sDeviceInfo m_savedDevice;
+    // A device whose system takes local notifications.
+    PresetDevice m_device;
     // Two message keys with their translations.
     void writeFile(const std::string& intervals)
     {

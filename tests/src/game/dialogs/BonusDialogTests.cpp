@@ -6,6 +6,7 @@
 
 #include "game/dialogs/cBonusDialog.h"
 #include "store/cBonusActions.h"
+#include "store/cKeyedBonusAction.h"
 #include "store/cStoreOverlays.h"
 #include "system/widgets/cAnimatedText.h"
 
@@ -14,9 +15,9 @@ namespace {
 void countCall(void* data) { ++*static_cast<int*>(data); }
 
 // A running "bonus" with a fixed time left.
-class TimedBonus : public cBonusActionBase {
+class TimedBonus : public cKeyedBonusAction {
 public:
-    TimedBonus() : cBonusActionBase("bonus", 20) {}
+    TimedBonus() : cKeyedBonusAction("bonus", "bonus_action", 20) {}
     Engine::cWString getTimeLeftText() const override { return Engine::cWString("05:42"); }
 };
 

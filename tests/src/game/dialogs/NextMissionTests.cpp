@@ -12,6 +12,7 @@
 #include "options/cProfileDialog.h"
 #include "social/cSocial.h"
 #include "store/cBonusActions.h"
+#include "store/cMay9BonusAction.h"
 #include "support/LocalHttpServer.h"
 #include "system/widgets/cAnimatedText.h"
 #include "system/particles/cExplodingManager.h"

@@ -395,9 +395,11 @@ TEST_F(HeroSlotsInLevel, WhileCollectingATowerPickedUpAndLetGoOverASlotGoesIntoI
     touch->press(screen);
     frame();
     ASSERT_NE(towers.getHand()->get(), nullptr) << "the tower was not picked up";
+    EXPECT_TRUE(towers.getHand()->m_shown);
     touch->move(slotOne);
     frame();
     EXPECT_EQ(slots.getSlot(1)->getHighlightButton(), slots.getSlot(1)->getPublicButton(1));
+    EXPECT_FALSE(towers.getHand()->m_shown) << "the slot previews the tower; the map does not show it";
     touch->release();
     frame();
     EXPECT_EQ(towers.getHand()->get(), nullptr);

@@ -1,5 +1,5 @@
 // The seasonal figure and its difficulty choice over the build's own world
-// 100 mission 0, with the pack's seasonal file switched on (and edited per
+// 100 mission 1, with the pack's seasonal file switched on (and edited per
 // fixture) in the writable folder: the appearing decision, the delay and
 // its pause, the fade and its sound, the bubble's three buttons tapped on
 // screen, and a figure list without figures.
@@ -87,6 +87,7 @@ protected:
         std::string xml = packedSeasonalFile();
         edit(xml);
         folders.writeDocumentsFile(std::string("brickguard/") + cEvilView::kFileName, xml);
+        m_mission = 1;   // the figure's mission
         level_test::PlayedLevel::SetUp();
         ASSERT_FALSE(HasFailure());
         m_game->setPaused(false);

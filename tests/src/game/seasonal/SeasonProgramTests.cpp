@@ -1,6 +1,6 @@
 // The level's seasonal choice and supplies played through the program: with
 // the event switched on in the writable folder, the figure appears under
-// snow at the second wave of world 100's first mission, then its speech
+// snow at the second wave of mission 1 of world 100, then its speech
 // bubble; buying the easier mission costs its stars and starts a bonus,
 // declining starts a hazard, and the level takes input again once it has
 // run. On a profile with charges the supply buttons show and fire: the ring
@@ -78,7 +78,7 @@ TEST_F(SeasonProgram, TheFigureUnderSnowOffersAnEasierMissionForStarsOrAHarderOn
     ASSERT_LE(price, kStars);
 
     const sRun easy = play(false, "easy");
-    EXPECT_TRUE(inOrder(easy.log, {"(II) cApp: playing world 100 mission 0",
+    EXPECT_TRUE(inOrder(easy.log, {"(II) cApp: playing world 100 mission 1",
                                    "(II) cGame: the seasonal figure appears for wave 1",
                                    "(II) cEvilView: the figure appears", "halloween_figure.png",
                                    "halloween_bubble.png", "(II) cGame: seasonal a0", "halloween_running.png",

@@ -101,6 +101,9 @@ TEST_F(TowerInfoProgram, ATappedTowerShowsItsRangeAndButtonsAndAHeldOneOverItsPa
     // (nothing to repair: disabled) below left, sell below right.
     const int upX = kX - 16, upY = kY - 64, repairX = kX - 56, sellX = kX + 24, lowY = kY + 24;
     EXPECT_GT(starGold(tapped, upX, upY), 150) << "no upgrade button";
+    // Paid in stars, it shows a star (cream with a dark rim), not the coin.
+    EXPECT_GT(countNear(tapped, 1024, upX, upY, upX + 32, upY + 32, 0xfffaeb, 12), 60) << "no star";
+    EXPECT_LT(countNear(tapped, 1024, sellX, lowY, sellX + 32, lowY + 32, 0xfffaeb, 12), 5);
     EXPECT_LT(starGold(built, upX, upY), 30);
     EXPECT_GT(grey(tapped, repairX, lowY), 150) << "no repair button";
     EXPECT_LT(grey(built, repairX, lowY), 50);

@@ -4,14 +4,18 @@
 
 #include "TowersFixture.h"
 
+#include "game/dialogs/cGetMoneyLives.h"
 #include "game/towers/cTowersHierarchy.h"
 #include "system/effects/cBurn.h"
 #include "system/effects/cDampedSinEffect.h"
 
 #include "state/cResumeGame.h"
 #include "iFile.h"
+#include "support/BufferFile.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -118,6 +122,8 @@ TEST_F(Tower, SellRepairAndHealthShareOneMoneyTable)
 TEST_F(Tower, AnUnreadyUpgradeCostsAtLeastOneStar)
 {
     startTowers();
+    // Money per star of the exchange; the level's own sets it to its "btn_money_0" rate.
+    cGetMoneyLives::setMoneyPerStar(10.0f);
     node.m_repairPrice = {20, 20, 20};
     struct sCase {
         std::array<int32_t, 3> prices;
@@ -128,9 +134,10 @@ TEST_F(Tower, AnUnreadyUpgradeCostsAtLeastOneStar)
     };
     const sCase cases[] = {
         {{0, 0, 0}, false, false, 1, true},
-        {{10, 25, 30}, false, false, 25, true},
+        {{10, 25, 30}, false, false, 3, true},
+        {{10, 20, 30}, false, false, 2, true},
         {{10, 25, 30}, true, false, 25 + 10, false},
-        {{10, 25, 30}, true, true, 25 + 10, true},
+        {{10, 25, 30}, true, true, 4, true},
     };
     for (const sCase& c : cases) {
         node.m_price = c.prices;
@@ -245,6 +252,57 @@ TEST_F(Tower, TheBlockRoundTripsAndClampsItsLevel)
     kept->load(file.get());
     EXPECT_FLOAT_EQ(kept->getPosition().x, 5.0f);
     EXPECT_TRUE(capture.contains("(WW) Tower block"));
+}
+
+// Numbers of a block from elsewhere: each is checked, one line says so, and
+// every price and percent read from the tower afterwards is defined.
+TEST_F(Tower, TheBlockChecksEveryNumberItReads)
+{
+    startTowers();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct sCase {
+        const char* name;
+        size_t offset;   // of the float in the block
+        float value;
+        float health, experience, x, radius;
+    };
+    // The saved tower: level 1, health 130 of 150, experience 0, at (123.5, 45.25), radius 15.
+    const sCase cases[] = {
+        {"health NaN is full health", 14, nan, 150.0f, 0.0f, 123.5f, 15.0f},
+        {"health -1e30 is 0", 14, -1e30f, 0.0f, 0.0f, 123.5f, 15.0f},
+        {"health of infinity is full", 14, std::numeric_limits<float>::infinity(), 150.0f, 0.0f, 123.5f, 15.0f},
+        {"experience NaN is 0", 18, nan, 130.0f, 0.0f, 123.5f, 15.0f},
+        {"negative experience is 0", 18, -4.0f, 130.0f, 0.0f, 123.5f, 15.0f},
+        {"a position of infinity keeps the tower where it is", 6, inf, 130.0f, 0.0f, 7.0f, 15.0f},
+        {"a NaN position keeps the tower where it is", 10, nan, 130.0f, 0.0f, 7.0f, 15.0f},
+        {"a NaN radius keeps the look's radius", 22, nan, 130.0f, 0.0f, 123.5f, 15.0f},
+        {"a negative radius keeps the look's radius", 22, -3.0f, 130.0f, 0.0f, 123.5f, 15.0f},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = tower("one", cVector2(123.5f, 45.25f));
+        t->setLevel(1);
+        t->hit(20, t->getPosition());
+        BufferFile file;
+        t->save(&file);
+        ASSERT_EQ(file.bytes.size(), cTowerBase::kBlockSize);
+        std::memcpy(file.bytes.data() + c.offset, &c.value, sizeof c.value);
+        file.seek(0, 0);
+        auto back = tower("one", cVector2(7, 8));
+        LogCapture capture;
+        back->load(&file);
+        EXPECT_EQ(capture.count("(WW) Tower block"), 1) << capture.text();
+        EXPECT_FLOAT_EQ(back->getHealth(), c.health);
+        EXPECT_FLOAT_EQ(back->getExperience(), c.experience);
+        EXPECT_FLOAT_EQ(back->getPosition().x, c.x);
+        EXPECT_FLOAT_EQ(back->getRadius(), c.radius);
+        const int percent = back->getHealthPercent();
+        EXPECT_GE(percent, 0);
+        EXPECT_LE(percent, 100);
+        EXPECT_GE(back->getSellPrice(), 0);
+        EXPECT_GE(back->getRepairCost(), 0);
+    }
 }
 
 TEST(TowerBlock, OldFilesOnRetinaIPadsWithTheStandardScaleAreHalved)

@@ -7,6 +7,7 @@
 #include "game/towers/cNode.h"
 #include "game/towers/cPerks.h"
 #include "game/towers/cTowersHierarchy.h"
+#include "game/towers/cTowersManager.h"
 #include "system/drawing/gfxAnimation2.h"
 
 #include <filesystem>
@@ -187,6 +188,86 @@ TEST_F(TowerTree, MissingFilesGiveAnEmptyTreeAndSurvivalReadsItsOwnFile)
     ASSERT_EQ(survival.getKindCount(), 1u);
     EXPECT_EQ(survival.getNode(0)->getPrice(0), 7);
     EXPECT_FLOAT_EQ(survival.getHeroPriceCoefficient(), 1.0f);
+}
+
+// Numbers out of their ranges: one line naming the file, the element and
+// the attribute, and the node keeps the default of that attribute.
+TEST_F(TowerTree, NumbersOutOfRangeAreRefusedByName)
+{
+    struct sCase {
+        const char* towers;    // attributes of <towers>
+        const char* node;      // attributes of the one node
+        const char* refused;   // fragment of the one refusal line; null: none
+        int price0, sell0, shop1, hero;
+        float speed0;
+    };
+    const sCase cases[] = {
+        {"sell_coefficient=\"0.5\"", "price=\"100,80,120\" attack_speed=\"1,2,3\" price_shop=\"0,4,8\"", nullptr,
+         100, 50, 4, 100, 1.0f},
+        {"sell_coefficient=\"1e30\"", "price=\"100\"", "<towers> sell_coefficient=\"1e30\" refused", 100, 100, 0,
+         100, 0.0f},
+        {"sell_coefficient=\"-1\"", "price=\"100\"", "<towers> sell_coefficient=\"-1\" refused", 100, 100, 0, 100,
+         0.0f},
+        {"repair_coefficient=\"abc\"", "price=\"100\"", "<towers> repair_coefficient=\"abc\" refused", 100, 100, 0,
+         100, 0.0f},
+        {"hero_tower_price_coefficient=\"1e30\"", "price=\"100\"",
+         "<towers> hero_tower_price_coefficient=\"1e30\" refused", 100, 100, 0, 100, 0.0f},
+        {"", "price=\"-100,80,120\"", "<n> price=\"-100,80,120\" refused", 0, 0, 0, 0, 0.0f},
+        {"", "price=\"2000000000,2000000000,2000000000\"", "<n> price=\"2000000000,2000000000,2000000000\" refused", 0,
+         0, 0, 0, 0.0f},
+        {"", "price=\"100\" price_shop=\"0,-5\"", "<n> price_shop=\"0,-5\" refused", 100, 100, 0, 100, 0.0f},
+        {"", "price=\"100\" attack_speed=\"0\"", "<n> attack_speed=\"0\" refused", 100, 100, 0, 100, 0.0f},
+        {"", "price=\"100\" attack_speed=\"1,2,1e30\"", "<n> attack_speed=\"1,2,1e30\" refused", 100, 100, 0, 100,
+         0.0f},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(std::string(c.towers) + " " + c.node);
+        files(std::string("<h><towers ") + c.towers + "><n " + c.node + "/></towers></h>", "<i><m/></i>");
+        log.clear();
+        const cTowersHierarchy tree(false);
+        ASSERT_EQ(tree.getKindCount(), 1u);
+        const cNode* root = tree.getNode(0);
+        EXPECT_EQ(root->getPrice(0), c.price0);
+        EXPECT_EQ(root->getSellValue(0), c.sell0);
+        EXPECT_EQ(root->getShopPrice(1), c.shop1);
+        EXPECT_EQ(tree.getHeroPrice(0), c.hero);
+        EXPECT_FLOAT_EQ(root->getAttackSpeed(0), c.speed0);
+        EXPECT_EQ(log.count("refused"), c.refused ? 1 : 0) << log.text();
+        if (c.refused) {
+            EXPECT_EQ(log.count(std::string("(WW) game/towers_hierarchy.xml: ") + c.refused), 1) << log.text();
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A file that is there but holds no tower kind is said, not taken silently.
+TEST_F(TowerTree, AnEmptyHierarchyFileIsSaid)
+{
+    for (const char* text : {"", "<h/>", "<h><towers/></h>"}) {
+        SCOPED_TRACE(text);
+        files(text, kImprovement2);
+        log.clear();
+        EXPECT_EQ(cTowersHierarchy(false).getKindCount(), 0u);
+        EXPECT_EQ(log.count("(WW) game/towers_hierarchy.xml: "), 1) << log.text();
+        TearDown();
+        SetUp();
+    }
+}
+
+// The towers' look file likewise: a file there that gives no look is said.
+TEST_F(TowerTree, AnEmptyLookFileIsSaid)
+{
+    for (const char* text : {"", "<t/>", "<t><towers/></t>"}) {
+        SCOPED_TRACE(text);
+        folders.writeDocumentsFile(cTowersManager::kLookFile, text);
+        makeState();
+        log.clear();
+        { const cTowersManager towers; }
+        EXPECT_EQ(log.count("(WW) game/towers.xml: "), 1) << log.text();
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(TowerTree, SlowingFollowsTheUnitMask)

@@ -10,6 +10,7 @@
 #include "game/cooperation/cSuppliesControl.h"
 #include "game/cooperation/cTowerCommands.h"
 #include "game/cooperation/iCloudMessaging.h"
+#include "game/dialogs/cGetMoneyLives.h"
 #include "game/hud/cTowerInfo.h"
 #include "game/hud/cUpgradeButton.h"
 #include "game/towers/cFloatedTower.h"
@@ -26,9 +27,12 @@
 #include "system/drawing/cGlow.h"
 #include "system/drawing/gfxRenderer.h"
 
+#include "iReportSystem.h"
 #include "support/BufferFile.h"
+#include "support/SilentReportSystem.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -43,6 +47,25 @@ using namespace towers_test;
 class cUnlockedSupplies : public cSuppliesControl {
 public:
     bool checkUnlock(int type) const override { return type == 1; }
+};
+
+// The "result" of each "tap_up_by_stars_button" event.
+class cStarReports : public SilentReportSystem {
+public:
+    void logEventWithParameters(const char* name, ...) override
+    {
+        if (std::string(name) != "tap_up_by_stars_button")
+            return;
+        va_list args;
+        va_start(args, name);
+        while (const char* key = va_arg(args, const char*)) {
+            const char* value = va_arg(args, const char*);
+            if (std::string(key) == "result")
+                results.push_back(value ? value : "");
+        }
+        va_end(args);
+    }
+    std::vector<std::string> results;
 };
 
 class TowersManager : public TowersLevel {
@@ -349,6 +372,76 @@ TEST_F(TowersManager, UpgradesNeedReadinessAndRefuseWhatCannotUpgrade)
     ASSERT_FALSE(listed->canUpgrade());
     EXPECT_EQ(towers().upgradeTower(listed, true), nullptr);
     EXPECT_EQ(listed->getLevel(), 0);
+}
+
+// At level 2 the branch taken is recorded in the new tower's properties, so
+// the tower rebuilt from them (after a resume, at a collection start) stands
+// on the same branch; a branch the properties preset wins over the press.
+TEST_F(TowersManager, ABranchUpgradeIsRecordedInThePropertiesAndSurvivesARebuild)
+{
+    const struct {
+        const char* name;
+        bool left;
+        int preset;
+        int branch;
+    } cases[] = {{"left", true, -1, 0}, {"right", false, -1, 1}, {"preset right", true, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        towers().clear();
+        cTowerBase* t = built(m_places[0]);
+        ASSERT_NE(t, nullptr);
+        t->setLevel(2);
+        const cNode* root = t->getNode();
+        ASSERT_NE(root->getChild(static_cast<unsigned>(c.branch)), nullptr);
+        if (c.preset >= 0)
+            t->getProperties().setBranch(root->getDepth(), c.preset);
+        cTowerBase* upgraded = towers().upgradeTower(t, c.left);
+        ASSERT_NE(upgraded, nullptr);
+        EXPECT_EQ(upgraded->getNode(), root->getChild(static_cast<unsigned>(c.branch)));
+        EXPECT_EQ(upgraded->getProperties().getBranch(root->getDepth()), c.branch);
+        cTowerBase rebuilt(nullptr, upgraded->getKind(), root);
+        rebuilt.applyProperties(upgraded->getProperties());
+        rebuilt.rebuildNode();
+        EXPECT_EQ(rebuilt.getNode(), upgraded->getNode());
+    }
+}
+
+// A tower that has not earned its experience upgrades only for stars, at the
+// exchange's money per star (100 with the shipped "game/statistic.xml"),
+// rounded up and at least one; the star press reports its result.
+TEST_F(TowersManager, AnUnreadyUpgradeCostsItsPriceInStarsAtTheExchangeRate)
+{
+    const float savedRate = cGetMoneyLives::getMoneyPerStar();
+    EXPECT_FLOAT_EQ(savedRate, 100.0f) << "the level's exchange sets the rate";
+    cGetMoneyLives::setMoneyPerStar(100.0f);
+    auto* reports = new cStarReports();
+    g_report_system = reports;
+    cTowerBase* t = built(m_places[0]);
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->isReadyToUpgrade());
+    cNode* node = m_tree->getNode(0);
+    const struct {
+        int32_t price;
+        int stars;
+    } cases[] = {{30, 1}, {100, 1}, {101, 2}, {250, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        node->m_price[1] = c.price;
+        bool inStars = false;
+        EXPECT_EQ(t->getUpgradePrice(-1, inStars), c.stars);
+        EXPECT_TRUE(inStars);
+    }
+    gs().setStars(2);
+    towers().upgradeByPanel(t, true, true);
+    EXPECT_EQ(gs().getStars(), 2) << "3 stars asked";
+    EXPECT_EQ(reports->results, std::vector<std::string>{"not enough stars"});
+    gs().setStars(5);
+    towers().upgradeByPanel(t, true, true);
+    EXPECT_EQ(gs().getStars(), 2);
+    EXPECT_TRUE(t->isReadyToUpgrade());
+    EXPECT_EQ(reports->results, (std::vector<std::string>{"not enough stars", "success"}));
+    g_report_system = nullptr;
+    cGetMoneyLives::setMoneyPerStar(savedRate);
 }
 
 TEST_F(TowersManager, TowersBlockRoundTripsAndGunsTakeTheLoadedLevel)

@@ -13,6 +13,7 @@
 #include "notifications/cNotification.h"
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 namespace {
@@ -86,9 +87,55 @@ TEST_F(EnemyManager, TowerGunsTakeTheUnitNearestTheEndInReachTheEarlierOnATie)
         {"just inside", {b.x + 20, b.y}, 12.5f, &all, {}, behind},
         {"a unit without a path is never chosen", pathless->getPosition(), 0.5f, &all, {}, nullptr},
     };
-    for (const sCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(manager.findTarget(c.point, c.range, c.node, c.excluded), c.expected);
+    // The same answers through the grid the towers' loop opens.
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "plain");
+        const cEnemyManager::cTargetScope scope(indexed ? &manager : nullptr);
+        for (const sCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(manager.findTarget(c.point, c.range, c.node, c.excluded), c.expected);
+        }
+    }
+}
+
+// Many units over the map, some on one point, some dead: every query through
+// the grid answers what the plain walk answers, across cell borders too.
+TEST_F(EnemyManager, TheGridOfTheTowersLoopAnswersAsThePlainWalk)
+{
+    cEnemyManager& manager = start(unitsFile(kTruck + kSoldier));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> along(0.0f, 400.0f), spot(-50.0f, 1100.0f), reach(0.0f, 300.0f);
+    std::vector<cEnemyBase*> units;
+    for (int i = 0; i < 200; ++i) {
+        cEnemyBase* unit = manager.spawn(i % 2, 0, 0, along(random));
+        ASSERT_NE(unit, nullptr);
+        if (i % 3 == 0)
+            unit->setPosition(Engine::cVector2(spot(random), spot(random)));
+        if (i % 17 == 0)
+            unit->explode(100, 0, 0);
+        units.push_back(unit);
+    }
+    cNode all;
+    cNode noTrucks;
+    noTrucks.m_hitCoefficient[1] = 0;
+    struct sQuery {
+        Engine::cVector2 point;
+        float range;
+        const cNode* node;
+        std::vector<cEnemyBase*> excluded;
+    };
+    std::vector<sQuery> queries;
+    for (int i = 0; i < 400; ++i)
+        queries.push_back({Engine::cVector2(spot(random), spot(random)), reach(random), i % 4 ? &all : &noTrucks,
+                           i % 5 ? std::vector<cEnemyBase*>{} : std::vector<cEnemyBase*>{units[static_cast<size_t>(i) % units.size()]}});
+    std::vector<cEnemyBase*> plain;
+    for (const sQuery& q : queries)
+        plain.push_back(manager.findTarget(q.point, q.range, q.node, q.excluded));
+    ASSERT_GT(std::count_if(plain.begin(), plain.end(), [](cEnemyBase* u) { return u != nullptr; }), 100);
+    const cEnemyManager::cTargetScope scope(&manager);
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const sQuery& q = queries[i];
+        EXPECT_EQ(manager.findTarget(q.point, q.range, q.node, q.excluded), plain[i]) << i;
     }
 }
 

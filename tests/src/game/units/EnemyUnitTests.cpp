@@ -135,6 +135,22 @@ TEST_F(EnemyUnit, WaveFactorsNeverLowerTheMoneyAndTheKillPaysTheSideThatHitLast)
     }
 }
 
+// Factors far past any wave's scale still give defined money: the unit's
+// pay stops at its type's end and the purse at the int32 end.
+TEST_F(EnemyUnit, HugeFactorsAndAFullPurseStayInRange)
+{
+    cGameState& state = makeState(unitsFile(kTruck));
+    cEnemyManager& manager = startLevel();
+    cEnemyBase* truck = manager.spawn(1, 0xFFFFFFFFu, 0, 0);
+    const float factors[6] = {1, 1, 1, 1e30f, 1, 1e30f};
+    truck->applyWaveFactors(factors);
+    EXPECT_EQ(truck->getMoney(), 4294967295u);
+    state.setMoney(2147483000, false);
+    truck->setHealth(1);
+    truck->explode(1000, 0, 0);
+    EXPECT_EQ(state.getMoney(false), 2147483647);
+}
+
 TEST_F(EnemyUnit, ShootPeriodThreeGivesWorkingTurretsToEveryThirdUnitSinceTheCountersWereCleared)
 {
     const std::string turret =

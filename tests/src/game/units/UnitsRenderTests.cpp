@@ -19,6 +19,7 @@
 #include "system/drawing/gfxRenderer.h"
 
 #include "graphics/cGraphics.h"
+#include "system/widgets/guiManager.h"
 #include "support/GLTestFixture.h"
 
 #include <cmath>
@@ -38,6 +39,9 @@ protected:
         renderer->clear(0, 0, 0, 1);
         // The whole map at the fit zoom, wherever the camera went.
         m_game->m_camera->reset();
+        // The map alone: the outlined pause title would cover the samples.
+        if (guiManager* hud = m_game->getHud())
+            hud->setVisible(cGame::HUD_PAUSE_TITLE, false);
         m_game->draw();
         cApp::m_particles->draw();
         renderer->endScene();

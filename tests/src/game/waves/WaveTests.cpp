@@ -33,6 +33,59 @@ const sTimetable kTimetables[] = {
 
 class MissionWaves : public WavesLevel {};
 
+// A group's numbers outside their ranges: one line naming the file, the
+// element and the attribute; the group keeps the default.
+TEST_F(MissionWaves, GroupNumbersOutOfRangeAreRefusedByName)
+{
+    struct sCase {
+        const char* attributes;
+        const char* refused;   // the attribute named by the one refusal line; null: none
+        unsigned count;
+        float startTime;
+        float health;          // factor_health
+    };
+    const sCase cases[] = {
+        {"count=\"2\" start_time=\"3\" factor_health=\"2\"", nullptr, 2, 3.0f, 2.0f},
+        {"count=\"-5\"", "count=\"-5\"", 0, 0.0f, 1.0f},
+        {"count=\"abc\"", "count=\"abc\"", 0, 0.0f, 1.0f},
+        {"count=\"1\" start_time=\"1e30\"", "start_time=\"1e30\"", 1, 0.0f, 1.0f},
+        {"count=\"1\" start_time=\"-1e30\"", "start_time=\"-1e30\"", 1, 0.0f, 1.0f},
+        {"count=\"1\" delta_time=\"1e30\"", "delta_time=\"1e30\"", 1, 0.0f, 1.0f},
+        {"count=\"1\" factor_health=\"1e30\"", "factor_health=\"1e30\"", 1, 0.0f, 1.0f},
+        {"count=\"1\" factor_money=\"-2\"", "factor_money=\"-2\"", 1, 0.0f, 1.0f},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        stopLevel();
+        LogCapture capture;
+        startMission(mission(road(0, -80, 300), base(960, 300),
+                             {wave({group("soldier", "count=\"1\""), group("soldier", c.attributes)})}));
+        ASSERT_EQ(missions().getWaveCount(), 1u);
+        const cWave& w = *missions().getWave(0);
+        ASSERT_EQ(w.m_groups.size(), 2u);
+        const cWave::sEnemy& g = w.m_groups[1];
+        EXPECT_EQ(g.count, c.count);
+        EXPECT_FLOAT_EQ(g.nextTime, c.startTime);
+        EXPECT_FLOAT_EQ(g.factors[3], c.health);
+        EXPECT_EQ(capture.count("refused"), c.refused ? 1 : 0) << capture.text();
+        if (c.refused) {
+            EXPECT_EQ(capture.count(std::string("(WW) game/missions/world_100.xml: <e> ") + c.refused + " refused"), 1)
+                << capture.text();
+        }
+    }
+}
+
+// A wave whose group refuses its count ends once the other groups are out.
+TEST_F(MissionWaves, ANegativeCountSpawnsNothingAndTheWaveEnds)
+{
+    startMission(mission(road(0, -80, 300), base(960, 300), {wave({group("soldier", "count=\"-5\"")})}));
+    ASSERT_EQ(missions().getWaveCount(), 1u);
+    cWave& w = *missions().getWave(0);
+    w.start(0);
+    EXPECT_TRUE(w.update(1.0f));
+    EXPECT_TRUE(enemies().getUnits().empty());
+}
+
 TEST_F(MissionWaves, GroupsSpawnOnTheirTimetableWithTheMarkerAheadOfThem)
 {
     for (const sTimetable& t : kTimetables) {

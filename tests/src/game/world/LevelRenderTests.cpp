@@ -12,6 +12,7 @@
 #include "system/drawing/gfxRenderer.h"
 
 #include "graphics/cGraphics.h"
+#include "system/widgets/guiManager.h"
 #include "iFile.h"
 #include "support/GLTestFixture.h"
 
@@ -49,6 +50,9 @@ protected:
         gfxRenderer* renderer = gfxRenderer::getInstance();
         ASSERT_TRUE(renderer->beginScene());
         renderer->clear(0, 0, 0, 1);
+        // The map alone: the outlined pause title would cover the samples.
+        if (guiManager* hud = m_game->getHud())
+            hud->setVisible(cGame::HUD_PAUSE_TITLE, false);
         m_game->draw();
         renderer->endScene();
     }

@@ -4,6 +4,7 @@
 
 #include "src/StateFixture.h"
 
+
 #include "game/world/cMissionManager.h"
 #include "game/world/cPath.h"
 #include "game/world/cSeparator.h"
@@ -152,10 +153,12 @@ TEST_F(WorldTest, OffTheGridIsNoPlaceAndNotThePlayersSide)
     for (const cVector2& outside : {cVector2(-5, 10), cVector2(10, -1), cVector2(1024, 10), cVector2(3000, 3000)}) {
         SCOPED_TRACE(testing::Message() << outside.x << "," << outside.y);
         log.clear();
-        EXPECT_EQ(world.getCellIndex(outside), -1);
-        EXPECT_TRUE(log.contains("Index not found."));
+        // The place and side questions of an ordinary drag ask without the assertion.
         EXPECT_FALSE(world.isTowerPlace(outside));
         EXPECT_FALSE(world.isOwnSide(outside));
+        EXPECT_FALSE(log.contains("Index not found.")) << log.text();
+        EXPECT_EQ(world.getCellIndex(outside), -1);
+        EXPECT_TRUE(log.contains("Index not found."));
     }
     // Cell (0, 0) itself is a place of the player's side (no separator: side index 0).
     EXPECT_EQ(world.getCellIndex(cVector2(1, 1)), 0);
@@ -214,6 +217,43 @@ TEST_F(WorldTest, TheSecondCoopSideStartsWithTheOtherMoney)
         EXPECT_EQ(cGameState::getInt("mission_lives_start", 0), 20);
         EXPECT_EQ(world.getFinishMoney()[1], 100);
         EXPECT_EQ(world.getMissionsToOpenNextWorld(), 3);
+        m_world.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
+// Lives and start money out of their ranges are refused with one line naming
+// the file, the element and the attribute; the mission keeps the default.
+TEST_F(WorldTest, LivesAndStartMoneyOutOfRangeAreRefusedByName)
+{
+    struct sCase {
+        const char* attributes;
+        const char* refused;   // fragment of the one refusal line; null: none
+        int lives;
+        int money;
+    };
+    const sCase cases[] = {
+        {"lives=\"12\" money_start=\"300\"", nullptr, 12, 300},
+        {"lives=\"abc\" money_start=\"300\"", "<mission> lives=\"abc\" refused", cWorld::kDefaultLives, 300},
+        {"lives=\"0\" money_start=\"300\"", "<mission> lives=\"0\" refused", cWorld::kDefaultLives, 300},
+        {"lives=\"-1\" money_start=\"300\"", "<mission> lives=\"-1\" refused", cWorld::kDefaultLives, 300},
+        {"money_start=\"300\"", "<mission> lives=\"\" refused (absent)", cWorld::kDefaultLives, 300},
+        {"lives=\"5\" money_start=\"-100\"", "<mission> money_start=\"-100\" refused", 5, 0},
+        {"lives=\"5\" money_start=\"2147483648\"", "<mission> money_start=\"2147483648\" refused", 5, 0},
+        {"lives=\"5\" money_start=\"2147483600\"", nullptr, 5, 2147483600},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        LogCapture capture;
+        load(std::string("<missions><mission ") + c.attributes + "><background rect=\"0,0,1024,768\"/></mission></missions>");
+        EXPECT_EQ(cApp::m_gameState->getLives(), c.lives);
+        EXPECT_EQ(cGameState::getInt("mission_lives_start", 0), c.lives);
+        EXPECT_EQ(cApp::m_gameState->getMoney(false), c.money);
+        if (c.refused) {
+            EXPECT_EQ(capture.count(std::string("(WW) game/w100.xml: ") + c.refused), 1) << capture.text();
+        }
+        EXPECT_EQ(capture.count("refused"), c.refused ? 1 : 0) << capture.text();
         m_world.reset();
         TearDown();
         SetUp();

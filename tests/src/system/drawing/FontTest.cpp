@@ -221,3 +221,50 @@ TEST_F(FontBadFile, IsLoggedAndLeavesOnlyBlanksTakingSpace)
     make("", "fonts/none.fnt");
     EXPECT_TRUE(log.contains("(WW) Specified font 'fonts/none.fnt' not found.")) << log.text();
 }
+
+// An outline colour draws the text's rim in that colour around the glyphs,
+// fading with the text; without one there is no rim.
+TEST_F(Font, AnOutlineDrawsARimAroundTheGlyphs)
+{
+    const auto rim = [this](gfxFont& font) {
+        drawFrame([&] { font.draw(); });
+        int red = 0, white = 0;
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x) {
+                const sRGBA p = pixel(x, y);
+                red += p.r > 200 && p.g < 60 && p.b < 60;
+                white += p.r > 200 && p.g > 200 && p.b > 200;
+            }
+        return std::pair<int, int>{red, white};
+    };
+    const auto plain = rim(make("position=\"80,60\" color=\"ffffff\" string=\"Paused\""));
+    EXPECT_EQ(plain.first, 0);
+    EXPECT_GT(plain.second, 20);
+    gfxFont& outlined = make("position=\"80,60\" color=\"ffffff\" outline=\"ff0000\" string=\"Paused\"");
+    const auto framed = rim(outlined);
+    EXPECT_GT(framed.first, 100) << "the rim";
+    EXPECT_GT(framed.second, 20) << "the text over it";
+    outlined.setAlpha(0.0f);
+    EXPECT_EQ(rim(outlined).first, 0) << "the rim fades with the text";
+}
+
+// "=" is the coin that follows the money counts: a round glyph as tall as a
+// capital letter, not two bars.
+TEST_F(Font, TheEqualsSignIsTheCoin)
+{
+    for (const char* size : {"16", "32"}) {
+        SCOPED_TRACE(size);
+        const std::string name = std::string("fonts/sans") + size;
+        auto xml = parse("<text texture=\"" + name + ".png\" font=\"" + name +
+                         ".fnt\" localized=\"0\" position=\"80,60\" string=\"=\"/>");
+        gfxFont coin(xml.get());
+        drawFrame([&] { coin.draw(); });
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(litBounds(x0, y0, x1, y1));
+        const int width = x1 - x0, height = y1 - y0;
+        EXPECT_GE(height, static_cast<int>(coin.getLineHeight() * 0.5f)) << width << " x " << height;
+        EXPECT_LE(std::abs(width - height), 2) << "round: " << width << " x " << height;
+        // The middle of the coin is lit (its inner disc), beside the slot.
+        EXPECT_GT(pixel((x0 + x1) / 2 + std::max(1, width / 8), (y0 + y1) / 2).r, 100);
+    }
+}

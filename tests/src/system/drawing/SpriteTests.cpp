@@ -4,6 +4,9 @@
 // and the texture table's rectangles at both screen scales.
 #include "src/system/SpriteFixture.h"
 
+#include "system/drawing/gfxFont.h"
+#include "support/LogCapture.h"
+
 using namespace spritetest;
 
 namespace {
@@ -164,6 +167,20 @@ TEST_F(SpriteRender, MissingChildLoadsTheParentElement)
     EXPECT_FLOAT_EQ(child.getPosition().x, 7);
     EXPECT_FLOAT_EQ(parent.getPosition().x, 5);
     EXPECT_FLOAT_EQ(none.getPosition().x, 0);
+}
+
+// A layout naming as a texture a resource of another kind (a document here)
+// gives an untextured sprite and font with one line each, not an exception.
+TEST_F(SpriteRender, ATextureNameOfAnotherKindOfResourceIsRefused)
+{
+    ASSERT_NE(resources->getXML("sys/constants.xml"), nullptr);
+    auto xml = parse("<p texture=\"sys/constants.xml\" rect=\"0,0,4,4\"/>");
+    LogCapture log;
+    const gfxSprite sprite(xml.get(), "missing");
+    EXPECT_FALSE(sprite.hasTexture());
+    const gfxFont font(xml.get());
+    EXPECT_EQ(log.count("(WW) Texture 'sys/constants.xml': Wrong resource type."), 2) << log.text();
+    resources->release("sys/constants.xml");
 }
 
 TEST_F(SpriteRender, TextureUsesStayBalancedAcrossCopiesAndSetTexture)

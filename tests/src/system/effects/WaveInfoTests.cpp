@@ -199,9 +199,14 @@ TEST_F(Waves, TwelveIsCentredAsABlockOfTwoDigits)
         seen.a = 255;   // the frame's alpha follows the blend; compare the colour
         return nearColor(seen, sRGBA{expected, expected, expected, 255}, 6);
     };
-    EXPECT_TRUE(bright(at(0, 18, 8))) << "the one's upper right bar";
-    EXPECT_TRUE(bright(at(0, 18, 24))) << "the one's lower right bar";
-    EXPECT_FALSE(bright(at(0, 5, 8))) << "the one has no left bar";
+    // The one: a centred stem with a flag and a foot, so it reads as a one
+    // rather than a bar.
+    EXPECT_TRUE(bright(at(0, 12, 8))) << "the one's stem, above";
+    EXPECT_TRUE(bright(at(0, 12, 24))) << "the one's stem, below";
+    EXPECT_TRUE(bright(at(0, 7, 6))) << "the one's flag";
+    EXPECT_TRUE(bright(at(0, 7, 28))) << "the one's foot";
+    EXPECT_FALSE(bright(at(0, 18, 8))) << "no right bar";
+    EXPECT_FALSE(bright(at(0, 5, 16))) << "the one has no left bar";
     EXPECT_TRUE(bright(at(1, 12, 4))) << "the two's top bar";
     EXPECT_TRUE(bright(at(1, 5, 22))) << "the two's lower left bar";
     EXPECT_FALSE(bright(at(1, 18, 22))) << "the two has no lower right bar";

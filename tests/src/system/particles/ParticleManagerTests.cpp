@@ -863,6 +863,8 @@ TEST_F(GameEffects, EveryEffectOfTheTableLoadsAndPlays)
     const Engine::cVector2 centre(128, 96);
     for (const auto& entry : all) {
         SCOPED_TRACE(entry.first);
+        // Each effect plays the same particles whatever the table holds before it.
+        Engine::GetRandom().Seed(20131);
         std::unique_ptr<cEmitter> emitter(particles->createEmitter(entry.first.c_str(), &centre));
         ASSERT_NE(emitter, nullptr) << log.text();
         for (int i = 0; i < 10; ++i)

@@ -209,6 +209,26 @@ TEST_F(TextWidgets, CountsThatCannotMoveLandAtOnce)
     EXPECT_EQ(counter.getText(), std::wstring(L"3"));
 }
 
+// Counts at the ends of the int range, which a float holds only roughly:
+// at rest the exact value shows, on the way every step is a defined number.
+TEST_F(TextWidgets, CountsNearTheIntLimitsShowTheirExactValue)
+{
+    for (const int target : {2147483647, 2147483600, -2147483647 - 1}) {
+        SCOPED_TRACE(target);
+        cAnimatedText& now = make<cAnimatedText>(1, "localized=\"0\" speed=\"1\"");
+        now.setValue(target, true);
+        EXPECT_EQ(now.getText(), std::to_wstring(target));
+        EXPECT_TRUE(now.isFinished());
+
+        cAnimatedText& counted = make<cAnimatedText>(2, "localized=\"0\" speed=\"1\"");
+        counted.setValue(target, false);
+        for (int frame = 0; frame < 3; ++frame)
+            counted.update(0.5f);
+        EXPECT_TRUE(counted.isFinished());
+        EXPECT_EQ(counted.getText(), std::to_wstring(target));
+    }
+}
+
 TEST_F(TextWidgets, TheCounterGlowsOnlyWhenAsked)
 {
     cAnimatedText& counter = make<cAnimatedText>(1, "localized=\"0\" speed=\"1\" position=\"60,40\" string=\"88\"");

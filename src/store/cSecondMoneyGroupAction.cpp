@@ -1,0 +1,48 @@
+#include "cSecondMoneyGroupAction.h"
+
+#include "shell/cApp.h"
+#include "state/cGameState.h"
+#include "system/cXmlHolder.h"
+#include "cStoreOverlays.h"
+
+#include "Conversions.h"
+#include "iXML.h"
+
+#include <algorithm>
+
+cSecondMoneyGroupAction::cSecondMoneyGroupAction() : cKeyedBonusAction("second_group", "second_money_group_action")
+{
+    loadFile(kFileName);
+    // Attributes on the root override those of "condition".
+    const cXmlHolder document{Engine::cString(kFileName)};
+    if (document)
+        loadCondition(document.get());
+}
+
+void cSecondMoneyGroupAction::loadCondition(const Engine::iXML* condition)
+{
+    if (!condition)
+        return;
+    loadPack(condition);
+    m_trigger << condition->getAttribute("period");
+}
+
+int64_t cSecondMoneyGroupAction::loadPeriodTime()
+{
+    return loadTimeKey(kPeriodKey);
+}
+
+void cSecondMoneyGroupAction::savePeriodTime(int64_t seconds)
+{
+    saveTimeKey(kPeriodKey, seconds);
+}
+
+bool cSecondMoneyGroupAction::isAvailable()
+{
+    if (Engine::updateMoneyGroup() != 1)
+        return false;
+    // A period after now (the clock set back) counts from now on.
+    const int64_t now = nowSeconds();
+    m_periodTime = std::min(m_periodTime, now);
+    return static_cast<float>(now - m_periodTime) >= m_trigger;
+}
