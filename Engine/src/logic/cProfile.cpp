@@ -473,6 +473,12 @@ void cProfile::readProperties(const iXML& root)
         const cString name = utf8Of(line.getAttribute("n"));
         const cString type = utf8Of(line.getAttribute("t"));
         const cWString& wide = line.getAttribute("v");
+        // A property without a name is never written: it is not read either.
+        if (name.empty()) {
+            if (bad.report())
+                Platform::log("(WW) Profile property without a name ignored.");
+            continue;
+        }
 
         if (type == getTypeName<cString>()) {
             sProps<cString>::m_props[name] = utf8Of(wide);

@@ -30,7 +30,6 @@ public:
     void draw();
 
     float getProbability() const { return m_probability; }
-    float getAppearDelay() const { return m_appearDelay; }
     bool isWaiting() const { return m_waiting; }
     guiImage* getImage() const { return m_image.get(); }
     cParticleEffect* getSnow() const { return m_snow.get(); }

@@ -37,7 +37,6 @@ public:
 
     bool isVisible() const { return m_visible; }
     unsigned getEasyCost() const { return m_easyCost; }
-    float getEasyCoef() const { return m_easyCoef; }
     cAppearEffect* getAppearEffect() const { return m_effect.get(); }
 
     cListener m_easyListener;

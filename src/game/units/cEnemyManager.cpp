@@ -271,7 +271,7 @@ cEnemyBase* cEnemyManager::findTarget(const Engine::cVector2& point, float range
         cEnemyBase* best = nullptr;
         uint32_t bestWay = 0xFFFFFFFFu;
         size_t bestOrder = 0;
-        const auto cell = [this](float v, float min, int count) {
+        const auto cell = [](float v, float min, int count) {
             return static_cast<int>(std::clamp(std::floor((v - min) / kGridCell), -1.0f, static_cast<float>(count)));
         };
         const int x0 = std::max(cell(point.x - span, m_gridMinX, m_gridColumns), 0);

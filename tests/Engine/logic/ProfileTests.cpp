@@ -446,7 +446,8 @@ TEST_F(ProfileTest, ValueTextsReadAsTheTextConversionsReadThem)
         text += "<p n=\"v" + std::to_string(i) + "\" v=\"" + lines[i].value + "\" t=\"" + lines[i].type + "\" />\n";
     // Lines that give nothing to store.
     text += "<p n=\"empty\" v=\"\" t=\"Double\" />\n"
-            "<p n=\"blank\" v=\"  \" t=\"Int\" />\n";
+            "<p n=\"blank\" v=\"  \" t=\"Int\" />\n"
+            "<p f=\"nameless\" v=\"5\" t=\"Int\" />\n";
     for (int i = 0; i < 9; ++i)
         text += "<p n=\"other" + std::to_string(i) + "\" v=\"1\" t=\"Int64\" />\n";
     text += "<q n=\"anytag\" v=\"4\" t=\"Int\" />\n</props>";
@@ -462,9 +463,12 @@ TEST_F(ProfileTest, ValueTextsReadAsTheTextConversionsReadThem)
     EXPECT_EQ(props<int>().count("coins"), 0u);   // not in this file: the value is gone
     EXPECT_EQ(props<double>().count("empty"), 0u);
     EXPECT_EQ(props<int>().count("blank"), 0u);
+    // A property without a name, which a save would not write back.
+    EXPECT_EQ(props<int>().count(""), 0u);
+    EXPECT_TRUE(log.contains("(WW) Profile property without a name ignored.")) << log.text();
     EXPECT_TRUE(log.contains("(WW) Profile property 'empty' (Double) without a value ignored.")) << log.text();
     EXPECT_TRUE(log.contains("(WW) Profile property 'other0' of unknown type 'Int64' ignored.")) << log.text();
-    EXPECT_TRUE(log.contains("3 more bad lines ignored")) << log.text();
+    EXPECT_TRUE(log.contains("4 more bad lines ignored")) << log.text();
     EXPECT_FALSE(log.contains(kCorrupted));
 }
 

@@ -13,7 +13,11 @@
 
 #include <rapidjson/document.h>
 
+#include "iHttpTransport.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <ctime>
 #include <functional>
@@ -160,9 +164,9 @@ TEST_F(SaleActions, TheConfigurableActionsTakeTheirItemsFromAServerArray)
     start();
     const char* config = R"(["percent", 35, "inapp", "Package3", "supply", "auto_repair", "type", "god_hand",
                              "page", "2", "inapp", 7, "percent"])";
+    // Through the engine's reader, which gives the parser a stack of its own.
     rapidjson::Document json;
-    json.Parse(config);
-    ASSERT_FALSE(json.HasParseError());
+    ASSERT_FALSE(Engine::parseJsonText(config, std::strlen(config), json).IsError());
     struct Row {
         const char* name;
         std::vector<std::string> items;
@@ -184,7 +188,8 @@ TEST_F(SaleActions, TheConfigurableActionsTakeTheirItemsFromAServerArray)
             EXPECT_TRUE(action->contains(item));
     }
     rapidjson::Document notAnArray;
-    notAnArray.Parse(R"({"percent": 80})");
+    const char* object = R"({"percent": 80})";
+    ASSERT_FALSE(Engine::parseJsonText(object, std::strlen(object), notAnArray).IsError());
     findBonusAction("award")->applyServerConfig(notAnArray);
     EXPECT_EQ(findBonusAction("award")->getPercent(), 35);
 }
