@@ -201,8 +201,9 @@ TEST_F(LoginClient, OneLoginIsInFlightAndAFailedOneIsTriedAgainLaterAndLater)
     server.answer(kRegister, json(R"({"session_key":"S-new","user_id":78})"));
     for (float u = 0; u < 300.0f && requestsTo(kRegister).empty(); u += 0.5f) {
         client->update(0.5f);
-        if (client->isConnecting())
+        if (client->isConnecting()) {
             ASSERT_TRUE(answered(client));
+        }
     }
     ASSERT_EQ(requestsTo(kRegister).size(), 1u);
     EXPECT_EQ(client->userId(), 78);
@@ -223,8 +224,9 @@ TEST_F(LoginClient, AnotherClientsSessionErrorLogsInAgainOnTheTimer)
     EXPECT_EQ(seen.errors.size(), 1u) << "the error delegate still hears it";
     for (float t = 0; t < 30.0f && client->sessionKey().empty(); t += 0.5f) {
         client->update(0.5f);
-        if (client->isConnecting())
+        if (client->isConnecting()) {
             ASSERT_TRUE(answered(client));
+        }
     }
     EXPECT_EQ(client->sessionKey(), Engine::cString("S2"));
     EXPECT_EQ(requestsTo(kLogin).size(), 2u);

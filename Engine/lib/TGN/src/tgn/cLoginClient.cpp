@@ -182,8 +182,8 @@ void cLoginClient::handleResponse(int requestType, const rapidjson::Document& do
     case kRegistration: {
         const rapidjson::Value* key = textMember(document, "session_key");
         const rapidjson::Value* id = intMember(document, "user_id");
-        // Without a numeric id the account would be lost: no id changes.
-        if (!key || !id) {
+        // Without a numeric id above 0 the account would be lost: no id changes.
+        if (!key || !id || id->GetInt() <= 0) {
             onError(requestType, 0, "Unknown error");
             return;
         }
