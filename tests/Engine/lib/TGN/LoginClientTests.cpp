@@ -275,15 +275,34 @@ TEST_F(LoginClient, BindingAnswersSwitchTheUserOnlyToAnotherKnownOne)
 
 TEST_F(LoginClient, ABindingBeforeLoginAndARegistrationWithoutANumericIdChangeNothing)
 {
-    server.answer(kRegister, json(R"({"session_key":"S","user_id":"not a number"})"));
-    cLoginClient* client = start(0);
-    client->bindSocialNetwork(1, "fb");
-    ASSERT_FALSE(seen.errors.empty());
-    EXPECT_EQ(seen.errors.front(), (std::pair<int, std::string>{2, "-1"})) << "User not logged";
-    ASSERT_TRUE(answered(client));
-    EXPECT_EQ(client->userId(), 0);
-    EXPECT_TRUE(client->sessionKey().empty());
-    EXPECT_TRUE(seen.order.empty()) << "the game hears of no id";
-    EXPECT_EQ(storedUserId(), -1) << "nothing was stored";
-    EXPECT_TRUE(log.contains("LoginService error: 0 (Unknown error), type: 1")) << log.text();
+    // Each answer would lose the account: none sets an id.
+    const char* answers[] = {
+        R"({"session_key":"S","user_id":"not a number"})",
+        R"({"session_key":"S","user_id":0})",
+        R"({"session_key":"S","user_id":-4})",
+        R"({"session_key":"S","user_id":12.5})",
+        R"({"user_id":5})",
+    };
+    bool first = true;
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        hub.reset();
+        seen = sSeen();
+        log.clear();
+        server.answer(kRegister, json(answer));
+        cLoginClient* client = start(0);
+        if (first) {
+            client->bindSocialNetwork(1, "fb");
+            ASSERT_FALSE(seen.errors.empty());
+            EXPECT_EQ(seen.errors.front(), (std::pair<int, std::string>{2, "-1"})) << "User not logged";
+            first = false;
+        }
+        ASSERT_TRUE(answered(client));
+        EXPECT_EQ(client->userId(), 0);
+        EXPECT_TRUE(client->sessionKey().empty());
+        EXPECT_FALSE(client->loggedIn());
+        EXPECT_TRUE(seen.order.empty()) << "the game hears of no id";
+        EXPECT_EQ(storedUserId(), -1) << "nothing was stored";
+        EXPECT_TRUE(log.contains("LoginService error: 0 (Unknown error), type: 1")) << log.text();
+    }
 }
