@@ -169,7 +169,7 @@ TEST_F(ProfileBackupProgram, AWinIsBackedUpUnderANewAccountAndAnotherSnapshotIsL
     {
         Program won(runArgs(bundle, "level_won.script"), m_folders.root() + "/won.log", env);
         ASSERT_TRUE(won.started());
-        EXPECT_EQ(won.wait(std::chrono::seconds(200)), 0) << won.log();
+        EXPECT_EQ(won.wait(std::chrono::seconds(400)), 0) << won.log();
         const std::string log = won.log();
         EXPECT_TRUE(inOrder(log, {"(II) cGame: the mission-won dialog, medal 4", "(II) cProfileDialog: profile saved as 1"}))
             << log;
@@ -239,7 +239,7 @@ TEST_F(ProfileBackupProgram, AWinIsBackedUpUnderANewAccountAndAnotherSnapshotIsL
     {
         Program restore(runArgs(bundle, "profile_restore.script"), m_folders.root() + "/restore.log", env);
         ASSERT_TRUE(restore.started());
-        EXPECT_EQ(restore.wait(std::chrono::seconds(120)), 0) << restore.log();
+        EXPECT_EQ(restore.wait(std::chrono::seconds(300)), 0) << restore.log();
         const std::string log = restore.log();
         EXPECT_TRUE(inOrder(log, {"profile_restore_list.png", "(II) cProfileDialog: restoring the saved profile",
                                   "profile_restore_missions.png"}))

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,12 +79,12 @@ protected:
     }
     // A hub with the login client of that user id, the configuration loaded
     // (which sends the first login or registration).
-    cLoginClient* start(int userId)
+    cLoginClient* start(int userId, const char* device = "DEV-4711")
     {
         hub = std::make_unique<cServiceManager>();
         hub->setSigner(ServicesServer::kTestSecret);
         auto client = std::make_unique<cLoginClient>(userId, 1);
-        client->setDeviceId("DEV-4711");
+        client->setDeviceId(device);
         client->userIdDelegate() += new tge::delegates::cStaticDelegate<int, const Engine::cString&>(&onUserId);
         client->sessionKeyDelegate() += new tge::delegates::cStaticDelegate<const Engine::cString&>(&onKey);
         client->errorDelegate() += new tge::delegates::cStaticDelegate<int, int, std::string>(&onError);
@@ -305,4 +306,43 @@ TEST_F(LoginClient, ABindingBeforeLoginAndARegistrationWithoutANumericIdChangeNo
         EXPECT_EQ(storedUserId(), -1) << "nothing was stored";
         EXPECT_TRUE(log.contains("LoginService error: 0 (Unknown error), type: 1")) << log.text();
     }
+}
+
+TEST_F(LoginClient, AgainstTheServersAccountsABoundDeviceBecomesTheAccountsUserAndAStrangerRegisters)
+{
+    server.enableMemoryAccounts();
+    const int first = ServicesServer::kFirstUserId;
+    cLoginClient* client = start(0, "DEV-A");
+    ASSERT_TRUE(runUntil([&] { return !client->sessionKey().empty(); })) << log.text();
+    ASSERT_EQ(client->userId(), first);
+    client->bindSocialNetwork(1, "fb-77");
+    ASSERT_TRUE(runUntil([&] { return seen.info.user_id != 0; })) << log.text();
+    EXPECT_EQ(client->userId(), first) << "its own account";
+
+    // A second device registers, then binds the same account: it becomes
+    // that user and logs in as it.
+    hub.reset();
+    seen = sSeen();
+    client = start(0, "DEV-B");
+    ASSERT_TRUE(runUntil([&] { return !client->sessionKey().empty(); })) << log.text();
+    ASSERT_EQ(client->userId(), first + 1);
+    client->bindSocialNetwork(1, "fb-77");
+    ASSERT_TRUE(runUntil([&] { return client->userId() == first && !client->sessionKey().empty(); })) << log.text();
+    EXPECT_NE(std::find(seen.order.begin(), seen.order.end(), "id " + std::to_string(first) + " "), seen.order.end())
+        << "the game hears of the account's user";
+    EXPECT_EQ(seen.info.social_accounts.at(1), Engine::cString("fb-77"));
+    EXPECT_EQ(server.userOfDevice("DEV-B"), first);
+    EXPECT_EQ(storedUserId(), first);
+    EXPECT_EQ(requestsTo(kLogin).back().fields.count("sid"), 0u) << "the old user's session stays behind";
+
+    // A device that does not own the id is refused and registers anew.
+    hub.reset();
+    client = start(first, "DEV-C");
+    for (float t = 0; t < 30.0f && client->sessionKey().empty(); t += 0.5f) {
+        client->update(0.5f);
+        runFor(5);
+    }
+    EXPECT_EQ(client->userId(), first + 2);
+    EXPECT_EQ(storedUserId(), first + 2);
+    EXPECT_TRUE(log.contains("LoginService error: 1003 (unknown user), type: 0")) << log.text();
 }
