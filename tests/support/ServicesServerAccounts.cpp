@@ -94,7 +94,7 @@ int ServicesServer::sessionUserOf(const Request& request) const
 
 std::string ServicesServer::newSessionKey()
 {
-    static std::mt19937_64 random{std::random_device{}()};
+    thread_local std::mt19937_64 random{std::random_device{}()};
     char text[48];
     std::snprintf(text, sizeof text, "%016llx%08llx", static_cast<unsigned long long>(random()),
                   static_cast<unsigned long long>(++m_sessionCounter));
