@@ -24,6 +24,7 @@
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "tgn/ParseProfile.h"
+#include "tgn/cLoginClient.h"
 #include "tgn/cServiceManager.h"
 
 #include <algorithm>
@@ -731,10 +732,11 @@ void cGameState::attachLoginListener()
     if (!services)
         return;
     if (auto* login = services->getClient<tgn::cLoginClient>())
-        login->userIdDelegates() += new tge::delegates::cStaticDelegate<int>(&cGameState::onLoginUserId);
+        login->userIdDelegate() +=
+            new tge::delegates::cStaticDelegate<int, const Engine::cString&>(&cGameState::onLoginUserId);
 }
 
-void cGameState::onLoginUserId(int userId)
+void cGameState::onLoginUserId(int userId, const Engine::cString&)
 {
     cGameState* state = cApp::m_gameState;
     if (!state)

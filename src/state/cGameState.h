@@ -11,6 +11,8 @@
 #include "cHeroTowerProperties.h"
 #include "game/cooperation/cBotsStore.h"
 
+#include "cString.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -143,7 +145,7 @@ public:
     // The profile store's hook for profiles it creates.
     static void onNewProfile();
     static void attachLoginListener();
-    static void onLoginUserId(int userId);
+    static void onLoginUserId(int userId, const Engine::cString& sessionKey);
 
     cNotification* notifications() const { return m_notifications.get(); }
     cTutorialManager* tutorials() const { return m_tutorials.get(); }

@@ -266,9 +266,11 @@ LocalHttpServer::Response ServicesServer::handle(const LocalHttpServer::Request&
     const auto sig = request.fields.equal_range("sig");
     request.signatureValid = wellFormed && std::distance(sig.first, sig.second) == 1 &&
                              sig.first->second == signatureOf(request.fields, m_secret);
+    request.sessionUser = request.signatureValid ? sessionUserOf(request) : 0;
     m_requests.push_back(request);
     if (m_log)
-        m_log(http.method + " " + request.path + (request.signatureValid ? " signature ok" : " bad signature"));
+        m_log(http.method + " " + request.path + (request.signatureValid ? " signature ok" : " bad signature") +
+              (request.sessionUser ? ", session of user " + std::to_string(request.sessionUser) : std::string()));
     if (!request.signatureValid)
         return json(R"({"errorCode":1,"errorMessage":"bad signature"})");
 
@@ -279,29 +281,42 @@ LocalHttpServer::Response ServicesServer::handle(const LocalHttpServer::Request&
         return response;
     }
     const std::string slug = kSlug;
-    if (m_memoryBackup && request.path.compare(0, slug.size() + 1, slug + "/") == 0)
-        return memoryBackup(request.path.substr(slug.size() + 1), request);
+    if (request.path.compare(0, slug.size() + 1, slug + "/") == 0) {
+        const std::string operation = request.path.substr(slug.size() + 1);
+        LocalHttpServer::Response response;
+        if (m_memoryAccounts && memoryAccount(operation, request, response))
+            return response;
+        if (m_memoryBackup)
+            return memoryBackup(operation, request);
+    }
     const auto fallback = m_defaults.find(request.path);
     return fallback != m_defaults.end() ? fallback->second : json("{}");
 }
 
 LocalHttpServer::Response ServicesServer::memoryBackup(const std::string& operation, const Request& request)
 {
+    // With accounts, a user sees only what was saved under that user.
+    if (m_memoryAccounts && request.sessionUser == 0)
+        return json(R"({"errorCode":107,"errorMessage":"not logged in"})");
+    const int user = m_memoryAccounts ? request.sessionUser : 0;
     if (operation == "list_profiles") {
+        // The newest first.
         std::string list = "[";
-        for (const sStored& s : m_stored) {
+        for (auto it = m_stored.rbegin(); it != m_stored.rend(); ++it) {
+            const StoredProfile& s = *it;
+            if (s.userId != user)
+                continue;
             if (list.size() > 1)
                 list += ",";
             list += R"({"profile_id":)" + std::to_string(s.id) + R"(,"human_name":)" + jsonText(s.humanName) +
-                    R"(,"score":)" + std::to_string(std::atoi(s.score.c_str())) +
-                    R"(,"created":"saved","updated":"saved"})";
+                    R"(,"score":)" + std::to_string(s.score) + R"(,"created":"saved","updated":"saved"})";
         }
         return json(list + "]");
     }
     if (operation == "get_profile") {
         const int id = std::atoi(first(request.fields, "profile_id").c_str());
-        for (const sStored& s : m_stored)
-            if (s.id == id)
+        for (const StoredProfile& s : m_stored)
+            if (s.id == id && s.userId == user)
                 return json(R"({"profile_hash":)" + jsonText(s.hash) + R"(,"profile_data":")" + base64(s.data) +
                             "\"}");
         return json(R"({"errorCode":1201,"errorMessage":"no such profile"})");
@@ -310,10 +325,21 @@ LocalHttpServer::Response ServicesServer::memoryBackup(const std::string& operat
         const auto data = request.files.find("profile_data");
         if (data == request.files.end())
             return json(R"({"errorCode":2,"errorMessage":"no profile data"})");
-        sStored stored{static_cast<int>(m_stored.size()) + 1, first(request.fields, "human_name"),
-                       first(request.fields, "score"), first(request.fields, "profile_hash"), data->second};
+        StoredProfile stored;
+        stored.id = static_cast<int>(m_stored.size()) + 1;
+        stored.userId = user;
+        stored.humanName = first(request.fields, "human_name");
+        stored.score = std::atoi(first(request.fields, "score").c_str());
+        stored.hash = first(request.fields, "profile_hash");
+        stored.data = data->second;
         m_stored.push_back(stored);
         return json(R"({"profile_id":)" + std::to_string(stored.id) + "}");
     }
     return json(R"({"errorCode":3,"errorMessage":"unknown request"})");
+}
+
+std::vector<ServicesServer::StoredProfile> ServicesServer::storedProfiles() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stored;
 }

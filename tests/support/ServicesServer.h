@@ -6,7 +6,10 @@
 // {"errorCode":1,"errorMessage":"bad signature"}; the others get the answers
 // scripted for their path, in order, then the path's default (200, "{}").
 // With the memory backup on, the backup paths under the slug keep saved
-// profiles in memory instead.
+// profiles in memory instead, listed newest first. With the memory accounts on as well (see
+// ServicesServerAccounts.cpp), the login paths keep users by device, every
+// backup or binding request needs the "sid" of a live session, and each
+// user sees the snapshots saved under that user only.
 
 #include "LocalHttpServer.h"
 
@@ -30,6 +33,16 @@ public:
         std::string boundary;                      // of a multipart body
         bool signatureChecked = false;             // false for the configuration
         bool signatureValid = false;
+        int sessionUser = 0;                       // the user of a live "sid", 0 when none
+    };
+
+    // A saved profile as uploaded (data: the compressed snapshot's bytes).
+    struct StoredProfile {
+        int id = 0;
+        int userId = 0;
+        std::string humanName;
+        int score = 0;
+        std::string hash, data;
     };
 
     static constexpr const char* kTestSecret = "0123456789abcdef0123456789ABCDEF";
@@ -55,6 +68,20 @@ public:
     void answer(const std::string& path, LocalHttpServer::Response response);
     void setDefaultAnswer(const std::string& path, LocalHttpServer::Response response);
     void enableMemoryBackup();
+    std::vector<StoredProfile> storedProfiles() const;
+
+    // Memory accounts: "/register/simple", "/login/simple" and
+    // "/bind_social_network" under the slug, users by device from
+    // kFirstUserId on, one session key per user.
+    static constexpr int kFirstUserId = 1001;
+    void enableMemoryAccounts();
+    // The user a device registered or was bound to; 0 when none.
+    int userOfDevice(const std::string& deviceId) const;
+    // A snapshot kept for that user as if uploaded; its profile id.
+    int seedProfile(int userId, const std::string& humanName, int score, const std::string& hash,
+                    const std::string& data);
+    // The next request to the path is answered with this error object.
+    void answerError(const std::string& path, int code, const std::string& message);
     // One line per request: method, path and whether its signature held
     // (never the query or a field's value).
     void setLog(std::function<void(const std::string&)> log);
@@ -84,6 +111,10 @@ public:
 private:
     LocalHttpServer::Response handle(const LocalHttpServer::Request& request);
     LocalHttpServer::Response memoryBackup(const std::string& operation, const Request& request);
+    // The accounts' part (ServicesServerAccounts.cpp); m_mutex is held.
+    int sessionUserOf(const Request& request) const;
+    bool memoryAccount(const std::string& operation, const Request& request, LocalHttpServer::Response& response);
+    std::string newSessionKey();
 
     std::string m_secret;
     LocalHttpServer m_http;
@@ -95,9 +126,16 @@ private:
     std::vector<Request> m_requests;
     bool m_memoryBackup = false;
     std::function<void(const std::string&)> m_log;
-    struct sStored {
-        int id;
-        std::string humanName, score, hash, data;
+    std::vector<StoredProfile> m_stored;
+
+    struct sAccount {
+        int userId = 0;
+        std::vector<std::string> devices;
+        std::string sessionKey;
+        std::map<int, std::string> social;   // network kind -> account id
     };
-    std::vector<sStored> m_stored;
+    bool m_memoryAccounts = false;
+    std::map<int, sAccount> m_accounts;
+    std::map<std::string, int> m_sessions;   // session key -> user
+    uint64_t m_sessionCounter = 0;
 };

@@ -1,7 +1,7 @@
 // The test HTTP server's HTTPS mode and the servicesserver program, seen by
 // libcurl on 127.0.0.1: a client that trusts the self-signed certificate is
 // served, one that does not is refused; the program names its configuration
-// URL, serves it and refuses an unsigned request.
+// URL, serves it, refuses an unsigned request and a backup without a session.
 
 #include "LocalHttpServer.h"
 #include "ServicesServer.h"
@@ -110,7 +110,9 @@ TEST(ServicesServerProgram, NamesServesAndChecksSignatures)
     EXPECT_EQ(fetch(base + "/bg/list_profiles?app_id=a", ok), R"({"errorCode":1,"errorMessage":"bad signature"})");
     ServicesServer::Fields fields{{"app_id", "a"}};
     const std::string sig = ServicesServer::signatureOf(fields, ServicesServer::kTestSecret);
-    EXPECT_EQ(fetch(base + "/bg/list_profiles?app_id=a&sig=" + sig, ok), "[]") << "a signed list of nothing";
+    EXPECT_EQ(fetch(base + "/bg/list_profiles?app_id=a&sig=" + sig, ok),
+              R"({"errorCode":107,"errorMessage":"not logged in"})")
+        << "a signed list without a session asks for a login";
     EXPECT_TRUE(readUntil("GET /bg/list_profiles signature ok")) << output;
     EXPECT_EQ(output.find(sig), std::string::npos) << "no field is printed";
 

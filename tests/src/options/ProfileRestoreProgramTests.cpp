@@ -1,7 +1,8 @@
 // The program against the signature-checking services server on 127.0.0.1:
-// the options' profile dialog lists two saved profiles and loading the first
-// closes the options and restores the downloaded snapshot; a configuration
-// naming a plain-http host elsewhere sends nothing there.
+// it registers, the options' profile dialog lists the user's two saved
+// profiles and loading the first closes the options and restores the
+// downloaded snapshot; a configuration naming a plain-http backup host
+// elsewhere sends nothing there.
 
 #include "src/map/MapShots.h"
 #include "src/ProgramRun.h"
@@ -60,16 +61,13 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
                                          {"world_100_mission_1_state", 3},
                                          {"world_100_mission_2_state", 2},
                                          {"world_100_mission_3_state", 1}});
-    std::string answer;
+    std::pair<std::string, std::vector<uint8_t>> packed;
     {
         Engine::cFileManager files("", "pack");
         const tgn::cSavedProfile read(std::vector<std::string>{kProfileOnDisk});
         ASSERT_TRUE(read.isValid()) << "the first run's profile";
-        const tgn::cSavedProfile snapshot(
-            std::vector<tgn::cSavedProfile::File>{{kProfileFile, read.files()[0]->data()}});
-        const auto packed = snapshot.pack();
-        answer = R"({"profile_hash": ")" + packed.first + R"(", "profile_data": ")" +
-                 tgn::crypto::base64Encode(packed.second.data(), packed.second.size()) + R"("})";
+        packed = tgn::cSavedProfile(std::vector<tgn::cSavedProfile::File>{{kProfileFile, read.files()[0]->data()}})
+                     .pack();
     }
 
     writeProfile(m_folders.documents(), {{"world_100_mission_0_state", 1},
@@ -77,11 +75,14 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
                                          {"world_100_mission_2_state", 0},
                                          {"world_100_mission_3_state", 0}});
 
+    // The run registers as the server's first user, whose two snapshots the
+    // server holds; the newer is listed first.
     ServicesServer server;
-    server.answer("/bg/list_profiles", LocalHttpServer::Response::ok(
-        R"([{"profile_id": 11, "human_name": "Missions: 4, Score: 900", "score": 900, "created": "c", "updated": "u"},
-            {"profile_id": 12, "human_name": "Missions: 1, Score: 50", "score": 50, "created": "c", "updated": "u"}])"));
-    server.answer("/bg/get_profile", LocalHttpServer::Response::ok(answer));
+    server.enableMemoryBackup();
+    server.enableMemoryAccounts();
+    const std::string data(packed.second.begin(), packed.second.end());
+    server.seedProfile(ServicesServer::kFirstUserId, "Missions: 1, Score: 50", 50, packed.first, data);
+    const int seeded = server.seedProfile(ServicesServer::kFirstUserId, "Missions: 4, Score: 900", 900, packed.first, data);
 
     const std::string bundle = bundleFor(server);
     const std::string scriptPath = testScript("profile_restore.script");
@@ -99,15 +100,27 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
     EXPECT_EQ(log.find("(WW) saved profile: refused"), std::string::npos) << log;
 
     const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 3u) << log;
+    ASSERT_EQ(requests.size(), 4u) << log;
     EXPECT_EQ(requests[0].path, ServicesServer::kConfigPath);
-    EXPECT_EQ(requests[1].http.target.rfind("/bg/list_profiles?app_id=", 0), 0u) << requests[1].http.target;
-    EXPECT_EQ(requests[2].http.target.rfind("/bg/get_profile?app_id=", 0), 0u) << requests[2].http.target;
-    EXPECT_NE(requests[2].http.target.find("&profile_id=11&"), std::string::npos) << requests[2].http.target;
+    EXPECT_EQ(requests[1].path, "/bg/register/simple");
+    EXPECT_EQ(requests[2].http.target.rfind("/bg/list_profiles?app_id=", 0), 0u) << requests[2].http.target;
+    EXPECT_EQ(requests[3].http.target.rfind("/bg/get_profile?app_id=", 0), 0u) << requests[3].http.target;
+    EXPECT_NE(requests[3].http.target.find("&profile_id=" + std::to_string(seeded) + "&"), std::string::npos)
+        << requests[3].http.target;
     for (size_t i = 1; i < requests.size(); ++i) {
         EXPECT_TRUE(requests[i].signatureChecked && requests[i].signatureValid) << requests[i].http.target;
         EXPECT_EQ(requests[i].fields.count("sig"), 1u);
+        // The backup requests carry the registration's session.
+        EXPECT_EQ(requests[i].sessionUser, i == 1 ? 0 : ServicesServer::kFirstUserId) << requests[i].http.target;
     }
+    // Neither the device id nor the session key reaches the log.
+    ASSERT_EQ(requests[1].fields.count("device_id"), 1u);
+    ASSERT_EQ(requests[2].fields.count("sid"), 1u);
+    const std::string device = requests[1].fields.find("device_id")->second;
+    const std::string session = requests[2].fields.find("sid")->second;
+    ASSERT_FALSE(device.empty());
+    EXPECT_EQ(log.find(device), std::string::npos) << log;
+    EXPECT_EQ(log.find(session), std::string::npos) << log;
 
     int w = 0, h = 0;
     std::vector<uint8_t> list, menu;
@@ -141,9 +154,10 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
 TEST_F(ProfileRestoreProgram, AForeignPlainHttpBackupServiceIsRefused)
 {
     ServicesServer server;
-    server.setConfiguration(
-        "<Services><backupService>http://example.invalid</backupService><applicationSlug>/bg</applicationSlug>"
-        "</Services>");
+    server.enableMemoryAccounts();
+    server.setConfiguration("<Services><loginService>" + server.url("") +
+                            "</loginService><backupService>http://example.invalid</backupService>"
+                            "<applicationSlug>/bg</applicationSlug></Services>");
     const std::string bundle = bundleFor(server);
     // The same walk, its screenshots beside the documents.
     std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/profile_restore.script");
@@ -164,9 +178,12 @@ TEST_F(ProfileRestoreProgram, AForeignPlainHttpBackupServiceIsRefused)
     EXPECT_NE(log.find("(EE) cProfileBackupClient: \"backupService\" is not an https URL"), std::string::npos) << log;
     EXPECT_EQ(log.find("restoring the saved profile"), std::string::npos) << log;
 
+    // The login still goes to the server; nothing else does.
     const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1u) << log;
+    ASSERT_EQ(requests.size(), 2u) << log;
     EXPECT_EQ(requests[0].path, ServicesServer::kConfigPath);
+    EXPECT_EQ(requests[1].path, "/bg/register/simple");
+    EXPECT_TRUE(requests[1].signatureValid);
 
     // The profile dialog lists nothing: no blue load buttons in its rows.
     int w = 0, h = 0;

@@ -9,6 +9,7 @@
 #include "iXML.h"
 #include "support/ManualClock.h"
 #include "tgn/ParseProfile.h"
+#include "tgn/cLoginClient.h"
 #include "tgn/cServiceManager.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(Companions, TheLoginUserIdIsStoredAndSaved)
     auto* login = services.getClient<tgn::cLoginClient>();
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(services.getClient("nothing"), nullptr);
-    login->deliverUserId(31337);
+    login->userIdDelegate()(31337, Engine::cString());
     EXPECT_EQ(std::string(props<Engine::cString>()["login_client_user_id"]), "31337");
     (void)state;
     cGameState& again = restart();

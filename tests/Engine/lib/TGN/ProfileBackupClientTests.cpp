@@ -3,6 +3,7 @@
 // and the answers' error path.
 
 #include "tgn/Crypto.h"
+#include "tgn/cLoginClient.h"
 #include "tgn/cProfileBackupClient.h"
 #include "tgn/cSavedProfile.h"
 #include "tgn/cServiceManager.h"
@@ -311,4 +312,114 @@ TEST_F(ProfileBackupClient, RegistryReplacesAndRemovesClientsByName)
     EXPECT_EQ(hub->getClient(cProfileBackupClient::kServiceName), nullptr);
     EXPECT_EQ(hub->clientCount(), 0u);
     client = nullptr;
+}
+
+namespace {
+
+// The backup client with the login client against the server's memory
+// accounts, where a backup needs a live session and is the user's own.
+class ProfileBackupAccounts : public NetFixture {
+protected:
+    void SetUp() override
+    {
+        NetFixture::SetUp();
+        s_record = &record;
+        server.enableMemoryBackup();
+        server.enableMemoryAccounts();
+    }
+    void TearDown() override
+    {
+        hub.reset();
+        s_record = nullptr;
+        NetFixture::TearDown();
+    }
+    cProfileBackupClient* start(bool withLogin)
+    {
+        hub.reset();
+        hub = std::make_unique<cServiceManager>();
+        hub->setSigner(ServicesServer::kTestSecret);
+        if (withLogin) {
+            auto login = std::make_unique<tgn::cLoginClient>(0, 1);
+            login->setDeviceId("DEV-A");
+            hub->registerClient(std::move(login));
+        }
+        hub->registerClient(std::make_unique<cProfileBackupClient>());
+        auto* backup = hub->getClient<cProfileBackupClient>();
+        backup->profilesListDelegate() +=
+            new tge::delegates::cStaticDelegate<const std::vector<tgn::sSaveInfo>&>(&onList);
+        backup->profileDelegate() += new tge::delegates::cStaticDelegate<const rapidjson::Document&>(&onProfile);
+        backup->profileSavedDelegate() += new tge::delegates::cStaticDelegate<int>(&onSaved);
+        backup->errorDelegate() += new tge::delegates::cStaticDelegate<int, int, std::string>(&onError);
+        hub->requestConfig(server.configUrl());
+        EXPECT_TRUE(runUntil([&] { return backup->isInitialized(); })) << log.text();
+        return backup;
+    }
+
+    ServicesServer server;
+    LogCapture log;
+    sRecord record;
+    std::unique_ptr<cServiceManager> hub;
+};
+
+} // namespace
+
+TEST_F(ProfileBackupAccounts, ABackupNeedsASessionAndAUserSeesOnlyTheirOwnSnapshots)
+{
+    const auto mine = tgn::cSavedProfile(std::vector<tgn::cSavedProfile::File>{{"profiles/00000001.xml", {'<', 'a', '/', '>'}}}).pack();
+    const auto theirs = tgn::cSavedProfile(std::vector<tgn::cSavedProfile::File>{{"profiles/00000001.xml", {'<', 'b', '/', '>'}}}).pack();
+    const int seeded = server.seedProfile(ServicesServer::kFirstUserId, "Seeded", 30, mine.first,
+                                          std::string(mine.second.begin(), mine.second.end()));
+    server.seedProfile(ServicesServer::kFirstUserId + 7, "Someone else", 99, theirs.first,
+                       std::string(theirs.second.begin(), theirs.second.end()));
+
+    // Without a login the server asks for one.
+    cProfileBackupClient* backup = start(false);
+    backup->listProfiles();
+    ASSERT_TRUE(runUntil([&] { return !record.errors.empty(); })) << log.text();
+    EXPECT_EQ(record.errors[0].code, 107);
+    EXPECT_TRUE(record.lists.empty());
+
+    // The device registers as the first user and sees the seeded snapshot.
+    backup = start(true);
+    auto* login = hub->getClient<tgn::cLoginClient>();
+    ASSERT_TRUE(runUntil([&] { return !login->sessionKey().empty(); })) << log.text();
+    EXPECT_EQ(login->userId(), ServicesServer::kFirstUserId);
+    EXPECT_EQ(server.userOfDevice("DEV-A"), ServicesServer::kFirstUserId);
+    backup->listProfiles();
+    ASSERT_TRUE(runUntil([&] { return record.lists.size() == 1; })) << log.text();
+    ASSERT_EQ(record.lists[0].size(), 1u);
+    EXPECT_EQ(record.lists[0][0].profile_id, std::to_string(seeded));
+    EXPECT_EQ(record.lists[0][0].score, 30);
+    backup->getProfile(record.lists[0][0].profile_id);
+    ASSERT_TRUE(runUntil([&] { return record.profiles.size() == 1; })) << log.text();
+    EXPECT_EQ(record.profiles[0], mine.first);
+    // Another user's snapshot is not there for this one.
+    backup->getProfile("2");
+    ASSERT_TRUE(runUntil([&] { return record.errors.size() == 2; })) << log.text();
+    EXPECT_EQ(record.errors[1].code, 1201);
+
+    // An upload is kept as sent, under the user, and listed next.
+    const tgn::cSavedProfile upload(std::vector<tgn::cSavedProfile::File>{{"profiles/00000001.xml", {'<', 'c', '/', '>'}}});
+    backup->saveProfile(L"Missions: 1, Score: 40", 40, upload);
+    ASSERT_TRUE(runUntil([&] { return record.saved.size() == 1; })) << log.text();
+    const auto stored = server.storedProfiles();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2].userId, ServicesServer::kFirstUserId);
+    EXPECT_EQ(stored[2].humanName, "Missions: 1, Score: 40");
+    EXPECT_EQ(stored[2].score, 40);
+    const auto packed = upload.pack();
+    EXPECT_EQ(stored[2].hash, packed.first);
+    EXPECT_EQ(stored[2].data, std::string(packed.second.begin(), packed.second.end()));
+    backup->listProfiles();
+    ASSERT_TRUE(runUntil([&] { return record.lists.size() == 2; })) << log.text();
+    EXPECT_EQ(record.lists[1].size(), 2u);
+    // Every backup request after the registration carried its session.
+    bool registered = false;
+    for (const auto& request : server.requests()) {
+        registered = registered || request.path == "/bg/register/simple";
+        if (registered && request.path.find("_profile") != std::string::npos) {
+            EXPECT_EQ(request.sessionUser, ServicesServer::kFirstUserId) << request.path;
+        }
+    }
+    EXPECT_TRUE(registered);
 }

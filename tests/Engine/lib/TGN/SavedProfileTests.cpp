@@ -126,6 +126,67 @@ TEST_F(SavedProfile, DownloadRoundTripsAndRefusesBadHashesAndData)
     EXPECT_TRUE(log.contains("invalid profile received"));
 }
 
+TEST_F(SavedProfile, TheEmptySnapshotIsNineFixedBytesAndComesBackValid)
+{
+    const std::vector<uint8_t> expected = {0x78, 0xda, 0x63, 0x04, 0x00, 0x00, 0x02, 0x00, 0x02};
+    const auto packed = cSavedProfile(std::vector<cSavedProfile::File>{}).pack();
+    EXPECT_EQ(packed.second, expected);
+    EXPECT_EQ(packed.first, "52d74057dabcea3f184d331d30797b4b9c1f3be4");
+    EXPECT_EQ(tgn::crypto::base64Encode(expected.data(), expected.size()), "eNpjBAAAAgAC");
+    const cSavedProfile back(answerFor({}, "52d74057dabcea3f184d331d30797b4b9c1f3be4", "eNpjBAAAAgAC"));
+    EXPECT_TRUE(back.isValid());
+    EXPECT_TRUE(back.files().empty());
+    EXPECT_EQ(back.version(), 1);
+}
+
+TEST_F(SavedProfile, ADownloadPastTheLimitsOrOfAnotherVersionIsRefused)
+{
+    // An image of exactly the largest size, and one byte more.
+    auto imageOf = [](size_t total) {
+        const size_t data = total - 1 - 4 - 1 - 4;
+        return cSavedProfile({{"a", std::vector<uint8_t>(data, 'z')}}).image();
+    };
+    const auto largest = imageOf(cSavedProfile::kMaxImage);
+    ASSERT_EQ(largest.size(), cSavedProfile::kMaxImage);
+    const cSavedProfile atLimit(answerFor(tgn::compressImage(largest)));
+    EXPECT_TRUE(atLimit.isValid()) << log.text();
+    EXPECT_EQ(atLimit.files().size(), 1u);
+
+    // Incompressible bytes: the compressed form passes 1 MiB.
+    std::vector<uint8_t> noise(cSavedProfile::kMaxCompressed + 64);
+    uint32_t x = 2463534242u;
+    for (uint8_t& b : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<uint8_t>(x);
+    }
+    const auto bulky = tgn::compressImage(cSavedProfile({{"n", noise}}).image());
+    ASSERT_GT(bulky.size(), cSavedProfile::kMaxCompressed);
+    std::vector<uint8_t> version2 = cSavedProfile({{"profiles/1.xml", bytes("<p/>")}}).image();
+    version2[0] = 2;
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> compressed;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"an image one byte too large", tgn::compressImage(imageOf(cSavedProfile::kMaxImage + 1)),
+         "(WW) saved profile: refused, the image is larger than 4194304 bytes"},
+        {"more than 1 MiB compressed", bulky, "(WW) saved profile: refused, more than 1048576 compressed bytes"},
+        {"version 2", tgn::compressImage(version2), "(WW) saved profile: refused, version 2 is not known"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        const cSavedProfile refused(answerFor(c.compressed));
+        EXPECT_FALSE(refused.isValid());
+        EXPECT_TRUE(refused.files().empty());
+        EXPECT_TRUE(log.contains(c.line)) << log.text();
+    }
+}
+
 TEST_F(SavedProfile, SnapshotOfFilesIsInvalidWhenOneIsMissing)
 {
     putDocument("profiles/1.xml", "<props/>");

@@ -5,6 +5,7 @@
 
 #include "tgn/cProfileBackupClient.h"
 #include "tgn/cSavedProfile.h"
+#include "tgn/cLoginClient.h"
 #include "tgn/cServiceManager.h"
 
 #include "support/LogCapture.h"

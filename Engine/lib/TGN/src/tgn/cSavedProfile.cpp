@@ -114,8 +114,19 @@ cSavedProfile::cSavedProfile(const rapidjson::Value& answer)
         m_valid = false;
         return;
     }
+    // Base64 holds three bytes in four characters.
+    if (data->value.GetStringLength() / 4 * 3 > kMaxCompressed + 3) {
+        Platform::log("(WW) saved profile: refused, more than %zu compressed bytes", kMaxCompressed);
+        m_valid = false;
+        return;
+    }
     const std::vector<uint8_t> compressed =
         crypto::base64Decode(std::string(data->value.GetString(), data->value.GetStringLength()));
+    if (compressed.size() > kMaxCompressed) {
+        Platform::log("(WW) saved profile: refused, more than %zu compressed bytes", kMaxCompressed);
+        m_valid = false;
+        return;
+    }
     const std::string expected(hash->value.GetString(), hash->value.GetStringLength());
     m_valid = crypto::sha1Hex(compressed.data(), compressed.size(), false) == expected;
     const std::vector<uint8_t> image = m_valid ? decompressImage(compressed) : std::vector<uint8_t>();
@@ -125,6 +136,11 @@ cSavedProfile::cSavedProfile(const rapidjson::Value& answer)
         return;
     }
     m_version = image[0];
+    if (m_version != kVersion) {
+        Platform::log("(WW) saved profile: refused, version %u is not known", static_cast<unsigned>(m_version));
+        m_valid = false;
+        return;
+    }
     size_t offset = 1;
     while (offset < image.size()) {
         auto file = std::make_shared<cSaveFile>(image, offset);
@@ -223,8 +239,10 @@ std::vector<uint8_t> decompressImage(const std::vector<uint8_t>& compressed)
                        chunk.begin() + static_cast<std::ptrdiff_t>(chunk.size() - stream.avail_out));
         if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)
             status = Z_DATA_ERROR;  // truncated stream
-        if (out.size() > cSavedProfile::kMaxImage)
+        if (out.size() > cSavedProfile::kMaxImage) {
+            Platform::log("(WW) saved profile: refused, the image is larger than %zu bytes", cSavedProfile::kMaxImage);
             status = Z_MEM_ERROR;
+        }
     }
     inflateEnd(&stream);
     if (status != Z_STREAM_END)

@@ -47,12 +47,16 @@ class cSavedProfile : public iSavedProfile {
 public:
     using File = std::pair<std::string, std::vector<uint8_t>>;
     static constexpr size_t kChunk = 131072;
-    // A larger downloaded image is refused.
-    static constexpr size_t kMaxImage = 16u * 1024u * 1024u;
+    // The only image layout there is.
+    static constexpr uint8_t kVersion = 1;
+    // A download with more compressed bytes, or a larger image, is refused.
+    static constexpr size_t kMaxCompressed = 1024u * 1024u;
+    static constexpr size_t kMaxImage = 4u * 1024u * 1024u;
 
     // A snapshot of the named files; invalid when one is missing.
     explicit cSavedProfile(const std::vector<std::string>& names);
-    // A snapshot from a download answer with "profile_hash" and "profile_data".
+    // A snapshot from a download answer with "profile_hash" and "profile_data";
+    // invalid past the limits above or with another version than kVersion.
     explicit cSavedProfile(const rapidjson::Value& answer);
     explicit cSavedProfile(std::vector<File> files);
 

@@ -4,6 +4,7 @@
 #include "cXML.h"
 #include "iEngine.h"
 #include "tgn/Crypto.h"
+#include "tgn/cLoginClient.h"
 #include "tgn/cProfileBackupClient.h"
 
 #include <cstring>
@@ -37,8 +38,11 @@ std::string iServiceClient::cConfigParams::get(const std::string& name) const
 
 void iServiceClient::notifyError(int requestType, int errorCode, const std::string& message)
 {
+    // The session is gone: the login client logs in again on its timer.
     if (errorCode == 106 || errorCode == 107 || errorCode == 108)
-        Platform::log("(II) services: error %d asks for a new login, which this build does not have", errorCode);
+        if (cServiceManager* hub = cServiceManager::m_this)
+            if (auto* login = hub->getClient<cLoginClient>())
+                login->reconnectLater();
     m_errorDelegate(requestType, errorCode, message);
 }
 
@@ -260,8 +264,11 @@ void initServices(const std::string& secret, const std::string& configurationUrl
     // The tournament, party-tournament and server-time clients are not
     // part of this build; their masks register nothing yet.
     if (serviceMask != 0) {
-        if (!hub->getClient(cLoginClient::kServiceName))
-            hub->registerClient(std::make_unique<cLoginClient>());
+        if (!hub->getClient(cLoginClient::kServiceName)) {
+            auto login = std::make_unique<cLoginClient>(userId, platform);
+            login->setDeviceId(Platform::getDeviceId());
+            hub->registerClient(std::move(login));
+        }
         if ((serviceMask & kProfileBackupService) && !hub->getClient(cProfileBackupClient::kServiceName))
             hub->registerClient(std::make_unique<cProfileBackupClient>());
     }

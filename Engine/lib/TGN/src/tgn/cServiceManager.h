@@ -62,23 +62,6 @@ private:
     tErrorDelegate m_errorDelegate;
 };
 
-// The login client ("login"): its user-id delegates receive the id. It
-// holds no session yet, so requests carry no "sid".
-class cLoginClient : public iServiceClient {
-public:
-    static constexpr const char* kServiceName = "login";
-    const char* getServiceName() const override { return kServiceName; }
-
-    tge::delegates::cMultiDelegate<int>& userIdDelegates() { return m_userIdDelegates; }
-    // Delivers a signed-in user id to every delegate.
-    void deliverUserId(int userId) { m_userIdDelegates(userId); }
-    const std::string& sessionKey() const { return m_sessionKey; }
-
-private:
-    tge::delegates::cMultiDelegate<int> m_userIdDelegates;
-    std::string m_sessionKey;
-};
-
 class cServiceManager : public Engine::cSingleton<cServiceManager> {
 public:
     static constexpr float kRetryInterval = 6.0f;
