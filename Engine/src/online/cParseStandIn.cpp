@@ -193,6 +193,7 @@ void cParseStandIn::initialize(const std::string& applicationId, const std::stri
 void cParseStandIn::reset()
 {
     ++m_generation;
+    m_queue.clear();
     m_initialized = false;
     m_unreadable = false;
     m_applicationId.clear();
@@ -207,11 +208,29 @@ void cParseStandIn::reset()
 
 void cParseStandIn::post(std::function<void()> operation)
 {
+    const uint64_t sequence = m_nextSequence++;
+    m_queue.emplace_back(sequence, std::move(operation));
     const uint64_t generation = m_generation;
-    Platform::postToMainThread([this, generation, operation = std::move(operation)] {
-        if (generation == m_generation)
-            operation();
+    Platform::postToMainThread([this, generation, sequence] {
+        // Operations run in order; one finished early is not run again.
+        if (generation != m_generation || m_queue.empty() || m_queue.front().first != sequence)
+            return;
+        std::function<void()> operation = std::move(m_queue.front().second);
+        m_queue.pop_front();
+        operation();
     });
+}
+
+int cParseStandIn::finishPending(int limit)
+{
+    int ran = 0;
+    while (!m_queue.empty() && ran < limit) {
+        std::function<void()> operation = std::move(m_queue.front().second);
+        m_queue.pop_front();
+        operation();
+        ++ran;
+    }
+    return ran;
 }
 
 int cParseStandIn::forcedError(const char* key)

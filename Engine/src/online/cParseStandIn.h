@@ -12,6 +12,7 @@
 // SHA-256 hashes.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -106,6 +107,11 @@ public:
     };
     const sCounts& counts() const { return m_counts; }
 
+    // Runs the operations still queued, and those their completions ask
+    // for, at once (at most limit); the program's end lets them finish.
+    int finishPending(int limit = 64);
+    bool hasPending() const { return !m_queue.empty(); }
+
     // Forgets everything in memory (not the file); operations still queued
     // are dropped.
     void reset();
@@ -127,6 +133,8 @@ private:
     bool m_initialized = false;
     bool m_unreadable = false;   // the file exists but could not be read: never written over
     uint64_t m_generation = 0;
+    uint64_t m_nextSequence = 1;
+    std::deque<std::pair<uint64_t, std::function<void()>>> m_queue;
     std::string m_applicationId;
     std::string m_clientKey;
     std::vector<sUser> m_users;

@@ -179,7 +179,7 @@ void findOrCreate(const tFields& fields)
                     logError(error);
                 else
                     Platform::log("Parse object not found");
-                // The waiting save stays for the next try.
+                // Nothing is retried here: the next save tries again.
                 s_lookupInFlight = false;
             }
         });
@@ -297,6 +297,12 @@ void parseProfileSave(const std::map<std::string, std::string>& extraFields)
 
     s_waiting = std::move(fields);
     flush(true);
+}
+
+void parseProfileFinish()
+{
+    if (s_enabled)
+        cParseStandIn::instance().finishPending();
 }
 
 bool parseProfileEnabled()

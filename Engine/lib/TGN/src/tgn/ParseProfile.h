@@ -24,6 +24,8 @@ void parseProfileSave(const std::map<std::string, std::string>& extraFields);
 // "a" + key for a key starting with a decimal digit, else the key.
 std::string parseFieldName(const std::string& key);
 bool parseProfileEnabled();
+// Lets the background operations still in flight finish (the program ends).
+void parseProfileFinish();
 // The Parse object id of this device's "Profile" object (empty until known).
 const std::string& parseObjectId();
 // The name of the file, through the file manager, that keeps the password.
