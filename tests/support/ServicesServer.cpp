@@ -101,6 +101,13 @@ void ServicesServer::enableMemoryBackup()
     m_memoryBackup = true;
 }
 
+void ServicesServer::enableMemoryTournament()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_tournament)
+        m_tournament = std::make_unique<ServicesTournament>();
+}
+
 void ServicesServer::setLog(std::function<void(const std::string&)> log)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -279,6 +286,10 @@ LocalHttpServer::Response ServicesServer::handle(const LocalHttpServer::Request&
         return response;
     }
     const std::string slug = kSlug;
+    LocalHttpServer::Response tournament;
+    if (m_tournament && request.path.compare(0, slug.size() + 1, slug + "/") == 0 &&
+        m_tournament->handle(request.path.substr(slug.size() + 1), http.method, request.fields, tournament))
+        return tournament;
     if (m_memoryBackup && request.path.compare(0, slug.size() + 1, slug + "/") == 0)
         return memoryBackup(request.path.substr(slug.size() + 1), request);
     const auto fallback = m_defaults.find(request.path);

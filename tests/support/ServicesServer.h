@@ -9,11 +9,13 @@
 // profiles in memory instead.
 
 #include "LocalHttpServer.h"
+#include "ServicesTournament.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,6 +57,9 @@ public:
     void answer(const std::string& path, LocalHttpServer::Response response);
     void setDefaultAnswer(const std::string& path, LocalHttpServer::Response response);
     void enableMemoryBackup();
+    // The tournament, party-tournament and server-time paths under the slug
+    // answered by an in-memory tournament (ServicesTournament).
+    void enableMemoryTournament();
     // One line per request: method, path and whether its signature held
     // (never the query or a field's value).
     void setLog(std::function<void(const std::string&)> log);
@@ -94,6 +99,7 @@ private:
     std::map<std::string, LocalHttpServer::Response> m_defaults;
     std::vector<Request> m_requests;
     bool m_memoryBackup = false;
+    std::unique_ptr<ServicesTournament> m_tournament;
     std::function<void(const std::string&)> m_log;
     struct sStored {
         int id;

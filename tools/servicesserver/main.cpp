@@ -1,6 +1,7 @@
 // servicesserver: the loopback online services for trying the game by hand.
 // Listens on 127.0.0.1 only, serves the "Services" document naming itself,
-// checks every request's signature and keeps saved profiles in memory;
+// checks every request's signature and keeps saved profiles and the
+// tournaments in memory;
 // prints one line per request until Ctrl-C.
 
 #include "ServicesServer.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     });
     server->enableMemoryBackup();
+    server->enableMemoryTournament();
     {
         std::lock_guard<std::mutex> lock(outputMutex);
         std::printf("servicesserver: configuration at %s\n", server->configUrl().c_str());

@@ -240,3 +240,29 @@ TEST_F(PartyTournamentClient, TheServerTimeClientOnlyBuildsItsUrl)
     time->deinit();
     EXPECT_FALSE(time->isInitialized());
 }
+
+TEST_F(PartyTournamentClient, ARoundTripThroughTheLoopbackTournament)
+{
+    server.enableMemoryTournament();
+    // Requests run side by side: each waits for the one before it.
+    const auto step = [&](const std::function<void()>& send) {
+        const size_t before = seen.total();
+        send();
+        ASSERT_TRUE(runUntil([&] { return seen.total() > before; })) << log.text();
+    };
+    step([&] { party->getTournamentInfo(); });
+    ASSERT_EQ(seen.infos.size(), 1u);
+    const Tournament current = seen.infos[0].current;
+    EXPECT_EQ(std::string(current.tournamentId), "party-1");
+    EXPECT_GT(current.finishTime, current.receiptTime);
+    step([&] { party->updateScore(current.tournamentId, current.partyId, 300); });
+    step([&] { party->updateScore(current.tournamentId, current.partyId, 200); });
+    step([&] { party->getFullTournamentInfo(current.tournamentId, current.partyId); });
+    step([&] { party->takeReward(current.tournamentId, current.partyId); });
+    EXPECT_EQ(seen.rewardsTaken, 1);
+    EXPECT_EQ(seen.scores, (std::vector<std::pair<bool, int>>{{true, 300}, {false, 300}}));
+    ASSERT_EQ(seen.full.size(), 1u);
+    ASSERT_EQ(seen.full[0].ratings.size(), 1u);
+    EXPECT_EQ(seen.full[0].ratings[0].score, 300);
+    EXPECT_TRUE(seen.errors.empty());
+}

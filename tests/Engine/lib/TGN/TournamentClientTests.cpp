@@ -349,3 +349,43 @@ TEST_F(TournamentClient, ErrorsReachTheErrorDelegateAnd2001LogsInAgain)
     EXPECT_EQ(requestsTo(path("/login/simple")).size(), logins + 1) << "only 2001 logs in again";
     EXPECT_TRUE(server.everySignatureValid());
 }
+
+TEST_F(TournamentClient, ARoundTripThroughTheLoopbackTournament)
+{
+    server.enableMemoryTournament();
+    // Requests run side by side: each waits for the one before it.
+    const auto step = [&](const std::function<void()>& send) {
+        const size_t before = seen.total();
+        send();
+        ASSERT_TRUE(runUntil([&] { return seen.total() > before; })) << log.text();
+    };
+    step([&] { tournament->updateScore("12", 500); });
+    step([&] { tournament->updateScore("34", 900); });
+    step([&] { tournament->updateScore("12", 400); });
+    EXPECT_EQ(seen.scoreUpdates, (std::vector<std::pair<bool, unsigned>>{{true, 500}, {true, 900}, {false, 500}}));
+
+    step([&] { tournament->readScores("12 34 56", 0); });
+    step([&] { tournament->getRatingPage(0, 10, 0); });
+    step([&] { tournament->getUserRating("12", 1, 1, 0); });
+    step([&] { tournament->requestTournament(); });
+    const size_t sent = server.requestCount();
+    tournament->setLevelScore("w1m3", "12", 70);
+    ASSERT_TRUE(runUntil([&] { return server.requestCount() == sent + 1; }));
+    runFor(50);
+    step([&] { tournament->getLevelScores("w1m3", {"12", "34"}); });
+
+    EXPECT_EQ(seen.scores[0], (cTournamentClient::tScores{{"12", 500}, {"34", 900}}));
+    ASSERT_EQ(seen.pages[0].ratings.size(), 2u);
+    EXPECT_EQ(std::string(seen.pages[0].ratings[0].userId), "34");
+    EXPECT_EQ(seen.pages[0].ratings[1].rank, 2u);
+    EXPECT_EQ(seen.pages[0].participants, 2u);
+    ASSERT_EQ(seen.userRatings[0].ratings.size(), 2u) << "one above, none below";
+    EXPECT_EQ(std::string(seen.userRatings[0].ratings[1].userId), "12");
+    EXPECT_GT(seen.tournaments[0].finishTime, seen.tournaments[0].receiptTime);
+    EXPECT_EQ(seen.tournaments[0].participants, 2u);
+    ASSERT_EQ(seen.levelScores.size(), 1u);
+    EXPECT_EQ(seen.levelScores[0].first, "w1m3");
+    EXPECT_EQ(seen.levelScores[0].second, (cTournamentClient::tScores{{"12", 70}}));
+    EXPECT_TRUE(seen.errors.empty());
+    EXPECT_TRUE(server.everySignatureValid());
+}

@@ -137,6 +137,10 @@ cTournamentClient::sRatings readRatings(const rapidjson::Document& document)
 
 void cTournamentClient::init(const cConfigParams& params)
 {
+    // Without a tournament service the client stays off; a base other than
+    // https (or the loopback) is refused.
+    if (params.get("tournamentService").empty())
+        return;
     const std::string base = params.get("tournamentService") + params.get("applicationSlug");
     if (!transports::isAllowedBaseUrl(base)) {
         Platform::log("(EE) cTournamentClient: \"tournamentService\" is not an https URL; the client stays off");
