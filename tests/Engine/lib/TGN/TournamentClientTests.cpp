@@ -243,7 +243,8 @@ TEST_F(TournamentClient, AnswersAreReadWithNumbersAsIntegersOrDecimalText)
 
     exchange("/score_update", R"({"rs":1,"current_score":900})", [&] { tournament->updateScore("1", 900); });
     exchange("/score_update", R"({"rs":"1"})", [&] { tournament->updateScore("1", 900); });
-    EXPECT_EQ(seen.scoreUpdates, (std::vector<std::pair<bool, unsigned>>{{true, 900}, {false, 0}}));
+    exchange("/score_update", R"({"rs":1,"current_score":-7})", [&] { tournament->updateScore("1", 900); });
+    EXPECT_EQ(seen.scoreUpdates, (std::vector<std::pair<bool, unsigned>>{{true, 900}, {false, 0}, {true, 0}}));
 
     // The finish is the receipt time plus the seconds left, on the device clock.
     const int64_t now = clock.now() / 1000000;

@@ -284,10 +284,15 @@ void cTournamentClient::handleResponse(int requestType, const rapidjson::Documen
     }
     case kUpdateScore: {
         int rs = 0;
-        int current = 0;
         const bool updated = answers::readInt(document, "rs", rs) && rs == 1;
-        answers::readInt(document, "current_score", current);
-        m_scoreUpdated(updated, static_cast<unsigned>(current));
+        // An integer score; a negative one does not wrap into a large one.
+        unsigned current = 0;
+        if (document.IsObject()) {
+            const auto score = document.FindMember("current_score");
+            if (score != document.MemberEnd() && score->value.IsUint())
+                current = score->value.GetUint();
+        }
+        m_scoreUpdated(updated, current);
         return;
     }
     case kTournament: {
