@@ -222,9 +222,11 @@ TEST_F(ParseMirror, ALaterStartLogsInWithTheKeptPasswordAndAStoredIdSkipsTheQuer
     ASSERT_EQ(parse().objects().size(), 1u);
     EXPECT_EQ(parse().objects()[0].fields.at("level"), cParseStandIn::sValue::ofInt(2));
 
-    // A run that lost its id finds the object by "deviceId" once logged in.
+    // A run that lost its id (or kept an old local one, which carried the
+    // device id) finds the object by "deviceId" once logged in.
     tgn::parseProfileStop();
-    ASSERT_TRUE(tgn::parseProfileStart(""));
+    ASSERT_TRUE(tgn::parseProfileStart("local-" + device));
+    EXPECT_TRUE(tgn::parseObjectId().empty());
     settle();
     EXPECT_EQ(tgn::parseObjectId(), id);
     EXPECT_EQ(parse().counts().queries, 1);

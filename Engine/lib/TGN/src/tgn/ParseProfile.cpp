@@ -221,7 +221,11 @@ std::string parseFieldName(const std::string& key)
 
 bool parseProfileStart(const std::string& objectId)
 {
-    if (!objectId.empty())
+    // Earlier builds stored "local-" + the vendor id: never an object of the
+    // service, and the device id does not belong in the profile.
+    if (objectId.rfind("local-", 0) == 0)
+        Platform::log("(II) parse: the stored local object id is dropped");
+    else if (!objectId.empty())
         s_objectId = objectId;
     const std::string applicationId = configText("ParseAppID");
     const std::string clientKey = configText("ParseClientId");
