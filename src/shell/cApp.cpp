@@ -518,6 +518,7 @@ void cApp::deleteGlobals()
 bool cApp::onShutdown(void*)
 {
     cGameState::savePaymentsHistory(false);
+    tgn::parseProfileFinish();
     if (Engine::iLogic* logic = Engine::iLogic::m_this)
         logic->setStopped(true);
     if (cGame* game = cGame::get())

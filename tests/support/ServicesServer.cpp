@@ -101,6 +101,13 @@ void ServicesServer::enableMemoryBackup()
     m_memoryBackup = true;
 }
 
+void ServicesServer::enableMemoryTournament()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_tournament)
+        m_tournament = std::make_unique<ServicesTournament>();
+}
+
 void ServicesServer::setLog(std::function<void(const std::string&)> log)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -284,6 +291,8 @@ LocalHttpServer::Response ServicesServer::handle(const LocalHttpServer::Request&
     if (request.path.compare(0, slug.size() + 1, slug + "/") == 0) {
         const std::string operation = request.path.substr(slug.size() + 1);
         LocalHttpServer::Response response;
+        if (m_tournament && m_tournament->handle(operation, http.method, request.fields, response))
+            return response;
         if (m_memoryAccounts && memoryAccount(operation, request, response))
             return response;
         if (m_memoryBackup)

@@ -12,11 +12,13 @@
 // user sees the snapshots saved under that user only.
 
 #include "LocalHttpServer.h"
+#include "ServicesTournament.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -82,6 +84,9 @@ public:
                     const std::string& data);
     // The next request to the path is answered with this error object.
     void answerError(const std::string& path, int code, const std::string& message);
+    // The tournament, party-tournament and server-time paths under the slug
+    // answered by an in-memory tournament (ServicesTournament).
+    void enableMemoryTournament();
     // One line per request: method, path and whether its signature held
     // (never the query or a field's value).
     void setLog(std::function<void(const std::string&)> log);
@@ -125,6 +130,7 @@ private:
     std::map<std::string, LocalHttpServer::Response> m_defaults;
     std::vector<Request> m_requests;
     bool m_memoryBackup = false;
+    std::unique_ptr<ServicesTournament> m_tournament;
     std::function<void(const std::string&)> m_log;
     std::vector<StoredProfile> m_stored;
 

@@ -1,7 +1,7 @@
 // servicesserver: the loopback online services for trying the game by hand.
 // Listens on 127.0.0.1 only, serves the "Services" document naming itself,
 // checks every request's signature, keeps users by device and their saved
-// profiles in memory (backups need a session);
+// profiles in memory (backups need a session) and the tournaments too;
 // prints one line per request until Ctrl-C.
 
 #include "ServicesServer.h"
@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     });
     server->enableMemoryBackup();
     server->enableMemoryAccounts();
+    server->enableMemoryTournament();
     {
         std::lock_guard<std::mutex> lock(outputMutex);
         std::printf("servicesserver: configuration at %s\n", server->configUrl().c_str());

@@ -97,9 +97,12 @@ TEST_F(TgnServiceManager, StartUpRegistersTheClientsOfItsMasks)
     };
     const std::vector<Case> cases = {
         {0, {}},
-        {1, {"login"}},
-        {2, {"login", "profileBackupService"}},
-        {7, {"login", "profileBackupService"}},
+        // 5 is "either of 1 and 4", 6 "either of 2 and 4".
+        {1, {"login", "party_tournament"}},
+        {2, {"login", "profileBackupService", "servertime"}},
+        {4, {"login", "tournament", "party_tournament", "servertime"}},
+        {8, {"login"}},
+        {7, {"login", "profileBackupService", "tournament", "party_tournament", "servertime"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);

@@ -5,7 +5,10 @@
 #include "iEngine.h"
 #include "tgn/Crypto.h"
 #include "tgn/cLoginClient.h"
+#include "tgn/cPartyTournamentClient.h"
 #include "tgn/cProfileBackupClient.h"
+#include "tgn/cServerTime.h"
+#include "tgn/cTournamentClient.h"
 
 #include <cstring>
 
@@ -261,8 +264,6 @@ void initServices(const std::string& secret, const std::string& configurationUrl
     hub->m_userId = userId;
     hub->m_platform = platform;
     hub->setSigner(secret);
-    // The tournament, party-tournament and server-time clients are not
-    // part of this build; their masks register nothing yet.
     if (serviceMask != 0) {
         if (!hub->getClient(cLoginClient::kServiceName)) {
             auto login = std::make_unique<cLoginClient>(userId, platform);
@@ -271,6 +272,12 @@ void initServices(const std::string& secret, const std::string& configurationUrl
         }
         if ((serviceMask & kProfileBackupService) && !hub->getClient(cProfileBackupClient::kServiceName))
             hub->registerClient(std::make_unique<cProfileBackupClient>());
+        if ((serviceMask & kTournamentService) && !hub->getClient(cTournamentClient::kServiceName))
+            hub->registerClient(std::make_unique<cTournamentClient>());
+        if ((serviceMask & kPartyTournamentService) && !hub->getClient(cPartyTournamentClient::kServiceName))
+            hub->registerClient(std::make_unique<cPartyTournamentClient>());
+        if ((serviceMask & kServerTimeService) && !hub->getClient(cServerTime::kServiceName))
+            hub->registerClient(std::make_unique<cServerTime>());
     }
     hub->requestConfig(configurationUrl);
 }
