@@ -440,10 +440,14 @@ std::string cTransactions::appendJournalEntry(const std::string& existing, const
         root.SetObject();
         root.AddMember("version", rapidjson::Value(1), allocator);
     } else {
-        auto member = root.FindMember("purchases");
-        if (member != root.MemberEnd()) {
-            if (member->value.IsArray())
+        // Every "purchases" member goes (a repeated one too); the first array is kept.
+        bool taken = false;
+        for (auto member = root.FindMember("purchases"); member != root.MemberEnd();
+             member = root.FindMember("purchases")) {
+            if (!taken && member->value.IsArray()) {
                 purchases = member->value;   // moves
+                taken = true;
+            }
             root.EraseMember(member);        // keeps the order of the others
         }
     }

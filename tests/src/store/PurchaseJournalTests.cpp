@@ -86,6 +86,8 @@ TEST_F(PurchaseJournal, AnExistingJournalKeepsItsMembersInOrderWithThePurchasesL
          R"({"version":2,"note":{"a":[1,2]},"purchases":[{"purchase_id":"Old"},ENTRY]})"},
         {"purchases not an array", R"({"version":1,"purchases":"x"})", R"({"version":1,"purchases":[ENTRY]})"},
         {"no purchases", R"({"other":true})", R"({"other":true,"purchases":[ENTRY]})"},
+        {"purchases twice", R"({"purchases":[{"purchase_id":"A"}],"version":1,"purchases":[{"purchase_id":"B"}]})",
+         R"({"version":1,"purchases":[{"purchase_id":"A"},ENTRY]})"},
         {"an empty file", "", R"({"version":1,"purchases":[ENTRY]})"},
     };
     for (const Row& row : rows) {
