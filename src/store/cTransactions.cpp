@@ -21,11 +21,10 @@
 #include "system/widgets/guiText.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +90,100 @@ bool readJournal(std::string& text)
         return size == 0 || file->read(&text[0], size) == size;
     } catch (...) {
         return false;
+    }
+}
+
+void writeString(const char* data, size_t length, std::string& out)
+{
+    out += '"';
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+// The shortest "%g" form that reads back as the same double.
+void writeDouble(double value, std::string& out)
+{
+    char text[40];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value)
+            break;
+    }
+    out += text;
+}
+
+// Compact JSON without white space. (RapidJSON's Writer is not used: the
+// first push onto its stack offsets a null pointer.)
+void writeCompact(const rapidjson::Value& value, std::string& out)
+{
+    switch (value.GetType()) {
+    case rapidjson::kNullType:
+        out += "null";
+        break;
+    case rapidjson::kFalseType:
+        out += "false";
+        break;
+    case rapidjson::kTrueType:
+        out += "true";
+        break;
+    case rapidjson::kStringType:
+        writeString(value.GetString(), value.GetStringLength(), out);
+        break;
+    case rapidjson::kNumberType:
+        if (value.IsInt64())
+            out += std::to_string(value.GetInt64());
+        else if (value.IsUint64())
+            out += std::to_string(value.GetUint64());
+        else if (std::isfinite(value.GetDouble()))
+            writeDouble(value.GetDouble(), out);
+        else
+            out += "null";
+        break;
+    case rapidjson::kArrayType: {
+        out += '[';
+        bool first = true;
+        for (const auto& item : value.GetArray()) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeCompact(item, out);
+        }
+        out += ']';
+        break;
+    }
+    case rapidjson::kObjectType: {
+        out += '{';
+        bool first = true;
+        for (const auto& member : value.GetObject()) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeString(member.name.GetString(), member.name.GetStringLength(), out);
+            out += ':';
+            writeCompact(member.value, out);
+        }
+        out += '}';
+        break;
+    }
     }
 }
 
@@ -461,10 +554,9 @@ std::string cTransactions::appendJournalEntry(const std::string& existing, const
     purchases.PushBack(entry, allocator);
     root.AddMember("purchases", purchases, allocator);
 
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    root.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
+    std::string text;
+    writeCompact(root, text);
+    return text;
 }
 
 bool cTransactions::journalHasEntry(const std::string& name)

@@ -89,6 +89,9 @@ TEST_F(PurchaseJournal, AnExistingJournalKeepsItsMembersInOrderWithThePurchasesL
         {"purchases twice", R"({"purchases":[{"purchase_id":"A"}],"version":1,"purchases":[{"purchase_id":"B"}]})",
          R"({"version":1,"purchases":[{"purchase_id":"A"},ENTRY]})"},
         {"an empty file", "", R"({"version":1,"purchases":[ENTRY]})"},
+        {"texts and numbers written back as read",
+         R"({ "note" : "a\"b\\c\u0001\u00e9/", "n": -3, "f": 2.5, "e": 1e-7, "big": 18446744073709551615, "z": null })",
+         R"({"note":"a\"b\\c\u0001é/","n":-3,"f":2.5,"e":1e-07,"big":18446744073709551615,"z":null,"purchases":[ENTRY]})"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
