@@ -71,8 +71,9 @@ public:
     virtual bool isSaveSuppressed() const { return m_saveSuppressed; }
     virtual void setSaveSuppressed(const bool& suppressed) { m_saveSuppressed = suppressed; }
 
-    // Writes the index and the current property file, then raises the saved signal.
-    void save();
+    // Writes the index and the current property file, then raises the saved
+    // signal; false when a file was not written.
+    bool save();
     // Removes that user's header and every file of its profile; the first
     // remaining profile (by name) becomes current. The object writes nothing
     // more when destroyed.

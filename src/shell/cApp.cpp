@@ -24,7 +24,6 @@
 #include "game/supplies/cSuppliesControl.h"
 #include "notifications/cToolTip.h"
 #include "store/cTransactions.h"
-#include "store/cTransactionDelegate.h"
 #include "game/cGame.h"
 #include "game/cPerks.h"
 #include "game/cTowersHierarchy.h"
@@ -131,18 +130,6 @@ void destroy(T*& pointer)
 {
     delete pointer;
     pointer = nullptr;
-}
-
-// Days since the profile first ran.
-int32_t installDays()
-{
-    const int32_t now = static_cast<int32_t>(Platform::getWallClockMicroseconds() / 1000000);
-    int32_t installed = cGameState::getTime("install_time", 0);
-    if (installed == 0) {
-        installed = now;
-        cGameState::setTime("install_time", installed);
-    }
-    return now > installed ? (now - installed) / 86400 : 0;
 }
 
 // The services of the run-time settings: the secret (32 letters and
@@ -293,6 +280,7 @@ void cApp::start()
     m_prices = new cPrices();
     createBonusActions();
     m_actionDialog = new cActionDialog();
+    destroy(m_transactions);
     m_transactions = new cTransactions();
     setMailPresenter();
     m_survivalFBDelegate = std::make_unique<cSurvivalFBDelegate>();
@@ -357,7 +345,6 @@ void cApp::initServices()
         cProfileDialog::attachServiceDelegates();
     }
     cGameState::attachLoginListener();
-    cTransactionDispatch::install();
     m_gameSounds = new cGameSoundManager();
     m_perks = new cPerks();
     // Objects already set (by an earlier start) are replaced, not leaked.
@@ -370,9 +357,10 @@ void cApp::initServices()
     delete m_tournamentEvents;
     m_tournamentEvents = new cTournamentEventManager();
     if (g_report_system) {
-        const int32_t days = installDays();
-        g_report_system->addPredefinedParameter("day_after_install", std::to_string(days).c_str());
-        g_report_system->addPredefinedParameter("week_after_install", std::to_string(days / 7).c_str());
+        g_report_system->addPredefinedParameter("day_after_install",
+                                                std::to_string(Engine::getDaysSinceInstall()).c_str());
+        g_report_system->addPredefinedParameter("week_after_install",
+                                                std::to_string(Engine::getWeeksSinceInstall()).c_str());
         g_report_system->addPredefinedParameter("user_money_group", std::to_string(Engine::updateMoneyGroup()).c_str());
     }
 }

@@ -570,11 +570,11 @@ cGameState::cSaveBatch::~cSaveBatch()
     }
 }
 
-void cGameState::save()
+bool cGameState::save()
 {
     if (m_saveBatches > 0) {
         m_saveDue = true;
-        return;
+        return false;
     }
     Platform::log("--- SaveGame ---");
     cProfile* profile = getProfile();
@@ -597,10 +597,10 @@ void cGameState::save()
 
     m_notifications->save();
     m_tutorials->save();
-    if (profile)
-        profile->save();
+    const bool saved = profile && profile->save();
     savePaymentsHistory(true);
     Platform::log(" --- Profile has been stored.");
+    return saved;
 }
 
 void cGameState::savePaymentsHistory(bool throttle)

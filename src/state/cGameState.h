@@ -120,7 +120,8 @@ public:
     // The defaults of a new profile; announce logs that one was created.
     void newProfile(bool announce = true);
     void load();
-    void save();
+    // False when the profile was not written (inside a batch: not yet).
+    bool save();
     // While one is open, save only notes that a save is due; the last one
     // closed saves once, so what changed inside reaches the disk together.
     class cSaveBatch {

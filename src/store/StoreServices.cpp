@@ -13,11 +13,12 @@ bool s_tapjoyStarted = false;
 unsigned Engine::updateMoneyGroup()
 {
     const int32_t count = cGameState::getInt("purchase_count", 0);
-    const int32_t total = cGameState::getInt("total_money_purchases", 0);
+    const float total = cGameState::getFloat("total_money_purchases", 0.0f);
+    // One purchase of up to 5.0 is group 1: a single 5.00 purchase is a payer too.
     int32_t group = 0;
-    if (total > 5 || count > 1)
+    if (total > 5.0f || count > 1)
         group = 2;
-    else if (count > 0 && total < 5)
+    else if (count > 0)
         group = 1;
     cGameState::setInt("money_group", group);
     return static_cast<unsigned>(group);
@@ -33,6 +34,11 @@ int Engine::getDaysSinceInstall()
         return 0;
     }
     return today - found->second;
+}
+
+int Engine::getWeeksSinceInstall()
+{
+    return Engine::getDaysSinceInstall() / 7;
 }
 
 void setTapjoyPointsCallback(TapjoyPointsCallback callback)

@@ -71,11 +71,11 @@ cDailyRewardManager::cDailyRewardManager()
         return;
     updateMultiplier();
     const uint32_t last = static_cast<uint32_t>(cGameState::getInt("daily_last_date", 0));
-    const uint32_t diff = Engine::getPackedLocalTime() - last;
-    m_ready = diff > 2047;
+    const int64_t elapsed = elapsedMinutes(last, Engine::getPackedLocalTime());
+    m_ready = elapsed >= kReadyMinutes;
     uint32_t day = static_cast<uint32_t>(cGameState::getInt("daily_last_day_pack_number", 0));
     if (m_ready && m_packCount > 0) {
-        if (cApp::m_gameState->m_lite && diff > 4096)
+        if (cApp::m_gameState->m_lite && elapsed > kStreakMinutes)
             day = 0;
         else
             day = (day + 1) % m_packCount;
@@ -86,6 +86,15 @@ cDailyRewardManager::cDailyRewardManager()
 void cDailyRewardManager::updateMultiplier()
 {
     m_multiplier = cApp::m_gameState && cGameState::getInt("daily_permanent_bonus_buy", 0) != 0 ? m_coefficient : 1.0f;
+}
+
+int64_t cDailyRewardManager::elapsedMinutes(uint32_t from, uint32_t to)
+{
+    auto minutes = [](uint32_t packed) {
+        const std::tm time = Engine::unpackDateTime(packed);
+        return static_cast<int64_t>(Engine::countDaysOfDate(time)) * 1440 + time.tm_hour * 60 + time.tm_min;
+    };
+    return minutes(to) - minutes(from);
 }
 
 int32_t cDailyRewardManager::addToSupply(int32_t stored, int32_t amount)

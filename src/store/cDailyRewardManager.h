@@ -18,6 +18,11 @@ public:
     // Profile ints of the supply kinds 0 to 3.
     static const char* const kSupplyKeys[4];
 
+    // A pack is ready a day after the last collection; in the lite edition a
+    // gap of more than two days restarts the cycle.
+    static constexpr int64_t kReadyMinutes = 24 * 60;
+    static constexpr int64_t kStreakMinutes = 48 * 60;
+
     // Reads the file and decides whether today's pack is ready.
     cDailyRewardManager();
     virtual ~cDailyRewardManager() = default;
@@ -34,6 +39,10 @@ public:
     // Credits today's pack x multiplier, stores the day and date, schedules
     // the reminder and reports "daily_pack_collect".
     void collect();
+
+    // Minutes from one packed local time to another, by day numbers and time
+    // of day; negative when the clock went back.
+    static int64_t elapsedMinutes(uint32_t from, uint32_t to);
 
     // The stored supply value: -1 never granted, bit 31 locked with a kept
     // count, else the unlocked count.

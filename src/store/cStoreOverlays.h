@@ -48,6 +48,8 @@ unsigned updateMoneyGroup();
 // Today's day number minus the profile int "date_install", which a first
 // call sets to today (answering 0).
 int getDaysSinceInstall();
+// getDaysSinceInstall() / 7.
+int getWeeksSinceInstall();
 } // namespace Engine
 
 // The offer wall: points it reports go to the callback.

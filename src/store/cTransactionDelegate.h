@@ -1,8 +1,8 @@
 #pragma once
 // Purchase results for the screens that wait on a product: a delegate
-// watches product names; the purchase dispatcher reports each result of a
-// watched product to it (state 0 purchased, 1 restored, 2 failed, 3
-// cancelled). A delegate stops watching when it is destroyed.
+// watches product names; the purchase dispatcher (cTransactions) reports
+// each result of a watched product to it (state 0 purchased, 1 restored, 2
+// failed, 3 cancelled). A delegate stops watching when it is destroyed.
 
 #include <string>
 #include <vector>
@@ -16,25 +16,17 @@ public:
     cTransactionDelegate(const cTransactionDelegate&) = delete;
     cTransactionDelegate& operator=(const cTransactionDelegate&) = delete;
 
+    // Remembers the name and registers with the dispatcher when it exists.
     void watchFeature(const std::string& product);
     // 1 when the result was dealt with.
     virtual int onTransaction(const std::string& product, int state, int amount) = 0;
 
-    // Reports a result to every delegate watching the product; how many took it.
+    // Reports a result to every delegate the dispatcher has for the product
+    // (none without a dispatcher); how many answered 1.
     static int dispatch(const std::string& product, int state, int amount);
+
+    const std::vector<std::string>& watchedFeatures() const { return m_products; }
 
 private:
     std::vector<std::string> m_products;
-};
-
-// The store's callback until the full purchase dispatcher exists: the
-// permanent daily bonus ("DailyBonus") sets "daily_permanent_bonus_buy"
-// and saves; every result then goes to the watching delegates.
-class cTransactionDispatch {
-public:
-    static constexpr const char* kDailyBonusProduct = "DailyBonus";
-    // Lists the bonus product and becomes the purchase service's callback
-    // when it has none.
-    static void install();
-    static void uninstall();
 };

@@ -701,12 +701,13 @@ bool cProfile::saveAllProps()
     return replaceFile(lowered(getProfileFileName()), out.str(), kPropsRoot, m_saveFailures, m_fromDefaults);
 }
 
-void cProfile::save()
+bool cProfile::save()
 {
     m_dirty = true;
-    writeIndex();
-    saveAllProps();
+    const bool index = writeIndex();
+    const bool props = saveAllProps();
     m_savedSignal.raise();
+    return index && props;
 }
 
 void cProfile::clearAllProps()

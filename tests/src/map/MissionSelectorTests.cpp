@@ -14,6 +14,8 @@
 #include "system/lists/cSlidePage.h"
 #include "system/widgets/guiManager.h"
 
+#include "store/cTransactions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,10 +223,12 @@ protected:
         useEdition(0);
         store = new RecordingStore();
         g_in_app_purchase = store;
+        transactions = std::make_unique<cTransactions>();
         cMissionSelector::setPurchaseAllowed(true);
     }
     void TearDown() override
     {
+        transactions.reset();
         g_in_app_purchase = nullptr;
         cMissionSelector::setPurchaseAllowed(true);
         MissionSelector::TearDown();
@@ -236,6 +240,7 @@ protected:
         return result;
     }
     RecordingStore* store = nullptr;
+    std::unique_ptr<cTransactions> transactions;
 };
 
 TEST_F(MissionsBeyondTheEdition, ComingSoonPurchaseOrNoNetwork)

@@ -53,13 +53,15 @@ TEST_F(ShellServicesTest, TheMoneyGroupFollowsPurchaseCountAndTotal)
 {
     makeState();
     struct sCase {
-        int count, total;
+        int count;
+        float total;
         unsigned group;
     };
-    for (const sCase& c : {sCase{0, 0, 0}, sCase{1, 1, 1}, sCase{1, 4, 1}, sCase{1, 5, 0}, sCase{2, 0, 2},
-                           sCase{1, 6, 2}, sCase{0, 6, 2}}) {
+    // The total is a float: 0.99 counts, and one purchase of 5.00 is a payer's.
+    for (const sCase& c : {sCase{0, 0, 0}, sCase{1, 0.99f, 1}, sCase{1, 4.99f, 1}, sCase{1, 5.0f, 1},
+                           sCase{1, 5.01f, 2}, sCase{2, 0, 2}, sCase{1, 6, 2}, sCase{0, 6, 2}}) {
         cGameState::setInt("purchase_count", c.count);
-        cGameState::setInt("total_money_purchases", c.total);
+        cGameState::setFloat("total_money_purchases", c.total);
         EXPECT_EQ(Engine::updateMoneyGroup(), c.group) << c.count << " " << c.total;
         EXPECT_EQ(cGameState::getInt("money_group", -1), static_cast<int>(c.group));
     }

@@ -10,12 +10,15 @@
 #include "cInAppPurchase.h"
 #include "online/cInAppPurchase_linux.h"
 #include "store/cDailyRewardManager.h"
+#include "store/cTransactions.h"
+#include "support/ManualWallClock.h"
 #include "system/lists/guiListAdv.h"
 #include "system/widgets/guiManager.h"
 #include "system/widgets/guiUnion.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 namespace {
@@ -76,10 +79,12 @@ protected:
             m_files[name] = packFile(name);
         MenuFixture::SetUp();
         Platform::cancelAllLocalNotifications();
+        transactions = std::make_unique<cTransactions>();
     }
     void TearDown() override
     {
         dialog.reset();
+        transactions.reset();
         g_in_app_purchase = nullptr;
         Platform::cancelAllLocalNotifications();
         MenuFixture::TearDown();
@@ -107,6 +112,7 @@ protected:
         return text;
     }
 
+    std::unique_ptr<cTransactions> transactions;
     std::unique_ptr<cDailyRewardDialog> dialog;
 };
 
@@ -354,8 +360,9 @@ TEST_F(DailyReward, BuyingTheBonusInTheStoreSetsItAndTheOpenDialogShowsIt)
     Platform::reloadBundlePropertyLists();
     Engine::loadPurchasesConfig();
     g_in_app_purchase = new Engine::cInAppPurchase_linux();
+    g_in_app_purchase->addFeature("DailyBonus");
     g_in_app_purchase->addFeature("Package1");
-    cTransactionDispatch::install();
+    transactions->registerFeatures();
     g_in_app_purchase->requestProducts();
     for (int i = 0; i < 200; ++i) {
         Platform::runMainThreadTasks();
@@ -383,12 +390,83 @@ TEST_F(DailyReward, BuyingTheBonusInTheStoreSetsItAndTheOpenDialogShowsIt)
     EXPECT_EQ(marks("ico_bonus"), "0001111");
     EXPECT_FLOAT_EQ(manager.multiplier(), 3.0f);
 
-    // A product nothing here credits stays with the store.
+    // Another product is credited by the dispatcher too, and finished at the store.
     EXPECT_TRUE(g_in_app_purchase->buyFeature("Package1"));
-    for (int i = 0; i < 200 && !log.contains("nothing credits it"); ++i) {
+    for (int i = 0; i < 200 && !log.contains("purchase of Package1 credited"); ++i) {
         Platform::runMainThreadTasks();
         g_in_app_purchase->update();
     }
-    EXPECT_TRUE(log.contains("(WW) purchase of Package1: nothing credits it in this build")) << log.text();
-    cTransactionDispatch::uninstall();
+    EXPECT_TRUE(log.contains("(II) purchase of Package1 credited")) << log.text();
+    EXPECT_EQ(cGameState::getInt("purchase_count", 0), 2);
+    auto* service = static_cast<Engine::cInAppPurchase_linux*>(static_cast<Engine::cInAppPurchase*>(g_in_app_purchase));
+    EXPECT_TRUE(service->getStore().getUnfinishedTransactions().empty());
+}
+
+namespace {
+
+int64_t localMicros(int year, int month, int day, int hour, int minute)
+{
+    std::tm time{};
+    time.tm_year = year - 1900;
+    time.tm_mon = month - 1;
+    time.tm_mday = day;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    time.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&time)) * 1000000;
+}
+
+uint32_t packed(int year, int month, int day, int hour, int minute)
+{
+    std::tm time{};
+    time.tm_year = year - 1900;
+    time.tm_mon = month - 1;
+    time.tm_mday = day;
+    time.tm_hour = hour;
+    time.tm_min = minute;
+    return Engine::packDateTime(time);
+}
+
+} // namespace
+
+TEST_F(DailyReward, ReadinessCountsElapsedTimeAcrossMonthEndsAndNeverAfterTheClockWentBack)
+{
+    struct Case {
+        const char* name;
+        uint32_t last;
+        int64_t now;
+        bool lite;
+        bool ready;
+        int day;   // the last pack was 2
+    };
+    const Case cases[] = {
+        {"23:00 to 00:30", packed(2014, 3, 6, 23, 0), localMicros(2014, 3, 7, 0, 30), false, false, 2},
+        {"the 31st at 23:00 to the 1st at 00:30", packed(2014, 1, 31, 23, 0), localMicros(2014, 2, 1, 0, 30), false,
+         false, 2},
+        {"the 31st at 23:00 to the 1st at 23:00", packed(2014, 1, 31, 23, 0), localMicros(2014, 2, 1, 23, 0), false,
+         true, 3},
+        {"a minute short of a day", packed(2014, 3, 6, 9, 1), localMicros(2014, 3, 7, 9, 0), false, false, 2},
+        {"30 April to 1 May, lite: the streak goes on", packed(2014, 4, 30, 10, 0), localMicros(2014, 5, 1, 10, 0),
+         true, true, 3},
+        {"30 April to 2 May, lite: exactly two days", packed(2014, 4, 30, 10, 0), localMicros(2014, 5, 2, 10, 0), true,
+         true, 3},
+        {"30 April to 2 May a minute later, lite: broken", packed(2014, 4, 30, 10, 0),
+         localMicros(2014, 5, 2, 10, 1), true, true, 0},
+        {"the year's end", packed(2013, 12, 31, 20, 0), localMicros(2014, 1, 1, 20, 0), true, true, 3},
+        {"the clock set back a day", packed(2014, 3, 7, 9, 0), localMicros(2014, 3, 6, 9, 0), false, false, 2},
+        {"the clock set back a year", packed(2014, 3, 7, 9, 0), localMicros(2013, 3, 7, 9, 0), true, false, 2},
+        {"three days later, lite", packed(2014, 3, 4, 9, 0), localMicros(2014, 3, 7, 9, 0), true, true, 0},
+        {"three days later, full", packed(2014, 3, 4, 9, 0), localMicros(2014, 3, 7, 9, 0), false, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ManualWallClock clock(c.now);
+        cApp::m_gameState->m_lite = c.lite;
+        profile_test::clearProfileMaps();
+        cGameState::setInt("daily_last_date", static_cast<int32_t>(c.last));
+        cGameState::setInt("daily_last_day_pack_number", 2);
+        const cDailyRewardManager manager;
+        EXPECT_EQ(manager.isRewardReady(), c.ready);
+        EXPECT_EQ(manager.currentDay(), c.day);
+    }
 }
