@@ -1366,4 +1366,59 @@ TEST_F(TowersManagerCoop, ThePartnersAutoRepairReachesOnlyThePartnersTowersWhile
     EXPECT_EQ(Cooperation::cSuppliesControl::get(), nullptr);
 }
 
+TEST_F(TowersManagerCoop, ThePartnersSuppliesShowWhileTheyRunAtTheCoopSpeed)
+{
+    folders.writeDocumentsFile("game/cooperation_supplies.xml",
+                               "<cooperation_supplies><btnrepair time=\"10\"/><btnresurrection time=\"4\"/>"
+                               "<btngodhand time=\"6\"/><btnsecuritystrike/></cooperation_supplies>");
+    startSession();
+    Cooperation::cSuppliesControl* supplies = Cooperation::cSuppliesControl::get();
+    ASSERT_NE(supplies, nullptr);
+    using Supplies = Cooperation::cSuppliesControl;
+    for (int type : {Supplies::AutoRepair, Supplies::Resurrection, Supplies::SecurityStrike, Supplies::GodHand}) {
+        ASSERT_NE(supplies->getButton(type), nullptr) << type;
+        EXPECT_FALSE(supplies->isShown(type)) << type;
+    }
+    // Speed-up 3 of the session: the 10 s run out after about 3.3 s of frames.
+    m_session->m_speedUp = 3;
+    gs().m_speedUp = true;
+    cTowerBase* partner = standing(m_partner[0]);
+    supplies->apply(Supplies::AutoRepair);
+    supplies->update(2.0f);
+    // Applied again: from the full duration anew.
+    supplies->apply(Supplies::AutoRepair);
+    EXPECT_FLOAT_EQ(supplies->getAutoRepairLeft(), 10.0f);
+    EXPECT_TRUE(partner->isAutoRepair());
+    supplies->update(3.2f);
+    EXPECT_TRUE(supplies->isAutoRepairActive());
+    EXPECT_TRUE(supplies->isShown(Supplies::AutoRepair));
+    supplies->update(0.2f);
+    EXPECT_FALSE(supplies->isAutoRepairActive());
+    EXPECT_FALSE(supplies->isShown(Supplies::AutoRepair));
+    EXPECT_FALSE(partner->isAutoRepair());
+
+    gs().m_speedUp = false;
+    supplies->apply(Supplies::GodHand);
+    supplies->apply(Supplies::Resurrection);
+    supplies->apply(Supplies::SecurityStrike);
+    EXPECT_TRUE(supplies->isShown(Supplies::GodHand));
+    EXPECT_TRUE(supplies->isShown(Supplies::Resurrection));
+    EXPECT_TRUE(supplies->isShown(Supplies::SecurityStrike));
+    supplies->update(4.5f);
+    EXPECT_FALSE(supplies->isShown(Supplies::Resurrection));
+    EXPECT_TRUE(supplies->isShown(Supplies::GodHand));
+    supplies->update(2.0f);
+    EXPECT_FALSE(supplies->isShown(Supplies::GodHand));
+    EXPECT_TRUE(supplies->isShown(Supplies::SecurityStrike)) << "until the strike is half over";
+    supplies->onSecurityStrikeDone();
+    EXPECT_FALSE(supplies->isShown(Supplies::SecurityStrike));
+
+    // Type 4 is no supply.
+    log.clear();
+    supplies->apply(4);
+    EXPECT_TRUE(log.contains("Assert Message('Supply type is invalid.') at src/game/cooperation/supplies_control:289"));
+    for (int type : {Supplies::AutoRepair, Supplies::Resurrection, Supplies::SecurityStrike, Supplies::GodHand})
+        EXPECT_FALSE(supplies->isShown(type)) << type;
+}
+
 } // namespace
