@@ -366,6 +366,9 @@ bool cInputScript::load(const std::string& path)
 
 void cInputScript::noteLog(const std::string& line)
 {
+    // The script's own lines (its wait among them) meet no wait.
+    if (line.rfind("(II) script:", 0) == 0)
+        return;
     const std::lock_guard<std::mutex> lock(m_logMutex);
     m_log.push_back(line);
     if (m_log.size() > kMaxLogLines)

@@ -249,6 +249,7 @@ TEST(InputScriptWait, LaterLinesWaitForTheLoggedTextAndKeepTheirDistance)
     EXPECT_TRUE(script.isWaiting());
     EXPECT_EQ(script.waitText(), "has been created");
     script.noteLog("(II) [coop] created nothing yet");
+    script.noteLog("(II) script: waiting for 'has been created'");
     run(10, 19);
     EXPECT_EQ(ran.size(), 1u);
     script.noteLog("(II) [coop] game room \"1\" has been created");
