@@ -195,6 +195,7 @@ cSelectionSideByRoomOwner::cSelectionSideByRoomOwner(int mission, const std::str
         state->m_coopSide = own;
         state->m_lastMission = mission;
     }
+    Platform::log("(II) [coop] side %d, mission %d", own, mission);
     Hashtable table = named("side_selected");
     table.put(1, other);
     table.put(2, mission);
@@ -222,6 +223,7 @@ void cSelectionSideByRoomOwner::execute()
     state->m_coopSide = side;
     const int mission = clampMission(std::min(readInt(2), lastOpenedMission(*state)), *state);
     state->m_lastMission = mission;
+    Platform::log("(II) [coop] side %d, mission %d", side, mission);
     cSessionState* session = cSessionState::get();
     if (!session)
         return;

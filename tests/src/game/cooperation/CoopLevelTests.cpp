@@ -98,4 +98,17 @@ TEST_F(CoopLevel, ABotGameRunsAtOnceAtSpeed)
     EXPECT_TRUE(m_sent.empty());
 }
 
+TEST_F(CoopLevel, TwinFieldsIsSplitDownTheMiddle)
+{
+    cApp::m_gameState->m_lastWorld = cWorld::getWorldIndex(10);
+    ASSERT_GE(cApp::m_gameState->m_lastWorld, 0);
+    startCoop(1);
+    cWorld* world = m_game->getWorld();
+    ASSERT_NE(world->getSeparator(), nullptr);
+    EXPECT_TRUE(world->isTowerPlace(Engine::cVector2(160, 96)));
+    EXPECT_TRUE(world->isTowerPlace(Engine::cVector2(864, 96)));
+    EXPECT_FALSE(world->isOwnSide(Engine::cVector2(160, 96)));
+    EXPECT_TRUE(world->isOwnSide(Engine::cVector2(864, 96)));
+}
+
 } // namespace

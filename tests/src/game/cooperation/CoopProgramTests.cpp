@@ -112,6 +112,26 @@ protected:
         writeWholeFile(folder + "/brickguard/missionselector/cooperation_connecting.xml", dialog);
         return folder;
     }
+    // Pixels around a map point (layout units; the map shows 1:1 at scale 2)
+    // that differ between the side's shots before and after the builds.
+    static int changedAround(const std::string& side, float x, float y)
+    {
+        std::vector<uint8_t> before, after;
+        int w = 0, h = 0, w2 = 0, h2 = 0;
+        EXPECT_TRUE(readPng(outputFolder() + "coop_" + side + "_before.png", w, h, before));
+        EXPECT_TRUE(readPng(outputFolder() + "coop_" + side + "_level.png", w2, h2, after));
+        if (w != 2048 || h != 1536 || w2 != w || h2 != h)
+            return -1;
+        int changed = 0;
+        const int cx = static_cast<int>(x * 2), cy = static_cast<int>(y * 2);
+        for (int py = cy - 40; py < cy + 40; ++py)
+            for (int px = cx - 40; px < cx + 40; ++px) {
+                const int a = pixelAt(before, w, px, py), b = pixelAt(after, w, px, py);
+                if (!nearRgb(a, b, 40))
+                    ++changed;
+            }
+        return changed;
+    }
     std::vector<std::string> run(const std::string& bundle, const std::string& folder, const std::string& script,
                                  const char* seed)
     {
@@ -143,6 +163,26 @@ TEST_F(CoopProgram, TwoRunsMeetInOneRoomAndResumeOnEachOthersFight)
         const std::string report = readWholeFile(folder + "/report.log");
         EXPECT_NE(report.find("cooperation_opponent_found"), std::string::npos) << folder;
         EXPECT_NE(report.find("found"), std::string::npos) << folder;
+    }
+    // The host's tower stands on the same pad on both sides; the other pad
+    // (the partner's side) stays empty on both.
+    const std::regex sent("\\(II\\) \\[coop\\] sent tower_added");
+    EXPECT_TRUE(std::regex_search(host.log(), sent)) << host.log();
+    std::smatch placed;
+    const std::string joinLog = joiner.log();
+    ASSERT_TRUE(std::regex_search(joinLog, placed, std::regex("partner tower ([0-9]+) at ([0-9.]+),([0-9.]+)")))
+        << joinLog;
+    const float x = std::stof(placed[2]);
+    const float y = std::stof(placed[3]);
+    EXPECT_FLOAT_EQ(y, 96.0f);
+    EXPECT_TRUE(x == 160.0f || x == 864.0f) << x;
+    const float other = x == 160.0f ? 864.0f : 160.0f;
+    for (const char* side : {"host", "join"}) {
+        SCOPED_TRACE(side);
+        const int built = changedAround(side, x, y);
+        const int empty = changedAround(side, other, y);
+        EXPECT_GT(built, 200) << "the tower on its pad";
+        EXPECT_LT(empty, built / 4) << "the other pad stays empty\n" << host.log() << joiner.log();
     }
     // The server relayed event 0 of both actors.
     const std::string lines = server.log();
