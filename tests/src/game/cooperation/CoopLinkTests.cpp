@@ -94,6 +94,7 @@ protected:
         RoomServer::Options o;
         o.appId = kAppId;
         o.rooms = true;
+        o.record = true;
         o.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(serverMutex);
             serverLines.push_back(line);
@@ -326,6 +327,16 @@ TEST_F(CoopLink, CommandsTravelBothWaysAndFightIsAnsweredOnlyWhileWaiting)
     EXPECT_EQ(ValueObject<int>(added.getValue(1)).getDataCopy(), 2);
     EXPECT_FLOAT_EQ(ValueObject<float>(added.getValue(2)).getDataCopy(), 96.0f);
     EXPECT_FLOAT_EQ(ValueObject<float>(added.getValue(3)).getDataCopy(), 160.5f);
+    // On the wire: a table of four int keys in the event's content (F5).
+    const std::vector<std::uint8_t> table = {
+        0xF5, 0x68, 0x00, 0x04, 0x69, 0, 0, 0, 0, 0x73, 0x00, 0x0B, 't', 'o', 'w', 'e', 'r', '_', 'a', 'd', 'd',
+        'e', 'd', 0x69, 0, 0, 0, 1, 0x69, 0, 0, 0, 2, 0x69, 0, 0, 0, 2, 0x66, 0x42, 0xC0, 0x00, 0x00, 0x69, 0, 0,
+        0, 3, 0x66, 0x43, 0x20, 0x80, 0x00};
+    bool onTheWire = false;
+    for (const RoomServer::Received& message : server.messages())
+        onTheWire = onTheWire || std::search(message.plain.begin(), message.plain.end(), table.begin(),
+                                             table.end()) != message.plain.end();
+    EXPECT_TRUE(onTheWire);
 
     // Not waiting: a "fight" is not answered.
     partnerSends(Cooperation::cFight().getData());
