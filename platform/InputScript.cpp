@@ -279,6 +279,18 @@ bool cInputScript::parseLine(const std::string& rawLine, sScriptEvent& out, std:
         }
         const int64_t micros = static_cast<int64_t>(seconds) * 1000000;
         event.clockMicros = back ? -micros : micros;
+    } else if (verb == "wait") {
+        event.kind = sScriptEvent::Wait;
+        size_t chars = 0;
+        if (args.empty()) {
+            reason = "wait takes the text of a log line";
+            return false;
+        }
+        if (!countUtf8(args, chars) || hasControlCharacter(args) || chars > kMaxTextChars) {
+            reason = "wait takes UTF-8 without control characters, at most 4094 characters";
+            return false;
+        }
+        event.text = args;
     } else if (verb == "quit") {
         event.kind = sScriptEvent::Quit;
         if (!args.empty()) {
@@ -352,14 +364,71 @@ bool cInputScript::load(const std::string& path)
     return true;
 }
 
+void cInputScript::noteLog(const std::string& line)
+{
+    // The script's own lines (its wait among them) meet no wait.
+    if (line.rfind("(II) script:", 0) == 0)
+        return;
+    const std::lock_guard<std::mutex> lock(m_logMutex);
+    m_log.push_back(line);
+    if (m_log.size() > kMaxLogLines)
+        m_log.pop_front();
+}
+
+bool cInputScript::waitOver()
+{
+    const std::lock_guard<std::mutex> lock(m_logMutex);
+    for (auto it = m_log.begin(); it != m_log.end(); ++it)
+        if (it->find(m_waitText) != std::string::npos) {
+            m_log.erase(m_log.begin(), it + 1);
+            return true;
+        }
+    return false;
+}
+
 std::vector<sScriptEvent> cInputScript::take(int frame)
 {
     std::vector<sScriptEvent> out;
-    auto it = m_events.find(frame);
+    if (m_waiting) {
+        if (!waitOver()) {
+            ++m_delay;
+            return out;
+        }
+        m_waiting = false;
+        m_delay = frame - m_waitFrame;
+    }
+    const int scriptFrame = frame - m_delay;
+    auto it = m_events.find(scriptFrame);
     if (it == m_events.end())
         return out;
-    out = std::move(it->second);
+    std::vector<sScriptEvent> events = std::move(it->second);
     m_events.erase(it);
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].kind != sScriptEvent::Wait) {
+            out.push_back(std::move(events[i]));
+            continue;
+        }
+        m_waiting = true;
+        m_waitText = events[i].text;
+        m_waitFrame = scriptFrame;
+        Platform::log("(II) script: waiting for '%s'", m_waitText.c_str());
+        // The rest of this frame runs once the text has come.
+        std::vector<sScriptEvent> rest(std::make_move_iterator(events.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                                       std::make_move_iterator(events.end()));
+        if (!rest.empty())
+            m_events[scriptFrame] = std::move(rest);
+        if (waitOver()) {
+            m_waiting = false;
+            if (!m_events.count(scriptFrame))
+                break;
+            std::vector<sScriptEvent> more = take(frame);
+            for (sScriptEvent& event : more)
+                out.push_back(std::move(event));
+        } else {
+            ++m_delay;
+        }
+        break;
+    }
     return out;
 }
 

@@ -6,17 +6,23 @@
 //   FRAME text UTF8            FRAME lifecycle resign|background|foreground|active
 //   FRAME screenshot FILE.png  FRAME quit
 //   FRAME mission WORLD INDEX  (plays mission INDEX of the world numbered WORLD)
+//   FRAME wait TEXT            (holds the later lines until a log line logged
+//                               since the last wait holds TEXT; their frames
+//                               then count on from there)
 // FRAME counts display-link ticks from 0; X and Y are framebuffer pixels; a
 // touch without TOUCH is the mouse. '#' starts a comment. A script is outside
 // input: a bad line is refused with a log line naming it and the rest runs.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 struct sScriptEvent {
-    enum eKind { Down, Move, Up, Key, Text, Lifecycle, Screenshot, Quit, Mission, Clock };
+    enum eKind { Down, Move, Up, Key, Text, Lifecycle, Screenshot, Quit, Mission, Clock, Wait };
     enum eLifecycle { Resign, Background, Foreground, Active };
     enum eNamedKey { NoName, Escape, Backspace, Return };
 
@@ -28,7 +34,7 @@ struct sScriptEvent {
     uint32_t key = 0;               // Key with namedKey == NoName: the engine key code
     eNamedKey namedKey = NoName;
     eLifecycle lifecycle = Resign;
-    std::string text;               // Text: UTF-8; Screenshot: the file name
+    std::string text;               // Text, Wait: UTF-8; Screenshot: the file name
     uint32_t world = 0;             // Mission: the world number
     uint32_t mission = 0;           // Mission: the mission index
     int64_t clockMicros = 0;        // Clock: the wall clock's move
@@ -54,8 +60,15 @@ public:
     // Parses script text; name is used in log lines. Answers the lines refused.
     int parse(const std::string& text, const std::string& name);
 
-    // Removes and returns the events of that frame, in file order.
+    // Removes and returns the events of that tick, in file order. A wait
+    // line stops the script's frames (the events after it stay) until its
+    // text has been logged; then they count on from that tick.
     std::vector<sScriptEvent> take(int frame);
+    // A line of the log (any thread).
+    void noteLog(const std::string& line);
+    // The text a wait line holds the script for, or empty.
+    bool isWaiting() const { return m_waiting; }
+    const std::string& waitText() const { return m_waitText; }
     bool empty() const { return m_events.empty(); }
     size_t size() const;
     int refusedLines() const { return m_refused; }
@@ -64,8 +77,19 @@ public:
     static bool parseLine(const std::string& line, sScriptEvent& out, std::string& reason);
 
 private:
+    bool waitOver();
+
     std::map<int, std::vector<sScriptEvent>> m_events;
     int m_refused = 0;
+    // Ticks the script's frames lag behind the run's.
+    int m_delay = 0;
+    bool m_waiting = false;
+    std::string m_waitText;
+    int m_waitFrame = 0;
+    // The log since the last wait was met, at most kMaxLogLines lines.
+    static constexpr size_t kMaxLogLines = 20000;
+    std::mutex m_logMutex;
+    std::deque<std::string> m_log;
 };
 
 // The one rule for a screenshot file name (the --screenshot option and the

@@ -24,7 +24,8 @@ const char* commandLineUsage()
            "  --fixed-dt SECONDS  run every frame with this time step\n"
            "  --seed N            seed every random generator\n"
            "  --wall-clock YYYY-MM-DDTHH:MM:SS\n"
-           "                      start a simulated wall clock at that local time\n";
+           "                      start a simulated wall clock at that local time\n"
+           "  --wait-limit S      a script's wait line gives up after S seconds (default 60)\n";
 }
 
 namespace {
@@ -173,6 +174,15 @@ bool parseCommandLine(const std::vector<std::string>& args, sRunOptions& options
             }
             options.seeded = true;
             options.seed = static_cast<uint32_t>(n);
+        } else if (arg == "--wait-limit") {
+            long long n = 0;
+            if (!value(v))
+                return false;
+            if (!parseInt(v, 1, 86400, n)) {
+                error = "--wait-limit takes seconds from 1 to 86400";
+                return false;
+            }
+            options.waitLimit = static_cast<double>(n);
         } else if (arg == "--wall-clock") {
             if (!value(v))
                 return false;

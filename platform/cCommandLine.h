@@ -19,6 +19,7 @@ struct sRunOptions {
     uint32_t seed = 0;           // --seed N
     bool wallClockSet = false;
     int64_t wallClockMicros = 0; // --wall-clock YYYY-MM-DDTHH:MM:SS (local time)
+    double waitLimit = 60;       // --wait-limit S: a script's wait line, wall-clock seconds
     bool help = false;
 };
 

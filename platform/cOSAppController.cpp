@@ -161,6 +161,7 @@ sShellOptions shellOptionsFrom(const sRunOptions& options)
     shell.wallClockMicros = options.wallClockMicros;
     shell.screenshot = options.screenshot;
     shell.script = options.script;
+    shell.waitLimit = options.waitLimit;
     return shell;
 }
 
@@ -178,6 +179,8 @@ cOSAppController::cOSAppController(Engine::cEngine& engine, sShellOptions option
 
 cOSAppController::~cOSAppController()
 {
+    if (m_scriptLogSink >= 0)
+        Platform::removeLogSink(m_scriptLogSink);
     m_textField.reset();
     m_view_controller.reset();
     if (Engine::iEngine::m_this == &m_engine && m_engine.m_window == m_window.get())
@@ -518,7 +521,12 @@ void cOSAppController::typeEscape()
 
 void cOSAppController::setScript(std::unique_ptr<cInputScript> script)
 {
+    if (m_scriptLogSink >= 0)
+        Platform::removeLogSink(m_scriptLogSink);
+    m_scriptLogSink = -1;
     m_script = std::move(script);
+    if (cInputScript* kept = m_script.get())
+        m_scriptLogSink = Platform::addLogSink([kept](const Engine::cString& line) { kept->noteLog(line.c_str()); });
 }
 
 void cOSAppController::handleKey(int sdlKey, bool repeat)
@@ -609,6 +617,9 @@ void cOSAppController::handleScriptEvent(const sScriptEvent& event)
                           static_cast<long long>(event.clockMicros / 1000000));
         }
         break;
+    case sScriptEvent::Wait:
+        // Held by the script itself.
+        break;
     }
 }
 
@@ -689,11 +700,38 @@ void cOSAppController::pumpEvents(int frame)
             }
         }
     }
-    if (m_script)
+    if (m_script) {
         for (const sScriptEvent& event : m_script->take(frame))
             handleScriptEvent(event);
+        waitLimitStep();
+    }
     for (const Platform::sLocalNotification& notification : Platform::takeDueLocalNotifications())
         didReceiveLocalNotification(notification);
+}
+
+void cOSAppController::waitLimitStep()
+{
+    const bool waiting = m_script && m_script->isWaiting();
+    if (!waiting) {
+        m_scriptWaiting = false;
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_scriptWaiting) {
+        m_scriptWaiting = true;
+        m_waitStart = now;
+        return;
+    }
+    if (std::chrono::duration<double>(now - m_waitStart).count() <= m_options.waitLimit)
+        return;
+    Platform::log("(EE) script: waited for '%s'", m_script->waitText().c_str());
+    m_exitCode = 3;
+    m_script.reset();
+    if (m_scriptLogSink >= 0)
+        Platform::removeLogSink(m_scriptLogSink);
+    m_scriptLogSink = -1;
+    m_scriptWaiting = false;
+    Platform::requestQuit();
 }
 
 void cOSAppController::quitSequence()

@@ -11,6 +11,7 @@
 #include "cGLView.h"
 #include "cString.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,7 @@ struct sShellOptions {
     bool paced = true;
     std::string screenshot;     // the last frame goes there
     std::string script;         // timed input
+    double waitLimit = 60;      // wall-clock seconds a script's wait line may hold
     // Makes the rendering context; empty: the window's (or a pbuffer headless).
     ContextFactory contextFactory;
     ControllerFactory controllerFactory;
@@ -177,6 +179,8 @@ public:
     void handleKey(int sdlKey, bool repeat);
     // Resign active, enter background, terminate (each only when it applies).
     void quitSequence();
+    // A wait line held past the limit ends the run with exit 3.
+    void waitLimitStep();
     void setScript(std::unique_ptr<cInputScript> script);
 
     bool isActive() const { return m_active; }
@@ -207,6 +211,9 @@ private:
     bool m_returnFlag = false;
     std::unique_ptr<cOSViewController> m_view_controller;
     std::unique_ptr<cInputScript> m_script;
+    int m_scriptLogSink = -1;
+    bool m_scriptWaiting = false;
+    std::chrono::steady_clock::time_point m_waitStart;
 
     bool m_launched = false;
     bool m_active = false;

@@ -632,7 +632,10 @@ bool cGame::startWorldMission(int worldIndex, int mission)
             cApp::m_particles->unregisterFreeEmitter(m_worldEffect);
     }
     startEnemies();
-    return startMission(mission);
+    if (!startMission(mission))
+        return false;
+    startCoopMission();
+    return true;
 }
 
 void cGame::resetForMission()
@@ -818,7 +821,7 @@ void cGame::playStep(float t)
                 scoreSurvival();
             } else {
                 if (isCoop())
-                    reportEvent("cooperation_end_mission");
+                    reportCoopEnd("mission_opened");
                 enterCollection(STATE_MISSION_LOST);
             }
             return;
@@ -869,6 +872,11 @@ void cGame::storeMedal(int medal)
     const int32_t previous = cGameState::getInt(key.c_str(), -1);
     if (previous < medal)
         cGameState::setInt(key.c_str(), medal);
+    if (isCoop()) {
+        static const char* const kResults[] = {"mission_locked", "mission_opened", "mission_bronse", "mission_silver",
+                                               "mission_gold"};
+        reportCoopEnd(kResults[((medal % 5) + 5) % 5]);
+    }
     if (previous == -1 || previous == 1)
         cGameState::addInt("finish_missions_count", 1);
 }
@@ -1008,6 +1016,7 @@ void cGame::finishWave(float dt)
     cGameState* state = gameState();
     if (!state || !m_world)
         return;
+    callPartnerAtWaveEnd();
     if (startWave(m_world->getCurrentWave() + 1))
         return;
     // Victory: the whole credit goes into one save that also marks the resume

@@ -545,6 +545,12 @@ private:
     void onInGameMenuPressed(int result);
     // Ends the co-op session (play mode 0) when one exists.
     void leaveCoopSession();
+    // "cooperation_end_mission" with the result and the partner's kind.
+    void reportCoopEnd(const char* result) const;
+    // Mission start in co-op: wait for the partner's "fight" (a bot game runs at once).
+    void startCoopMission();
+    // A wave's end in co-op: pause and call the partner.
+    void callPartnerAtWaveEnd();
     void onAdSignal(int state, void* data) { (void)data; onAdState(state); }
     // A star confirmation closed with that result.
     void starConfirmationPressed(eConfirmation kind, int result);

@@ -23,6 +23,7 @@
 #include "game/supplies/cSuppliesButton.h"
 #include "notifications/cToolTip.h"
 #include "cTutorialManager.h"
+#include "game/cooperation/cSuppliesControl.h"
 #include "game/cooperation/cTowerCommands.h"
 #include "game/hazards/cAmenityBase.h"
 #include "game/hazards/cNastyBase.h"
@@ -98,7 +99,7 @@ bool cGame::useSupply(int type, int control, const char* name)
     Platform::log("(II) cGame: supply %s used, %d left", name ? name : "", state.count);
     supplies->writeSupply(type, state);
     cApp::m_gameState->save();
-    Cooperation::sendSupplyApplied(Cooperation::cSupplyApplied(type, 0.0f, 0.0f));
+    Cooperation::sendSupplyApplied(type);
     if (control >= CONTROL_REPAIR && control <= CONTROL_GODHAND) {
         sSupplyButton& button = supplyButton(control);
         button.caption = Engine::cWString(static_cast<int>(state.count));
@@ -238,6 +239,8 @@ void cGame::updateSecurityStrike(float dt)
     m_strikeCurrent += m_strikeSpeed * dt;
     // A radius or speed of 0 or less (no layout) would never end the ring.
     if (m_strikeCurrent > m_strikeRadius || m_strikeRadius <= 0 || m_strikeSpeed <= 0) {
+        if (Cooperation::cSuppliesControl* partnerSupplies = Cooperation::cSuppliesControl::get())
+            partnerSupplies->onSecurityStrikeDone();
         m_strikeRunning = false;
         m_strikeCurrent = 0.0f;
         supplyButton(CONTROL_STRIKE).enabled = true;
@@ -245,8 +248,11 @@ void cGame::updateSecurityStrike(float dt)
             setSpeedUp(true);
         return;
     }
-    if (m_strikeCurrent > m_strikeRadius * 0.5f)
+    if (m_strikeCurrent > m_strikeRadius * 0.5f) {
         supplyButton(CONTROL_STRIKE).enabled = true;
+        if (Cooperation::cSuppliesControl* partnerSupplies = Cooperation::cSuppliesControl::get())
+            partnerSupplies->onSecurityStrikeDone();
+    }
     if (!m_world || !m_enemyManager)
         return;
     const cNode* kind = cApp::m_towersHierarchy ? cApp::m_towersHierarchy->getNode(0) : nullptr;

@@ -13,6 +13,8 @@
 #include "game/dialogs/cStarsDialog.h"
 #include "cTutorialManager.h"
 #include "game/cooperation/cSessionState.h"
+#include "game/cooperation/cTowerCommands.h"
+#include "game/cooperation/iCloudMessaging.h"
 #include "game/hud/cHeroSlots.h"
 #include "game/hud/cTowersBar.h"
 #include "game/towers/cTowersManager.h"
@@ -21,6 +23,7 @@
 #include "system/XmlChild.h"
 
 #include "shell/cApp.h"
+#include "iReportSystem.h"
 #include "state/cGameState.h"
 #include "state/cProfileProperties.h"
 #include "notifications/cToolTip.h"
@@ -248,6 +251,58 @@ void cGame::leaveCoopSession()
     session->disconnect(0);
     delete session;
     Platform::log("(II) cGame: the co-op session is left");
+}
+
+void cGame::reportCoopEnd(const char* result) const
+{
+    const Cooperation::cSessionState* session = Cooperation::cSessionState::get();
+    if (!g_report_system)
+        return;
+    const char* opponent = session && session->getBotMode() == 1 ? "bot" : "real";
+    g_report_system->logEventWithParameters("cooperation_end_mission", "result", result, "opponent type", opponent,
+                                            nullptr);
+}
+
+namespace {
+
+iCloudMessaging* coopLink()
+{
+    CloudMessagingHolder* holder = cApp::getCloudMessaging();
+    return holder ? holder->get() : nullptr;
+}
+
+} // namespace
+
+void cGame::startCoopMission()
+{
+    Cooperation::cSessionState* session = Cooperation::cSessionState::get();
+    iCloudMessaging* link = coopLink();
+    const cGameState* state = cApp::m_gameState;
+    if (!state || state->m_gameMode != 2 || !session || !link)
+        return;
+    session->m_fightWaiting = true;
+    if (session->getBotMode() != 1) {
+        // Paused until the partner's "fight" arrives.
+        Cooperation::send(Cooperation::cFight());
+        return;
+    }
+    setPaused(false);
+    setSpeedUp(true);
+}
+
+void cGame::callPartnerAtWaveEnd()
+{
+    Cooperation::cSessionState* session = Cooperation::cSessionState::get();
+    iCloudMessaging* link = coopLink();
+    const cGameState* state = cApp::m_gameState;
+    if (!state || state->m_gameMode != 2 || !session || !link)
+        return;
+    session->m_fightWaiting = true;
+    if (session->getBotMode() == 1)
+        return;
+    session->m_fightAnswered = false;
+    setPaused(true);
+    Cooperation::send(Cooperation::cFight());
 }
 
 // ---- rewarded video ------------------------------------------------------------------

@@ -439,7 +439,7 @@ int cSelectionManager::update(float dt)
                 state->m_coopSide = Engine::randomInt(0, 2);
                 state->m_lastMission = session->m_mission;
             }
-            session->m_bot = true;
+            session->setBotMode(1);
             session->disconnect(2);
             deleteResumeGame();
             m_searchCountdown.reset();

@@ -31,6 +31,7 @@
 #include "state/cProfileProperties.h"
 #include "game/cTutorialManager.h"
 #include "game/cooperation/cBotsDelegate.h"
+#include "game/cooperation/cBeamCloudMessaging.h"
 #include "game/cooperation/cBotsList.h"
 #include "iEngine.h"
 #include "iGameCenterController.h"

@@ -16,6 +16,7 @@
 #include "cProfileProperties.h"
 #include "store/cTransactions.h"
 #include "game/cTutorialManager.h"
+#include "game/cooperation/cSessionState.h"
 #include "game/world/cWorld.h"
 #include "iFileManager.h"
 #include "iSettings.h"
@@ -334,6 +335,14 @@ void cGameState::applyMissionCaps() const
         if (it != props.end() && it->second != -1)
             it->second = -1;
     }
+}
+
+int32_t cGameState::getSpeedUpFactor() const
+{
+    if (m_gameMode == 2)
+        if (const Cooperation::cSessionState* session = Cooperation::cSessionState::get())
+            return static_cast<int32_t>(session->getSpeedUpFactor());
+    return m_speedUpFactor;
 }
 
 int32_t cGameState::getLastOpenedMission(const uint32_t& worldNumber) const

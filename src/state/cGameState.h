@@ -88,7 +88,8 @@ public:
     void setLives(int32_t lives) { m_lives.set(lives); }
     void setComplexity(int32_t value);
     bool isTournament() const { return m_gameMode == 1; }
-    int32_t getSpeedUpFactor() const { return m_speedUpFactor; }
+    // In a co-op game (play mode 2) with a session, the session's factor.
+    int32_t getSpeedUpFactor() const;
     bool isSpeedUp() const { return m_speedUp; }
     void setPaused(bool paused);
     static int countBits(const uint32_t& mask);

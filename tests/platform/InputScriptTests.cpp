@@ -224,3 +224,48 @@ TEST(InputScript, LoadsFilesAndRefusesMissingOnes)
 }
 
 } // namespace
+
+namespace {
+
+// A wait line stops the script's frames until its text is logged; the
+// later lines then keep their distance to it. Two waits for one text need
+// two lines holding it.
+TEST(InputScriptWait, LaterLinesWaitForTheLoggedTextAndKeepTheirDistance)
+{
+    LogCapture log;
+    cInputScript script;
+    ASSERT_EQ(script.parse("2 key 1\n2 wait has been created\n2 key 2\n5 key 3\n6 wait fight\n6 key 4\n"
+                           "7 wait fight\n7 key 5\n3 wait\n",
+                           "wait.script"),
+              1);
+    std::vector<std::pair<int, uint32_t>> ran;
+    const auto run = [&](int from, int to) {
+        for (int frame = from; frame <= to; ++frame)
+            for (const sScriptEvent& event : script.take(frame))
+                ran.emplace_back(frame, event.key);
+    };
+    run(0, 9);
+    EXPECT_EQ(ran, (std::vector<std::pair<int, uint32_t>>{{2, 1}}));
+    EXPECT_TRUE(script.isWaiting());
+    EXPECT_EQ(script.waitText(), "has been created");
+    script.noteLog("(II) [coop] created nothing yet");
+    script.noteLog("(II) script: waiting for 'has been created'");
+    run(10, 19);
+    EXPECT_EQ(ran.size(), 1u);
+    script.noteLog("(II) [coop] game room \"1\" has been created");
+    run(20, 23);
+    // Met at 20: the rest of frame 2 there, frame 5 three later.
+    EXPECT_EQ(ran, (std::vector<std::pair<int, uint32_t>>{{2, 1}, {20, 2}, {23, 3}}));
+    // A line logged before the wait comes meets it at once.
+    script.noteLog("(II) [coop] fight: resumed");
+    run(24, 40);
+    EXPECT_EQ(ran.back(), (std::pair<int, uint32_t>{24, 4}));
+    EXPECT_TRUE(script.isWaiting());
+    script.noteLog("(II) [coop] fight: resumed");
+    run(41, 41);
+    EXPECT_EQ(ran.back(), (std::pair<int, uint32_t>{41, 5}));
+    EXPECT_TRUE(script.empty());
+    EXPECT_TRUE(log.contains("wait takes the text of a log line"));
+}
+
+} // namespace

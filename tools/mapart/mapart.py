@@ -124,7 +124,7 @@ class Mission:
             base = [parse_point(p.get("point")) for p in path]
             self.paths.append(spline_samples([(x + ox, y + oy) for x, y in base]))
         self.extra = [tuple(v + o for v, o in zip(parse_point(p.get("position")), self.offset))
-                      for p in bg.find("extra_tower_places")]
+                      for p in bg.findall("extra_tower_places/place")]
         self.columns = -(-FRAME_W // CELL)
         self.rows = -(-FRAME_H // CELL)
         self.origin = (ox + (FRAME_W - self.columns * CELL) // 2, oy + (FRAME_H - self.rows * CELL) // 2)

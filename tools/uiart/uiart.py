@@ -27,6 +27,7 @@ REGIONS = {
     "dialog/button_out": (128, 0, 120, 40),
     "dialog/button_pressed": (128, 40, 120, 40),
     "dialog/button_disabled": (128, 80, 120, 40),
+    "dialog/searching": (0, 48, 128, 32),      # four frames: a ring of dots, the lit pair going round
 }
 
 PANEL_BORDER = (92, 58, 28)
@@ -328,6 +329,7 @@ def draw_dialog_atlas():
     draw_button(c, x, y, w, h, (24, 96, 40), (40, 128, 56), (12, 40, 18), (40, 110, 52))
     x, y, w, h = REGIONS["dialog/button_disabled"]
     draw_button(c, x, y, w, h, (168, 168, 168), (128, 128, 128), (72, 72, 72), (200, 200, 200))
+    draw_searching(c, *REGIONS["dialog/searching"])
     return c
 
 
@@ -358,6 +360,19 @@ def draw_bot_face(look):
         c.rect(41, 46, 3, 3, look["moustache"])
     c.rect(27, 50, 10, 2, (120, 50, 40))                        # mouth
     return c
+
+
+def draw_searching(c, x0, y0, w, h):
+    """Four frames of h x h: eight dots on a ring, the lit pair a quarter further on in each."""
+    for frame in range(w // h):
+        fx = x0 + frame * h
+        for dot in range(8):
+            angle = dot * math.pi / 4.0
+            cx = fx + h / 2.0 + 11.0 * math.sin(angle) - 3.5
+            cy = y0 + h / 2.0 - 11.0 * math.cos(angle) - 3.5
+            lit = dot // 2 == frame
+            fill = (250, 214, 140) if lit else (150, 120, 80)
+            draw_dot(c, int(round(cx)), int(round(cy)), 8, 3.5 if lit else 2.8, fill, (92, 58, 28))
 
 
 def write_all(data):

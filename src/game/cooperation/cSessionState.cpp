@@ -1,47 +1,65 @@
 #include "cSessionState.h"
 
 #include "cSuppliesControl.h"
+#include "iCloudMessaging.h"
 
+#include "Conversions.h"
 #include "shell/cApp.h"
 #include "state/cGameState.h"
+#include "system/cXmlHolder.h"
+
+#include "iFileManager.h"
+#include "iXML.h"
 
 namespace Cooperation {
 
-cSessionState* cSessionState::m_this = nullptr;
+namespace {
+
+iCloudMessaging* link()
+{
+    CloudMessagingHolder* holder = cApp::getCloudMessaging();
+    return holder ? holder->get() : nullptr;
+}
+
+} // namespace
 
 cSessionState::cSessionState()
 {
-    delete m_this;
+    m_supplies.reset();
     m_supplies = std::make_unique<cSuppliesControl>();
-    m_this = this;
+    Engine::iFileManager* files = Engine::iFileManager::m_this;
+    if (files && files->exists(Engine::cString(kFileName))) {
+        const cXmlHolder document{Engine::cString(kFileName)};
+        if (document.get())
+            m_speedUp << document->getAttribute("speedup");
+    }
 }
 
-cSessionState::~cSessionState()
-{
-    m_supplies.reset();
-    if (m_this == this)
-        m_this = nullptr;
-}
+cSessionState::~cSessionState() { m_supplies.reset(); }
 
 void cSessionState::connect()
 {
-    if (cGameState* state = cApp::m_gameState) {
-        state->m_gameMode = 2;
-        state->m_coopSide = 2;
-    }
-    m_connected = true;
+    cGameState* state = cApp::m_gameState;
+    iCloudMessaging* messaging = link();
+    if (!state || !messaging)
+        return;
+    state->m_gameMode = 2;
+    state->m_coopSide = 2;
     m_playMode = 2;
+    messaging->connect();
 }
 
 void cSessionState::disconnect(int playMode)
 {
-    if (cGameState* state = cApp::m_gameState) {
-        state->m_gameMode = playMode;
-        if (playMode == 0)
-            state->m_coopSide = 2;
-    }
-    m_connected = false;
+    cGameState* state = cApp::m_gameState;
+    iCloudMessaging* messaging = link();
+    if (!state || !messaging)
+        return;
+    state->m_gameMode = playMode;
+    if (playMode == 0)
+        state->m_coopSide = 2;
     m_playMode = playMode;
+    messaging->disconnect();
 }
 
 } // namespace Cooperation

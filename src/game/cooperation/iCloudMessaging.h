@@ -1,41 +1,26 @@
 #pragma once
-// The game's side of the co-op link. The room client comes with co-op
-// play: until a room exists, sends are dropped and the state is 8 (no
-// logic object).
+// The game's side of the co-op link: connection, room requests, commands to
+// the partner and the per-frame service. States as NetworkLogic numbers
+// them; 8 (disconnected) while no connection was made.
 
 #include <memory>
-#include <string>
+
+class iRequestCommand;
 
 class iCloudMessaging {
 public:
     static constexpr int kNoLogic = 8;
     virtual ~iCloudMessaging() = default;
-    // Sends a command to the partner while in a room; answers whether it went.
-    virtual bool send(const std::string& command) = 0;
+    virtual void connect() = 0;
+    virtual void disconnect() = 0;
+    virtual void createGame() = 0;
+    virtual void joinRandomGame() = 0;
+    // Raises the command into the room; answers whether the link took it
+    // (only inside a room). The caller keeps the command.
+    virtual bool send(const iRequestCommand& command) = 0;
+    virtual void emptyHook() = 0;
     virtual void update(float* dt) = 0;
     virtual int getState() const = 0;
-};
-
-class cBeamCloudMessaging : public iCloudMessaging {
-public:
-    bool send(const std::string& command) override
-    {
-        (void)command;
-        ++m_dropped;
-        return false;
-    }
-    void update(float* dt) override
-    {
-        (void)dt;
-        ++m_updates;
-    }
-    int getState() const override { return kNoLogic; }
-    int dropped() const { return m_dropped; }
-    int updates() const { return m_updates; }
-
-private:
-    int m_dropped = 0;
-    int m_updates = 0;
 };
 
 using CloudMessagingHolder = std::unique_ptr<iCloudMessaging>;

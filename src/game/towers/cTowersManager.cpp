@@ -566,7 +566,7 @@ void cTowersManager::update(float dt)
         for (auto it = m_towers.begin(); it != m_towers.end();) {
             cTowerBase* tower = it->get();
             if (tower->update(dt, mayFire)) {
-                Cooperation::send(Cooperation::cTowerKilled(tower->getPosition()).encode());
+                Cooperation::send(Cooperation::cTowerKilled(tower->getPosition()));
                 it = killTower(tower);
                 continue;
             }
@@ -835,7 +835,7 @@ void cTowersManager::handDrop(bool down, const Engine::cVector2& point, float dt
                 applyHeroSlot(*tower, slot);
             const cTowerBase& built = *addTower(std::move(tower));
             tower_effects::play(Engine::cString("build_tower"));
-            Cooperation::send(Cooperation::cTowerAdded(built.getKind(), built.getPosition()).encode());
+            Cooperation::send(Cooperation::cTowerAdded(built.getKind(), built.getPosition()));
             countBuilt(built);
         } else {
             dropFailed(std::move(tower), at, placement, slot);
@@ -851,7 +851,7 @@ void cTowersManager::handDrop(bool down, const Engine::cVector2& point, float dt
             removeWreckAt(at);
             applyHeroSlot(*tower, slot);
             const cTowerBase& built = *addTower(std::move(tower));
-            Cooperation::send(Cooperation::cTowerAdded(built.getKind(), built.getPosition()).encode());
+            Cooperation::send(Cooperation::cTowerAdded(built.getKind(), built.getPosition()));
         } else {
             dropFailed(std::move(tower), at, placement, slot);
         }
@@ -959,7 +959,7 @@ void cTowersManager::finishPendingTower(int placement, int heroSlot, cTowerBase*
     }
     countBuilt(*tower);
     tower->m_active = true;
-    Cooperation::send(Cooperation::cTowerAdded(tower->getKind(), tower->getPosition()).encode());
+    Cooperation::send(Cooperation::cTowerAdded(tower->getKind(), tower->getPosition()));
     if (m_pendingTower == tower)
         m_pendingTower = nullptr;
 }
@@ -969,6 +969,7 @@ void cTowersManager::placePartnerTower()
     if (!m_partnerHand || m_partnerHand->empty() || m_partnerHand->m_placement != cFloatedTower::Partner)
         return;
     std::unique_ptr<cTowerBase> tower = m_partnerHand->release();
+    const int kind = tower->getKind();
     const int price = tower->getNode() ? tower->getNode()->getPrice(0) : 0;
     Engine::cVector2 at = tower->getPosition();
     place(*tower, at);
@@ -978,6 +979,7 @@ void cTowersManager::placePartnerTower()
         m_info->setTower(nullptr);
     addTower(std::move(tower));
     tower_effects::spawn("tower_adding", at);
+    Platform::log("(II) [coop] partner tower %d at %g,%g", kind, static_cast<double>(at.x), static_cast<double>(at.y));
     if (cGameState* gs = state()) {
         const bool partner = true;
         gs->setMoney(std::max(gs->getMoney(partner) - price, 0), partner);
@@ -1066,7 +1068,7 @@ void cTowersManager::upgradeByPanel(cTowerBase* tower, bool left, bool normal)
         if (m_topTowers == 7 && gs->notifications())
             gs->notifications()->show(kNotificationTopTowers);
     }
-    Cooperation::send(Cooperation::cTowerUpgraded(upgraded->getPosition(), left).encode());
+    Cooperation::send(Cooperation::cTowerUpgraded(upgraded->getPosition(), left));
     if (cTutorialManager* tutorials = cApp::getTutorialManager()) {
         if (auto* tutorial = dynamic_cast<cTutorialTowerUpgrade*>(tutorials->find(cTutorialManager::TOWER_UPGRADE))) {
             tutorial->complete();
@@ -1153,7 +1155,7 @@ void cTowersManager::sellSelected()
     if (removeTower(tower)) {
         setOwnMoney(ownMoney() + value);
         tower_effects::play(Engine::cString("sell_tower"));
-        Cooperation::send(Cooperation::cTowerSold(at).encode());
+        Cooperation::send(Cooperation::cTowerSold(at));
     }
 }
 
@@ -1175,7 +1177,7 @@ void cTowersManager::repairSelected(cTowerBase* tower)
     tower_effects::play(Engine::cString("repair_tower"));
     if (m_info && m_info->getTower() == tower)
         m_info->setTower(nullptr);
-    Cooperation::send(Cooperation::cTowerCured(tower->getPosition()).encode());
+    Cooperation::send(Cooperation::cTowerCured(tower->getPosition()));
 }
 
 void cTowersManager::resurrectSelected()
@@ -1193,7 +1195,7 @@ void cTowersManager::resurrectSelected()
         if (m_info)
             m_info->setTower(tower);
         m_selectedDead = nullptr;
-        Cooperation::send(Cooperation::cTowerResurrected(tower->getPosition()).encode());
+        Cooperation::send(Cooperation::cTowerResurrected(tower->getPosition()));
         return;
     }
     if (gs->m_gameMode != 2) {
@@ -1222,7 +1224,7 @@ void cTowersManager::swapHeroTower(cTowerBase* tower, const cHeroTowerProperties
     cTowerBase* shown = addTower(std::move(built));
     if (m_info)
         m_info->setTower(shown);
-    Cooperation::send(Cooperation::cTowerAdded(shown->getKind(), shown->getPosition()).encode());
+    Cooperation::send(Cooperation::cTowerAdded(shown->getKind(), shown->getPosition()));
 }
 
 void cTowersManager::dropHand()

@@ -411,26 +411,12 @@ TEST_F(Abilities, TheDrawnAutoRepairButtonFiresByATapAndAnEmptyOneOpensTheShop)
 
 #include "game/cooperation/cTowerCommands.h"
 #include "game/cooperation/iCloudMessaging.h"
+#include "src/game/cooperation/RecordingLink.h"
 #include "support/SilentReportSystem.h"
 
+#include "ValueObject.h"
+
 namespace {
-
-class cSupplyLink : public iCloudMessaging {
-public:
-    cSupplyLink(std::vector<std::string>& sent, bool inRoom) : m_sent(sent), m_inRoom(inRoom) {}
-    bool send(const std::string& command) override
-    {
-        if (m_inRoom)
-            m_sent.push_back(command);
-        return m_inRoom;
-    }
-    void update(float*) override {}
-    int getState() const override { return m_inRoom ? 0 : kNoLogic; }
-
-private:
-    std::vector<std::string>& m_sent;
-    bool m_inRoom;
-};
 
 class cSupplyReports : public SilentReportSystem {
 public:
@@ -447,8 +433,13 @@ private:
 
 TEST(SupplyCommand, TypeAndTwoNumbers)
 {
-    EXPECT_EQ(Cooperation::cSupplyApplied(2, 0.0f, 0.0f).encode(), "supply 1:2 2:0 3:0");
-    EXPECT_EQ(Cooperation::cSupplyApplied(3, 1.5f, -2.0f).encode(), "supply 1:3 2:1.5 3:-2");
+    using Relay::Common::ValueObject;
+    const Cooperation::cSupplyApplied command(3, 1.5f, -2.0f);
+    const Relay::Common::Hashtable& table = command.getData();
+    EXPECT_EQ(Cooperation::commandName(table), "supply");
+    EXPECT_EQ(ValueObject<int>(table.getValue(1)).getDataCopy(), 3);
+    EXPECT_FLOAT_EQ(ValueObject<float>(table.getValue(2)).getDataCopy(), 1.5f);
+    EXPECT_FLOAT_EQ(ValueObject<float>(table.getValue(3)).getDataCopy(), -2.0f);
 }
 
 // A used charge tells the partner through the link, when there is one and
@@ -461,21 +452,23 @@ TEST_F(Abilities, AUsedChargeSendsTheSupplyCommandWhenTheLinkExists)
         size_t sent;
         int reported;
     } cases[] = {{false, false, 2, 0, 0}, {true, false, 2, 0, 0}, {true, true, 2, 1, 1}, {true, true, 0, 0, 0}};
+    using Relay::Common::ValueObject;
     std::unique_ptr<CloudMessagingHolder> saved = std::move(cApp::m_cloudMessaging);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.link << c.inRoom << c.charges);
-        std::vector<std::string> sent;
+        std::vector<Relay::Common::Hashtable> sent;
         int applied = 0;
         g_report_system = new cSupplyReports(applied);
         if (c.link)
-            cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<cSupplyLink>(sent, c.inRoom));
+            cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<RecordingLink>(sent, c.inRoom));
         cGameState::setInt("securitystrikes", c.charges);
         m_game->useSupply(2, cGame::CONTROL_STRIKE, "security_strike");
         cApp::m_cloudMessaging.reset();
         g_report_system = nullptr;
         ASSERT_EQ(sent.size(), c.sent);
         if (c.sent) {
-            EXPECT_EQ(sent[0], "supply 1:2 2:0 3:0");
+            EXPECT_EQ(Cooperation::commandName(sent[0]), "supply");
+            EXPECT_EQ(ValueObject<int>(sent[0].getValue(1)).getDataCopy(), 2);
         }
         EXPECT_EQ(applied, c.reported);
     }

@@ -49,7 +49,12 @@ private:
 // Answers the link state the test sets.
 class FixedLink : public iCloudMessaging {
 public:
-    bool send(const std::string&) override { return false; }
+    void connect() override {}
+    void disconnect() override {}
+    void createGame() override {}
+    void joinRandomGame() override {}
+    bool send(const iRequestCommand&) override { return false; }
+    void emptyHook() override {}
     void update(float*) override {}
     int getState() const override { return state; }
     int state = 8;
@@ -240,6 +245,7 @@ protected:
             "<dialog autocenter=\"1\" bounding_box=\"420,220\" timeout=\"0\">"
             "<btnright><button><out texture=\"menu/small_out\" rect=\"256,0,176,48\" position=\"122,150\"/>"
             "</button></btnright></dialog>";
+        cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<FixedLink>());
     }
     void writeResume()
     {

@@ -81,11 +81,12 @@ TEST_F(WorldSelector, PagesOfThreeWithTheStoredPageLowered)
 {
     cGameState::setInt("last_selected_page", 7);
     cWorldSelector& row = make();
-    ASSERT_EQ(row.icons().size(), 6u);
-    EXPECT_EQ(row.m_slide->m_pageCount, 2);
+    // The six worlds and the co-op world appended after them.
+    ASSERT_EQ(row.icons().size(), 7u);
+    EXPECT_EQ(row.m_slide->m_pageCount, 3);
     EXPECT_TRUE(row.m_paged);
     ASSERT_NE(row.m_pageMarker, nullptr);
-    EXPECT_EQ(row.m_slide->m_currentPage, 1);
+    EXPECT_EQ(row.m_slide->m_currentPage, 2);
     EXPECT_EQ(row.m_slide->m_pageWidth, 1200);
     // Stars: "%d/%d" with the profile's stars and the sum of the first
     // finish values of the world's missions.
@@ -194,7 +195,7 @@ TEST_F(WorldSelector, ZeroIconsPerPageCountsOneAndANegativeStoredPageIsTheFirst)
     cWorldSelector row(&zero);
     row.show();
     EXPECT_EQ(row.m_iconsPerPage, 1);
-    EXPECT_EQ(row.m_slide->m_pageCount, 6);
+    EXPECT_EQ(row.m_slide->m_pageCount, 7);
     EXPECT_EQ(row.m_slide->m_pageWidth, 300);
     EXPECT_EQ(row.m_slide->m_currentPage, 0);
     EXPECT_EQ(row.m_page, 0);

@@ -12,6 +12,8 @@
 #include "game/world/cWorld.h"
 #include "game/cooperation/cBotsDelegate.h"
 #include "game/cooperation/cBotsList.h"
+#include "game/cooperation/cBeamCloudMessaging.h"
+#include "game/cooperation/cTowerCommands.h"
 #include "game/cooperation/iCloudMessaging.h"
 #include "social/cServerScore.h"
 #include "social/cSocial.h"
@@ -102,8 +104,7 @@ TEST_F(ShellServicesTest, TheTournamentQueuesItsNetworkNoticeAndAsksForItsIdEver
 TEST_F(ShellServicesTest, WithoutARoomTheCoopLinkDropsWhatItIsGivenAndTheBotsComeFromTheirFile)
 {
     cBeamCloudMessaging link;
-    EXPECT_FALSE(link.send("fight"));
-    EXPECT_EQ(link.dropped(), 1);
+    EXPECT_FALSE(link.send(Cooperation::cFight()));
     EXPECT_EQ(link.getState(), iCloudMessaging::kNoLogic);
 
     folders.writeDocumentsFile("common/bots.xml", "<bots><bot name=\"Sergeant Mortar\"/><bot/><bot name=\"Cobble\"/></bots>");

@@ -4,6 +4,7 @@
 // the may9 keys on pause.
 
 #include "src/StateFixture.h"
+#include "src/game/cooperation/RecordingLink.h"
 
 #include "menus/cMainMenu.h"
 #include "game/cPerks.h"
@@ -186,7 +187,7 @@ protected:
         cApp::m_game = m_game = new FakeGame();
         cApp::m_shop = m_shop = new FakeShop();
         cApp::m_options = m_options = new FakeOptions();
-        auto link = std::make_unique<cBeamCloudMessaging>();
+        auto link = std::make_unique<RecordingLink>(m_sent, false);
         m_link = link.get();
         cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::move(link));
         cApp::m_state = cApp::STATE_RUNNING;
@@ -277,7 +278,8 @@ protected:
     FakeGame* m_game = nullptr;
     FakeShop* m_shop = nullptr;
     FakeOptions* m_options = nullptr;
-    cBeamCloudMessaging* m_link = nullptr;
+    std::vector<Relay::Common::Hashtable> m_sent;
+    RecordingLink* m_link = nullptr;
 };
 
 const std::vector<std::string> kChain = {"tooltip", "events", "tournament", "promo", "transactions", "addstars",
@@ -313,7 +315,7 @@ TEST_F(GameShellTest, TheOverlayChainStopsAtTheFirstModalLayerAndSkipsTournament
         cApp::m_mode = c.mode;
         if (c.modal)
             makeModal(c.modal);
-        const int linkUpdates = m_link->updates();
+        const int linkUpdates = m_link->updates;
         cApp::onUpdate(0.016f);
 
         const bool tournamentAndAction = c.mode != 0 && c.mode != 3;
@@ -321,7 +323,7 @@ TEST_F(GameShellTest, TheOverlayChainStopsAtTheFirstModalLayerAndSkipsTournament
         if (!c.modal)
             expected.push_back(c.mode == 3 ? "level" : "screen");
         EXPECT_EQ(g_order, expected);
-        EXPECT_EQ(m_link->updates(), linkUpdates + 1) << "the co-op link runs every frame";
+        EXPECT_EQ(m_link->updates, linkUpdates + 1) << "the co-op link runs every frame";
     }
 }
 
@@ -332,7 +334,7 @@ TEST_F(GameShellTest, WhileAScreenLoadsNoLayerOrScreenRunsButTheLoaderAndTheLink
     cApp::m_mode = cApp::MODE_MAIN_MENU;
     cApp::onUpdate(0.016f);
     EXPECT_TRUE(g_order.empty());
-    EXPECT_EQ(m_link->updates(), 1);
+    EXPECT_EQ(m_link->updates, 1);
     EXPECT_EQ(cApp::m_state, cApp::STATE_RUNNING) << "the menu's (empty) load completed";
     EXPECT_TRUE(log.contains(" --- Requested resources has been loaded."));
 }
@@ -343,13 +345,13 @@ TEST_F(GameShellTest, TheModalPauseHoldsTheFrameExceptInACoopGame)
     cApp::m_backRequest = true;
     cApp::onUpdate(0.016f);
     EXPECT_TRUE(g_order.empty());
-    EXPECT_EQ(m_link->updates(), 0);
+    EXPECT_EQ(m_link->updates, 0);
     EXPECT_FALSE(cApp::m_backRequest);
 
     cApp::m_gameState->m_gameMode = 2;
     cApp::onUpdate(0.016f);
     EXPECT_FALSE(g_order.empty());
-    EXPECT_EQ(m_link->updates(), 1);
+    EXPECT_EQ(m_link->updates, 1);
 }
 
 TEST_F(GameShellTest, EachScreenResultSwitchesAsTheTableSays)

@@ -13,6 +13,7 @@
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
 #include "game/cooperation/cSessionState.h"
+#include "src/game/cooperation/RecordingLink.h"
 #include "game/dialogs/cGameOver.h"
 #include "game/dialogs/cInGameMenu.h"
 #include "game/dialogs/cNextMission.h"
@@ -443,6 +444,9 @@ TEST_F(LevelDialogsRun, LeavingAWonCoopMissionEndsTheSession)
         float x, y;
         int result;
     } cases[] = {{324, 584, 6}, {512, 584, 3}, {700, 512, 3}};
+    std::vector<Relay::Common::Hashtable> sent;
+    std::unique_ptr<CloudMessagingHolder> savedLink = std::move(cApp::m_cloudMessaging);
+    cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<RecordingLink>(sent, false));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         m_game.reset();
@@ -465,6 +469,7 @@ TEST_F(LevelDialogsRun, LeavingAWonCoopMissionEndsTheSession)
         EXPECT_EQ(cApp::m_gameState->m_gameMode, 0);
         EXPECT_EQ(cApp::m_gameState->m_coopSide, 2);
     }
+    cApp::m_cloudMessaging = std::move(savedLink);
     // The main menu also ends the mission's timed event.
     int mainMenuEnds = 0;
     for (const auto& event : reports->endedEvents)

@@ -7,6 +7,8 @@
 
 #include "game/cTutorialManager.h"
 #include "game/cooperation/cSessionState.h"
+#include "src/game/cooperation/RecordingLink.h"
+#include "ValueObject.h"
 #include "game/cooperation/cSuppliesControl.h"
 #include "game/cooperation/cTowerCommands.h"
 #include "game/cooperation/iCloudMessaging.h"
@@ -811,40 +813,42 @@ TEST_F(TowersManager, PartnerCommandsReachNoneOfThePlayersTowers)
 
 TEST(TowerCommands, NamesAndNumberedFields)
 {
-    EXPECT_EQ(Cooperation::cTowerAdded(2, cVector2(100.5f, 200)).encode(), "tower_added 1:2 2:100.5 3:200");
-    EXPECT_EQ(Cooperation::cTowerSold(cVector2(1, 2)).encode(), "tower_sold 1:1 2:2");
-    EXPECT_EQ(Cooperation::cTowerCured(cVector2(1, 2)).encode(), "tower_cured 1:1 2:2");
-    EXPECT_EQ(Cooperation::cTowerKilled(cVector2(1, 2)).encode(), "tower_killed 1:1 2:2");
-    EXPECT_EQ(Cooperation::cTowerResurrected(cVector2(1, 2)).encode(), "tower_resurrected 1:1 2:2");
-    EXPECT_EQ(Cooperation::cTowerUpgraded(cVector2(3, 4), false).encode(), "tower_upgraded 1:3 2:4 3:0");
+    using Relay::Common::ValueObject;
+    const struct {
+        const char* name;
+        Relay::Common::Hashtable table;
+        std::vector<float> floats;   // keys 1, 2, ... after the kind
+        int firstFloatKey;
+    } cases[] = {
+        {"tower_added", Cooperation::cTowerAdded(2, cVector2(100.5f, 200)).getData(), {100.5f, 200}, 2},
+        {"tower_sold", Cooperation::cTowerSold(cVector2(1, 2)).getData(), {1, 2}, 1},
+        {"tower_cured", Cooperation::cTowerCured(cVector2(1, 2)).getData(), {1, 2}, 1},
+        {"tower_killed", Cooperation::cTowerKilled(cVector2(1, 2)).getData(), {1, 2}, 1},
+        {"tower_resurrected", Cooperation::cTowerResurrected(cVector2(1, 2)).getData(), {1, 2}, 1},
+        {"tower_upgraded", Cooperation::cTowerUpgraded(cVector2(3, 4), true).getData(), {3, 4}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Cooperation::commandName(c.table), c.name);
+        for (size_t i = 0; i < c.floats.size(); ++i)
+            EXPECT_FLOAT_EQ(ValueObject<float>(c.table.getValue(c.firstFloatKey + static_cast<int>(i))).getDataCopy(),
+                            c.floats[i]);
+    }
+    EXPECT_EQ(ValueObject<int>(cases[0].table.getValue(1)).getDataCopy(), 2);
+    EXPECT_TRUE(ValueObject<bool>(cases[5].table.getValue(3)).getDataCopy());
 }
 
 } // namespace
 
 namespace {
 
-class cRecordingLink : public iCloudMessaging {
-public:
-    explicit cRecordingLink(std::vector<std::string>& sent) : m_sent(sent) {}
-    bool send(const std::string& command) override
-    {
-        m_sent.push_back(command);
-        return true;
-    }
-    void update(float*) override {}
-    int getState() const override { return 0; }
-
-private:
-    std::vector<std::string>& m_sent;
-};
-
 TEST_F(TowersManager, ActionsAreMirroredOnlyWhenTheLinkExists)
 {
-    std::vector<std::string> sent;
+    std::vector<Relay::Common::Hashtable> sent;
     std::unique_ptr<CloudMessagingHolder> saved = std::move(cApp::m_cloudMessaging);
     cTowerBase* quiet = built(m_places[0]);
     ASSERT_NE(quiet, nullptr);
-    cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<cRecordingLink>(sent));
+    cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<RecordingLink>(sent, true));
     cTowerBase* t = built(m_places[1]);
     ASSERT_NE(t, nullptr);
     t->hit(t->getFullHealth() / 2, t->getPosition());
@@ -853,10 +857,10 @@ TEST_F(TowersManager, ActionsAreMirroredOnlyWhenTheLinkExists)
     towers().getInfo()->setTower(t);
     towers().sellSelected();
     cApp::m_cloudMessaging = std::move(saved);
-    const std::string added = Cooperation::cTowerAdded(0, m_places[1]).encode();
-    const std::string cured = Cooperation::cTowerCured(m_places[1]).encode();
-    const std::string sold = Cooperation::cTowerSold(m_places[1]).encode();
-    EXPECT_EQ(sent, (std::vector<std::string>{added, cured, sold}));
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_TRUE(sent[0] == Cooperation::cTowerAdded(0, m_places[1]).getData());
+    EXPECT_TRUE(sent[1] == Cooperation::cTowerCured(m_places[1]).getData());
+    EXPECT_TRUE(sent[2] == Cooperation::cTowerSold(m_places[1]).getData());
 }
 
 } // namespace
@@ -1341,7 +1345,7 @@ TEST_F(TowersManagerCoop, ThePartnersAutoRepairReachesOnlyThePartnersTowersWhile
     EXPECT_TRUE(livingAt(m_partner[1])->isAutoRepair()) << "built while the partner's repair runs";
 
     // At twice the speed the 5 s are over after 2.5 s of level frames.
-    gs().m_speedUpFactor = 2;
+    m_session->m_speedUp = 2;
     gs().m_speedUp = true;
     supplies->update(2.4f);
     EXPECT_TRUE(supplies->isAutoRepairActive());
@@ -1360,6 +1364,61 @@ TEST_F(TowersManagerCoop, ThePartnersAutoRepairReachesOnlyThePartnersTowersWhile
     // The session owns the partner's supplies.
     m_session.reset();
     EXPECT_EQ(Cooperation::cSuppliesControl::get(), nullptr);
+}
+
+TEST_F(TowersManagerCoop, ThePartnersSuppliesShowWhileTheyRunAtTheCoopSpeed)
+{
+    folders.writeDocumentsFile("game/cooperation_supplies.xml",
+                               "<cooperation_supplies><btnrepair time=\"10\"/><btnresurrection time=\"4\"/>"
+                               "<btngodhand time=\"6\"/><btnsecuritystrike/></cooperation_supplies>");
+    startSession();
+    Cooperation::cSuppliesControl* supplies = Cooperation::cSuppliesControl::get();
+    ASSERT_NE(supplies, nullptr);
+    using Supplies = Cooperation::cSuppliesControl;
+    for (int type : {Supplies::AutoRepair, Supplies::Resurrection, Supplies::SecurityStrike, Supplies::GodHand}) {
+        ASSERT_NE(supplies->getButton(type), nullptr) << type;
+        EXPECT_FALSE(supplies->isShown(type)) << type;
+    }
+    // Speed-up 3 of the session: the 10 s run out after about 3.3 s of frames.
+    m_session->m_speedUp = 3;
+    gs().m_speedUp = true;
+    cTowerBase* partner = standing(m_partner[0]);
+    supplies->apply(Supplies::AutoRepair);
+    supplies->update(2.0f);
+    // Applied again: from the full duration anew.
+    supplies->apply(Supplies::AutoRepair);
+    EXPECT_FLOAT_EQ(supplies->getAutoRepairLeft(), 10.0f);
+    EXPECT_TRUE(partner->isAutoRepair());
+    supplies->update(3.2f);
+    EXPECT_TRUE(supplies->isAutoRepairActive());
+    EXPECT_TRUE(supplies->isShown(Supplies::AutoRepair));
+    supplies->update(0.2f);
+    EXPECT_FALSE(supplies->isAutoRepairActive());
+    EXPECT_FALSE(supplies->isShown(Supplies::AutoRepair));
+    EXPECT_FALSE(partner->isAutoRepair());
+
+    gs().m_speedUp = false;
+    supplies->apply(Supplies::GodHand);
+    supplies->apply(Supplies::Resurrection);
+    supplies->apply(Supplies::SecurityStrike);
+    EXPECT_TRUE(supplies->isShown(Supplies::GodHand));
+    EXPECT_TRUE(supplies->isShown(Supplies::Resurrection));
+    EXPECT_TRUE(supplies->isShown(Supplies::SecurityStrike));
+    supplies->update(4.5f);
+    EXPECT_FALSE(supplies->isShown(Supplies::Resurrection));
+    EXPECT_TRUE(supplies->isShown(Supplies::GodHand));
+    supplies->update(2.0f);
+    EXPECT_FALSE(supplies->isShown(Supplies::GodHand));
+    EXPECT_TRUE(supplies->isShown(Supplies::SecurityStrike)) << "until the strike is half over";
+    supplies->onSecurityStrikeDone();
+    EXPECT_FALSE(supplies->isShown(Supplies::SecurityStrike));
+
+    // Type 4 is no supply.
+    log.clear();
+    supplies->apply(4);
+    EXPECT_TRUE(log.contains("Assert Message('Supply type is invalid.') at src/game/cooperation/supplies_control:289"));
+    for (int type : {Supplies::AutoRepair, Supplies::Resurrection, Supplies::SecurityStrike, Supplies::GodHand})
+        EXPECT_FALSE(supplies->isShown(type)) << type;
 }
 
 } // namespace

@@ -116,7 +116,8 @@ TEST(MissionData, EveryMissionHasItsOwnMapRoadAndWaves)
     for (const sWorld& world : playedWorlds()) {
         const auto document = readPackXml(world.missions);
         const std::vector<const Engine::iXML*> list = children(document.get());
-        EXPECT_GE(list.size(), 4u) << world.missions;
+        // The co-op world (numbered below 100) has three.
+        EXPECT_GE(list.size(), world.number < 100 ? 3u : 4u) << world.missions;
         for (size_t m = 0; m < list.size(); ++m) {
             ++missions;
             const std::string name = world.missions + " mission " + std::to_string(m);

@@ -1,0 +1,114 @@
+// The level's side of the wave handshake: a co-op mission waits for the
+// partner's "fight", a bot game runs at once, and every wave's end pauses
+// and calls the partner again.
+
+#include "src/game/LevelServices.h"
+#include "src/game/cooperation/RecordingLink.h"
+
+#include "game/cooperation/cSessionState.h"
+#include "game/cooperation/cTowerCommands.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CoopLevel : public level_test::LevelScreen {
+protected:
+    void SetUp() override
+    {
+        LevelScreen::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_tree = std::make_unique<cTowersHierarchy>(false);
+        cApp::m_towersHierarchy = m_tree.get();
+        cApp::m_suppliesControl = new cSuppliesControl();
+        cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1);
+        cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff);
+        cApp::m_gameState->tutorials()->loadState();
+        m_savedLink = std::move(cApp::m_cloudMessaging);
+        cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<RecordingLink>(m_sent, true));
+    }
+    void TearDown() override
+    {
+        m_game.reset();
+        delete Cooperation::cSessionState::get();
+        cApp::m_cloudMessaging = std::move(m_savedLink);
+        delete cApp::m_suppliesControl;
+        cApp::m_suppliesControl = nullptr;
+        cApp::m_towersHierarchy = nullptr;
+        m_tree.reset();
+        LevelScreen::TearDown();
+    }
+    // A co-op level of side 0 with a human partner or a bot.
+    Cooperation::cSessionState& startCoop(int botMode)
+    {
+        auto* session = new Cooperation::cSessionState();
+        session->setBotMode(botMode);
+        cApp::m_gameState->m_gameMode = 2;
+        cApp::m_gameState->m_coopSide = 0;
+        start();
+        return *session;
+    }
+
+    LogCapture log;
+    std::unique_ptr<cTowersHierarchy> m_tree;
+    std::vector<Relay::Common::Hashtable> m_sent;
+    std::unique_ptr<CloudMessagingHolder> m_savedLink;
+};
+
+TEST_F(CoopLevel, AMissionWaitsForThePartnersFightAndAnswersItOnce)
+{
+    Cooperation::cSessionState& session = startCoop(0);
+    EXPECT_TRUE(session.m_fightWaiting);
+    EXPECT_EQ(sentNames(m_sent), std::vector<std::string>{"fight"});
+    EXPECT_TRUE(m_game->isPaused());
+
+    Cooperation::cFight received;
+    received.setData(Cooperation::cFight().getData());
+    received.execute();
+    EXPECT_TRUE(log.contains("(II) [coop] fight: resumed"));
+    EXPECT_FALSE(m_game->isPaused());
+    EXPECT_TRUE(cApp::m_gameState->isSpeedUp());
+    EXPECT_FALSE(session.m_fightWaiting);
+    EXPECT_TRUE(session.m_fightAnswered);
+    EXPECT_EQ(sentNames(m_sent), (std::vector<std::string>{"fight", "fight"}));
+    // Not waiting any more: nothing happens, nothing is answered.
+    log.clear();
+    received.execute();
+    EXPECT_FALSE(log.contains("fight: resumed"));
+    EXPECT_EQ(m_sent.size(), 2u);
+
+    // A wave's end pauses and calls the partner again, the answer cleared.
+    m_game->finishWave(0.0f);
+    EXPECT_TRUE(m_game->isPaused());
+    EXPECT_TRUE(session.m_fightWaiting);
+    EXPECT_FALSE(session.m_fightAnswered);
+    EXPECT_EQ(sentNames(m_sent), (std::vector<std::string>{"fight", "fight", "fight"}));
+}
+
+TEST_F(CoopLevel, ABotGameRunsAtOnceAtSpeed)
+{
+    Cooperation::cSessionState& session = startCoop(1);
+    EXPECT_TRUE(session.m_fightWaiting);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_FALSE(m_game->isPaused());
+    EXPECT_TRUE(cApp::m_gameState->isSpeedUp());
+    m_game->finishWave(0.0f);
+    EXPECT_FALSE(m_game->isPaused()) << "the bot needs no call";
+    EXPECT_TRUE(m_sent.empty());
+}
+
+TEST_F(CoopLevel, TwinFieldsIsSplitDownTheMiddle)
+{
+    cApp::m_gameState->m_lastWorld = cWorld::getWorldIndex(10);
+    ASSERT_GE(cApp::m_gameState->m_lastWorld, 0);
+    startCoop(1);
+    cWorld* world = m_game->getWorld();
+    ASSERT_NE(world->getSeparator(), nullptr);
+    EXPECT_TRUE(world->isTowerPlace(Engine::cVector2(160, 96)));
+    EXPECT_TRUE(world->isTowerPlace(Engine::cVector2(864, 96)));
+    EXPECT_FALSE(world->isOwnSide(Engine::cVector2(160, 96)));
+    EXPECT_TRUE(world->isOwnSide(Engine::cVector2(864, 96)));
+}
+
+} // namespace

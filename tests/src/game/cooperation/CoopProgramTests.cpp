@@ -1,0 +1,193 @@
+// Two runs of the program meet over the room server: the host creates its
+// room, the joiner joins it, both start the same mission and resume on each
+// other's "fight".
+
+#include "src/ProgramRun.h"
+
+#include "state/cProfileProperties.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace program_test;
+
+namespace {
+
+// build/roomserver on free ports, its lines in a file.
+class ServerRun {
+public:
+    explicit ServerRun(const std::string& logPath) : m_logPath(logPath)
+    {
+        std::string program = (fs::path(BRICKGUARD_BUNDLE_DIR).parent_path() / "roomserver").string();
+        std::vector<std::string> store{program, "--port", "0", "--udp-port", "0"};
+        std::vector<char*> argv;
+        for (auto& a : store)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ServerRun()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // The master port from the first line, 0 when it does not come.
+    int masterPort() const
+    {
+        const std::regex first("master 127\\.0\\.0\\.1:([0-9]+) ");
+        for (int i = 0; i < 500; ++i) {
+            std::smatch match;
+            const std::string text = log();
+            if (std::regex_search(text, match, first))
+                return std::stoi(match[1]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+    std::string log() const { return readWholeFile(m_logPath); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_logPath;
+};
+
+class CoopProgram : public ProgramTest {
+protected:
+    // A copy of the bundle whose configuration names the room server.
+    std::string bundleFor(int port)
+    {
+        const std::string bundle = m_folders.root() + "/B";
+        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
+        std::string config = readWholeFile(bundle + "/config.plist");
+        const size_t end = config.rfind("</dict>");
+        EXPECT_NE(end, std::string::npos);
+        config.insert(end, "<key>RealtimeMasterServer</key><string>127.0.0.1:" + std::to_string(port) +
+                               "</string>\n");
+        writeWholeFile(bundle + "/config.plist", config);
+        return bundle;
+    }
+    // A played profile on Twin Fields' page, with a search that does not time out.
+    std::string documents(const std::string& name, const std::string& bundle)
+    {
+        const std::string folder = m_folders.root() + "/" + name;
+        fs::create_directories(folder);
+        {
+            Program first({"--documents", folder, "--bundle", bundle, "--headless", "--device", "ipad", "--frames",
+                           "20"},
+                          folder + ".first.log");
+            EXPECT_TRUE(first.started());
+            EXPECT_EQ(first.wait(), 0) << first.log();
+        }
+        writeProfile(folder, {dailyPackToday(),
+                              {"last_selected_page", 2},
+                              {profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff},
+                              {profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1}});
+        writeWholeFile(folder + "/brickguard/missionselector/cooperation_connecting.xml",
+                       readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) +
+                                     "/data/pack/missionselector/cooperation_connecting.xml"));
+        std::string dialog = readWholeFile(folder + "/brickguard/missionselector/cooperation_connecting.xml");
+        const size_t at = dialog.find("timeout=\"");
+        EXPECT_NE(at, std::string::npos);
+        dialog.replace(at, dialog.find('"', at + 9) - at + 1, "timeout=\"3600\"");
+        writeWholeFile(folder + "/brickguard/missionselector/cooperation_connecting.xml", dialog);
+        return folder;
+    }
+    // Pixels around a map point (layout units; the map shows 1:1 at scale 2)
+    // that differ between the side's shots before and after the builds.
+    static int changedAround(const std::string& side, float x, float y)
+    {
+        std::vector<uint8_t> before, after;
+        int w = 0, h = 0, w2 = 0, h2 = 0;
+        EXPECT_TRUE(readPng(outputFolder() + "coop_" + side + "_before.png", w, h, before));
+        EXPECT_TRUE(readPng(outputFolder() + "coop_" + side + "_level.png", w2, h2, after));
+        if (w != 2048 || h != 1536 || w2 != w || h2 != h)
+            return -1;
+        int changed = 0;
+        const int cx = static_cast<int>(x * 2), cy = static_cast<int>(y * 2);
+        for (int py = cy - 40; py < cy + 40; ++py)
+            for (int px = cx - 40; px < cx + 40; ++px) {
+                const int a = pixelAt(before, w, px, py), b = pixelAt(after, w, px, py);
+                if (!nearRgb(a, b, 40))
+                    ++changed;
+            }
+        return changed;
+    }
+    std::vector<std::string> run(const std::string& bundle, const std::string& folder, const std::string& script,
+                                 const char* seed)
+    {
+        return {"--headless", "--device", "ipad-retina", "--bundle", bundle, "--documents", folder, "--script",
+                testScript(script), "--fixed-dt", "0.0166667", "--seed", seed, "--wait-limit", "300"};
+    }
+};
+
+TEST_F(CoopProgram, TwoRunsMeetInOneRoomAndResumeOnEachOthersFight)
+{
+    ServerRun server(m_folders.root() + "/server.log");
+    const int port = server.masterPort();
+    ASSERT_GT(port, 0) << server.log();
+    const std::string bundle = bundleFor(port);
+    const std::string a = documents("DA", bundle);
+    const std::string b = documents("DB", bundle);
+
+    Program host(run(bundle, a, "coop_host.script", "1"), m_folders.root() + "/host.log");
+    ASSERT_TRUE(host.waitForLine("has been created", std::chrono::seconds(120))) << host.log();
+    Program joiner(run(bundle, b, "coop_join.script", "2"), m_folders.root() + "/join.log");
+    EXPECT_EQ(joiner.wait(std::chrono::seconds(400)), 0) << joiner.log();
+    EXPECT_EQ(host.wait(std::chrono::seconds(120)), 0) << host.log();
+    for (const std::string& log : {host.log(), joiner.log()}) {
+        EXPECT_NE(log.find("(II) [coop] fight: resumed"), std::string::npos) << log;
+    }
+    EXPECT_NE(joiner.log().find("(II) [coop] sent side_selected"), std::string::npos);
+    EXPECT_NE(host.log().find("(II) [coop] received side_selected"), std::string::npos);
+    for (const std::string& folder : {a, b}) {
+        const std::string report = readWholeFile(folder + "/report.log");
+        EXPECT_NE(report.find("cooperation_opponent_found"), std::string::npos) << folder;
+        EXPECT_NE(report.find("found"), std::string::npos) << folder;
+    }
+    // The host's tower stands on the same pad on both sides; the other pad
+    // (the partner's side) stays empty on both.
+    const std::regex sent("\\(II\\) \\[coop\\] sent tower_added");
+    EXPECT_TRUE(std::regex_search(host.log(), sent)) << host.log();
+    std::smatch placed;
+    const std::string joinLog = joiner.log();
+    ASSERT_TRUE(std::regex_search(joinLog, placed, std::regex("partner tower ([0-9]+) at ([0-9.]+),([0-9.]+)")))
+        << joinLog;
+    const float x = std::stof(placed[2]);
+    const float y = std::stof(placed[3]);
+    EXPECT_FLOAT_EQ(y, 96.0f);
+    EXPECT_TRUE(x == 160.0f || x == 864.0f) << x;
+    const float other = x == 160.0f ? 864.0f : 160.0f;
+    for (const char* side : {"host", "join"}) {
+        SCOPED_TRACE(side);
+        const int built = changedAround(side, x, y);
+        const int empty = changedAround(side, other, y);
+        EXPECT_GT(built, 200) << "the tower on its pad";
+        EXPECT_LT(empty, built / 4) << "the other pad stays empty\n" << host.log() << joiner.log();
+    }
+    // The server relayed event 0 of both actors.
+    const std::string lines = server.log();
+    EXPECT_NE(lines.find("event 0 from actor 1"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("event 0 from actor 2"), std::string::npos) << lines;
+}
+
+} // namespace
