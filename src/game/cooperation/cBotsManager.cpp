@@ -35,7 +35,7 @@ bool linkLost()
 cBotsManager::cBotsManager(cMissionManager* missions) : m_missions(missions)
 {
     if (const Cooperation::cSessionState* session = Cooperation::cSessionState::get())
-        if (session->m_bot) {
+        if (session->getBotMode() == 1) {
             Platform::log("(II) [bot] mode: the bot plays the partner from the start");
             chooseBot();
         }
@@ -72,10 +72,10 @@ void cBotsManager::update(float dt)
     if (!session || !state || !game)
         return;
 
-    if (!session->m_bot) {
+    if (session->getBotMode() != 1) {
         if (!linkLost())
             return;
-        session->m_bot = true;
+        session->setBotMode(1);
         Platform::log("(II) [bot] mode: the link lost the partner, the bot plays on");
         chooseBot();
         if (state->m_paused) {

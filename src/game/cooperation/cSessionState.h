@@ -49,14 +49,14 @@ public:
     std::string m_partnerName;
     // "speedup" of the co-op file, as read (0 when missing).
     uint32_t m_speedUp = 0;
-    // 1 when a bot plays the partner.
-    int m_bot = 0;
     // Set while the joiner waits for the answer to its side proposal.
     bool m_awaitingSides = false;
     // The mode of the last connect or disconnect (-1 before either).
     int m_playMode = -1;
 
 private:
+    // 1 when a bot plays the partner.
+    int m_bot = 0;
     std::unique_ptr<cSuppliesControl> m_supplies;
 };
 

@@ -271,7 +271,7 @@ TEST_F(SelectionCoopSearch, ANoSecondSearchBecomesABotGameOnTheNextFrame)
     EXPECT_TRUE(hasResumeGame());
     EXPECT_EQ(step(), 0);
     EXPECT_EQ(map.partnerSearch(), nullptr);
-    EXPECT_TRUE(session->m_bot);
+    EXPECT_EQ(session->getBotMode(), 1);
     EXPECT_EQ(session->m_playMode, 2);
     EXPECT_EQ(cApp::m_gameState->m_gameMode, 2);
     EXPECT_TRUE(cApp::m_gameState->m_coopSide == 0 || cApp::m_gameState->m_coopSide == 1);

@@ -45,7 +45,12 @@ using namespace units_test;
 class cStateLink : public iCloudMessaging {
 public:
     explicit cStateLink(int& state) : m_state(state) {}
-    bool send(const std::string&) override { return false; }
+    void connect() override {}
+    void disconnect() override {}
+    void createGame() override {}
+    void joinRandomGame() override {}
+    bool send(const iRequestCommand&) override { return false; }
+    void emptyHook() override {}
     void update(float*) override {}
     int getState() const override { return m_state; }
 
@@ -109,7 +114,7 @@ protected:
         if (linkState)
             cApp::m_cloudMessaging = std::make_unique<CloudMessagingHolder>(std::make_unique<cStateLink>(*linkState));
         m_session = std::make_unique<Cooperation::cSessionState>();
-        m_session->m_bot = botMode;
+        m_session->setBotMode(botMode);
         m_tree = std::make_unique<cTowersHierarchy>(false);
         cApp::m_towersHierarchy = m_tree.get();
         ASSERT_EQ(m_tree->getKindCount(), 4u);
@@ -489,14 +494,14 @@ TEST_F(BotPartner, TheLinkDroppingWhileTheLevelWaitsForFightFreesItInBotMode)
     ASSERT_TRUE(gs().m_paused);
     // A human partner plays: the bot waits.
     play(1);
-    EXPECT_FALSE(m_session->m_bot);
+    EXPECT_NE(m_session->getBotMode(), 1);
     EXPECT_TRUE(gs().m_paused);
     EXPECT_TRUE(botTowers().empty());
     EXPECT_TRUE(gs().bots().getUsedFriends().empty());
     // The partner is lost: the next frame frees the level and the bot plays on.
     linkState = 8;
     game->playStep(1.0f / 30);
-    EXPECT_TRUE(m_session->m_bot);
+    EXPECT_EQ(m_session->getBotMode(), 1);
     EXPECT_FALSE(gs().m_paused);
     EXPECT_TRUE(gs().isSpeedUp());
     EXPECT_EQ(gs().bots().getUsedFriends().size(), 1u);

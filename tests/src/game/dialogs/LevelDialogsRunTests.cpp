@@ -456,7 +456,7 @@ TEST_F(LevelDialogsRun, LeavingAWonCoopMissionEndsTheSession)
         // A bot game, as the selection screen starts one.
         auto* session = new Cooperation::cSessionState();
         session->connect();
-        session->m_bot = true;
+        session->setBotMode(1);
         session->disconnect(2);
         ASSERT_EQ(cApp::m_gameState->m_gameMode, 2);
         ASSERT_NO_FATAL_FAILURE(winTheMission());
