@@ -215,7 +215,8 @@ inline std::map<std::string, std::string> storedProfile(const std::string& docum
 // Whole-number properties written through the profile store into a documents
 // folder, where the program (over the built bundle) reads them at start; a
 // profile already there keeps its other properties.
-inline void writeProfile(const std::string& documents, const std::map<std::string, int32_t>& ints)
+inline void writeProfile(const std::string& documents, const std::map<std::string, int32_t>& ints,
+                         const std::map<std::string, std::string>& strings = {})
 {
     const ProfileFolders folders(documents);
     profile_test::clearProfileMaps();
@@ -225,6 +226,8 @@ inline void writeProfile(const std::string& documents, const std::map<std::strin
         Engine::cProfile profile("user");
         for (const auto& [key, value] : ints)
             Engine::cProfile::sProps<int>::m_props[Engine::cString(key)] = value;
+        for (const auto& [key, value] : strings)
+            Engine::cProfile::sProps<Engine::cString>::m_props[Engine::cString(key)] = Engine::cString(value);
         profile.save();
         profile.setSaveSuppressed(true);
     }
