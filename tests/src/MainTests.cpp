@@ -470,7 +470,7 @@ TEST_F(ProgramTest, AMissionWithoutTowersShowsTheWavesTheMarkersAndEndsInRuins)
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     // Two minutes of play, run back to back.
-    EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", " --- Precaching resources for mode: 3",
                               "waves_zoomed_a.png", "waves_first_wave.png", "waves_ruins.png",

@@ -37,6 +37,11 @@ namespace program_test {
 
 namespace fs = std::filesystem;
 
+// How long a run may take before it counts as hung. The runs end by their
+// own frame counts whatever the machine's speed; one loaded by parallel
+// builds and test jobs runs them many times slower than an idle one.
+inline constexpr std::chrono::seconds kHangLimit{900};
+
 inline std::string programPath()
 {
     return (fs::path(BRICKGUARD_BUNDLE_DIR).parent_path() / "brickguard").string();
@@ -94,7 +99,7 @@ public:
     void signal(int number) const { kill(m_pid, number); }
 
     // The exit code, or -1 on a timeout (the program is killed) or a signal.
-    int wait(std::chrono::seconds timeout = std::chrono::seconds(60))
+    int wait(std::chrono::seconds timeout = kHangLimit)
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
@@ -108,7 +113,7 @@ public:
         return -1;
     }
 
-    bool waitForLine(const std::string& fragment, std::chrono::seconds timeout = std::chrono::seconds(30)) const
+    bool waitForLine(const std::string& fragment, std::chrono::seconds timeout = kHangLimit) const
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {

@@ -77,7 +77,7 @@ protected:
     {
         Program program(scriptedRunArgs(script), m_folders.root() + "/" + name + ".log");
         EXPECT_TRUE(program.started());
-        EXPECT_EQ(program.wait(std::chrono::seconds(240)), 0) << program.log();
+        EXPECT_EQ(program.wait(), 0) << program.log();
         return program.log();
     }
 

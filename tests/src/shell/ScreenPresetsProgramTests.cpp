@@ -414,7 +414,7 @@ TEST_P(ScreenPresets, ShowTheScreenWholeAndCentred)
                              "--script", script});
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
-    ASSERT_EQ(program.wait(std::chrono::seconds(120)), 0) << program.log();
+    ASSERT_EQ(program.wait(), 0) << program.log();
     if (screen.report) {
         const std::string report = readWholeFile(m_folders.documents() + "/report.log");
         EXPECT_NE(report.find(screen.report), std::string::npos) << screen.report;
