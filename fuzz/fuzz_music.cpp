@@ -20,11 +20,15 @@ extern "C" {
 namespace {
 
 std::string s_track;
+// The decoded samples of one input, kept across inputs so that their memory
+// is not taken anew each time.
+std::vector<int16_t> s_samples;
 
 // Decodes at most a few packets; answers false on a broken promise.
 bool decode(Engine::cMusicDecoder& decoder)
 {
-    std::vector<int16_t> samples;
+    std::vector<int16_t>& samples = s_samples;
+    samples.clear();
     for (int round = 0; round < 16; ++round) {
         const int64_t before = decoder.getNextPacket();
         const uint32_t read = decoder.readPackets(4, samples);

@@ -64,7 +64,8 @@ TEST_F(ProgramTest, AHeadlessRunStartsDrawsAndQuitsInOrder)
 {
     const std::string shot = m_folders.root() + "/f.png";
     auto args = baseArgs();
-    args.insert(args.end(), {"--headless", "--frames", "120", "--screenshot", shot});
+    // A fixed step: the frame shows the splash however long the frames take.
+    args.insert(args.end(), {"--headless", "--frames", "120", "--fixed-dt", "0.0166667", "--screenshot", shot});
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(), 0) << program.log();
@@ -269,7 +270,7 @@ TEST_F(ProgramTest, ADisplayThatCannotBeReachedRunsHeadless)
     ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X97"));
     const std::string shot = m_folders.root() + "/nodisplay.png";
     auto args = baseArgs();
-    args.insert(args.end(), {"--frames", "3", "--screenshot", shot});
+    args.insert(args.end(), {"--frames", "3", "--fixed-dt", "0.1", "--screenshot", shot});
     Program program(args, m_folders.root() + "/run.log",
                     {{"DISPLAY", ":97"}, {"SDL_VIDEODRIVER", ""}, {"WAYLAND_DISPLAY", ""}});
     EXPECT_EQ(program.wait(), 0) << program.log();
@@ -315,7 +316,7 @@ TEST_F(ProgramTest, InAWindowOnXvfbTheRunIsLandscapeAtTheDeviceSize)
     ASSERT_TRUE(server.start(error)) << error;
     const std::string shot = m_folders.root() + "/window.png";
     auto args = baseArgs();
-    args.insert(args.end(), {"--frames", "30", "--screenshot", shot});
+    args.insert(args.end(), {"--frames", "30", "--fixed-dt", "0.0166667", "--screenshot", shot});
     Program program(args, m_folders.root() + "/run.log", {{"DISPLAY", server.display()}, {"SDL_VIDEODRIVER", "x11"}});
     EXPECT_EQ(program.wait(), 0) << program.log();
     std::vector<std::string> expected = {"windowed", "(II) window: 1136x640, on the desktop",
@@ -470,7 +471,7 @@ TEST_F(ProgramTest, AMissionWithoutTowersShowsTheWavesTheMarkersAndEndsInRuins)
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     // Two minutes of play, run back to back.
-    EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", " --- Precaching resources for mode: 3",
                               "waves_zoomed_a.png", "waves_first_wave.png", "waves_ruins.png",

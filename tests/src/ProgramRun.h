@@ -37,6 +37,11 @@ namespace program_test {
 
 namespace fs = std::filesystem;
 
+// How long a run may take before it counts as hung. The runs end by their
+// own frame counts whatever the machine's speed; one loaded by parallel
+// builds and test jobs runs them many times slower than an idle one.
+inline constexpr std::chrono::seconds kHangLimit{900};
+
 inline std::string programPath()
 {
     return (fs::path(BRICKGUARD_BUNDLE_DIR).parent_path() / "brickguard").string();
@@ -94,7 +99,7 @@ public:
     void signal(int number) const { kill(m_pid, number); }
 
     // The exit code, or -1 on a timeout (the program is killed) or a signal.
-    int wait(std::chrono::seconds timeout = std::chrono::seconds(60))
+    int wait(std::chrono::seconds timeout = kHangLimit)
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
@@ -108,7 +113,7 @@ public:
         return -1;
     }
 
-    bool waitForLine(const std::string& fragment, std::chrono::seconds timeout = std::chrono::seconds(30)) const
+    bool waitForLine(const std::string& fragment, std::chrono::seconds timeout = kHangLimit) const
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
@@ -215,7 +220,8 @@ inline std::map<std::string, std::string> storedProfile(const std::string& docum
 // Whole-number properties written through the profile store into a documents
 // folder, where the program (over the built bundle) reads them at start; a
 // profile already there keeps its other properties.
-inline void writeProfile(const std::string& documents, const std::map<std::string, int32_t>& ints)
+inline void writeProfile(const std::string& documents, const std::map<std::string, int32_t>& ints,
+                         const std::map<std::string, std::string>& strings = {})
 {
     const ProfileFolders folders(documents);
     profile_test::clearProfileMaps();
@@ -225,6 +231,8 @@ inline void writeProfile(const std::string& documents, const std::map<std::strin
         Engine::cProfile profile("user");
         for (const auto& [key, value] : ints)
             Engine::cProfile::sProps<int>::m_props[Engine::cString(key)] = value;
+        for (const auto& [key, value] : strings)
+            Engine::cProfile::sProps<Engine::cString>::m_props[Engine::cString(key)] = Engine::cString(value);
         profile.save();
         profile.setSaveSuppressed(true);
     }

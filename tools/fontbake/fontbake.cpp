@@ -15,7 +15,9 @@
 // vA, uB, vB, advance) in range order; v is counted from the bottom edge of
 // the texture, vA is the cell's bottom and vB its top (the reader draws a
 // glyph upwards from the pen, which sits on the cell's bottom), and the
-// advance is a fraction of the texture width.
+// advance is a fraction of the texture width. A blank is drawn with the
+// layout's "spacewidth" (10 when absent), not with its glyph record: the
+// summary line gives the blank's advance for the layouts to use.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -291,6 +293,13 @@ int main(int argc, char** argv)
 
     writeFile(argv[3], file);
     writePng(argv[4], textureWidth, textureHeight, alpha);
-    std::printf("%zu glyphs, line height %d, texture %d x %d\n", glyphs.size(), lineHeight, textureWidth, textureHeight);
+    // A font draws a blank with its layout's "spacewidth" (10 when absent),
+    // not with a glyph: layouts using this font give it the blank's advance.
+    int blank = -1;
+    for (const Glyph& glyph : glyphs)
+        if (glyph.code == 32)
+            blank = glyph.advance;
+    std::printf("%zu glyphs, line height %d, texture %d x %d, blank advance %d\n", glyphs.size(), lineHeight,
+                textureWidth, textureHeight, blank);
     return 0;
 }

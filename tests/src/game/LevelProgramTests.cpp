@@ -77,7 +77,7 @@ TEST_F(LevelProgram, AWonMissionWithThePauseMenuOnTheWayAndTheCountedWonDialog)
     ASSERT_FALSE(HasFatalFailure());
     Program program(scriptedRunArgs("level_won.script"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(program.wait(std::chrono::seconds(200)), 0) << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", "(II) cGame: wave 1 of 1",
                               "(II) cGame: the pause menu", "level_won_pause.png",
@@ -154,7 +154,7 @@ TEST_F(LevelProgram, ALostMissionShowsItsRestores)
     dailyPackCollected();
     Program program(scriptedRunArgs("level_lost.script"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", "(II) cGame: the mission-lost dialog",
                               "level_lost.png", " --- Precaching resources for mode: 1"}))

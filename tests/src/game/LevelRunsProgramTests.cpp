@@ -175,14 +175,13 @@ protected:
         const int p = pixelAt(rgba, 1024, x, y);
         return (p & 0xff) > ((p >> 16) & 0xff) + 40;
     }
-    std::string run(const std::string& script, const std::string& logName, std::vector<std::string> extra = {},
-                    int seconds = 300)
+    std::string run(const std::string& script, const std::string& logName, std::vector<std::string> extra = {})
     {
         auto args = scriptedRunArgs(script);
         args.insert(args.end(), extra.begin(), extra.end());
         Program program(args, m_folders.root() + "/" + logName);
         EXPECT_TRUE(program.started());
-        EXPECT_EQ(program.wait(std::chrono::seconds(seconds)), 0) << program.log();
+        EXPECT_EQ(program.wait(), 0) << program.log();
         const std::string log = program.log();
         EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
         return log;

@@ -47,7 +47,7 @@ TEST_F(ProgramTest, AFreshProfileIsShownHowToBuildAndToUnpauseAndKeepsBothDone)
     dailyPackCollected();
     Program program(scriptedRunArgs("tutorials_fresh.script"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(program.wait(std::chrono::seconds(120)), 0) << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", "tutorials_slot.png", "tutorials_pad.png",
                               "(II) cTutorialManager: tutorial 0 done", "tutorials_pause.png",

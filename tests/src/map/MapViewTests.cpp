@@ -259,11 +259,11 @@ TEST_F(MapViewTest, UnderXvfbAWheelStepZoomsInAndOneBackZoomsOut)
     } closeDisplay{xinput, display};
 
     // The wheel turns 2.5 s before the next screenshot is due.
-    ASSERT_TRUE(program.waitForLine("map_wheel_fit.png", std::chrono::seconds(60))) << program.log();
+    ASSERT_TRUE(program.waitForLine("map_wheel_fit.png")) << program.log();
     int x = 0, y = 0;
     ASSERT_TRUE(xinput.windowCentre(display, 1024, 768, x, y)) << "no 1024 x 768 window";
     xinput.wheel(display, x, y, 4);
-    ASSERT_TRUE(program.waitForLine("map_wheel_in.png", std::chrono::seconds(60))) << program.log();
+    ASSERT_TRUE(program.waitForLine("map_wheel_in.png")) << program.log();
     xinput.wheel(display, x, y, 5);
     EXPECT_EQ(program.wait(), 0) << program.log();
     EXPECT_TRUE(inOrder(program.log(), {"windowed", "map_wheel_fit.png", "map_wheel_in.png", "map_wheel_out.png"}));

@@ -77,7 +77,7 @@ protected:
     {
         Program program(scriptedRunArgs(script), m_folders.root() + "/" + name + ".log");
         EXPECT_TRUE(program.started());
-        EXPECT_EQ(program.wait(std::chrono::seconds(240)), 0) << program.log();
+        EXPECT_EQ(program.wait(), 0) << program.log();
         return program.log();
     }
 
@@ -147,11 +147,11 @@ TEST_F(NotificationsProgram, AFirstWinShowsItsBannerAndTheSuppliesNoticeBeforeTh
     readShot("achievements_after_win.png", page);
     readShot("achievements_after_win_won.png", again);
     ASSERT_FALSE(HasFatalFailure());
-    // The page, 460 x 320 centred at (282, 224): rows 64 apart from the
-    // list at (20, 72), badges at (12, 20) in a row. Kind 0's row bright,
-    // kind 1's greyed (blended with the page).
-    EXPECT_TRUE(nearRgb(pixelAt(page, 1024, 326, 328), kBadge0, 4)) << std::hex << pixelAt(page, 1024, 326, 328);
-    const int grey = pixelAt(page, 1024, 326, 392);
+    // The page, 460 x 320 centred 80 below the middle at (282, 304): rows 64
+    // apart from the list at (20, 72), badges at (12, 20) in a row. Kind 0's
+    // row bright, kind 1's greyed (blended with the page).
+    EXPECT_TRUE(nearRgb(pixelAt(page, 1024, 326, 408), kBadge0, 4)) << std::hex << pixelAt(page, 1024, 326, 408);
+    const int grey = pixelAt(page, 1024, 326, 472);
     EXPECT_FALSE(nearRgb(grey, kBadge1, 40)) << std::hex << grey;
     EXPECT_LT((grey >> 16) & 0xff, ((kBadge1 >> 16) & 0xff) - 50) << std::hex << grey;
     EXPECT_TRUE(nearRgb(pixelAt(again, 1024, 284, 256), kGold, 9)) << std::hex << pixelAt(again, 1024, 284, 256);

@@ -6,6 +6,7 @@
 #include "src/ProgramRun.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <tuple>
@@ -75,6 +76,7 @@ struct sShot {
     int width = 0, height = 0;
     float scale = 1.0f;
     int units = 0;
+    std::string preset;
 };
 
 using Match = std::function<bool(int)>;
@@ -163,7 +165,39 @@ struct sScreen {
     bool level;         // the level's profile: supply charges, hints shown
     const char* report; // an event the run reports, or null
     std::vector<std::pair<const char*, std::function<void(const sShot&)>>> shots;
+    std::map<std::string, int32_t> ints{};        // more profile values
+    std::map<std::string, std::string> strings{}; // profile strings
 };
+
+// The rows (first, one past the last) in layout units holding matching
+// pixels between x0 and x1 (units); (-1, -1) when none match.
+std::pair<float, float> rows(const sShot& shot, const Match& match, int x0, int x1)
+{
+    int first = -1, last = -1;
+    const int from = std::max(0, static_cast<int>(static_cast<float>(x0) * shot.scale));
+    const int to = std::min(shot.width, static_cast<int>(static_cast<float>(x1) * shot.scale));
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = from; x < to; ++x)
+            if (match(pixelAt(shot.rgba, shot.width, x, y))) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    if (first < 0)
+        return {-1.0f, -1.0f};
+    return {static_cast<float>(first) / shot.scale, static_cast<float>(last + 1) / shot.scale};
+}
+
+// The pixels of a units rectangle that differ between two shots of one size.
+int differing(const sShot& a, const sShot& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = static_cast<int>(static_cast<float>(y0) * a.scale); y < static_cast<int>(static_cast<float>(y1) * a.scale); ++y)
+        for (int x = static_cast<int>(static_cast<float>(x0) * a.scale); x < static_cast<int>(static_cast<float>(x1) * a.scale); ++x)
+            n += !nearRgb(pixelAt(a.rgba, a.width, x, y), pixelAt(b.rgba, b.width, x, y), 12);
+    return n;
+}
 
 const std::vector<sScreen>& screens()
 {
@@ -265,6 +299,89 @@ const std::vector<sScreen>& screens()
            [](const sShot& shot) {
                expectCentred(shot, span(shot, near(kPanelFill, 6), 100, 700), 390.0f, "the pause menu");
            }}}},
+        {"achievements",
+         "presets_achievements.script",
+         false,
+         "\"event\":\"tap_achievements_in_mainmenu\"",
+         {{"presets_achievements",
+           [](const sShot& shot) {
+               // The menu's title and subtitle (down to 300) stay whole above
+               // the page; the page is centred below them.
+               EXPECT_EQ(span(shot, near(kPanelFill, 6), 190, 300, 300).first, -1.0f) << "the page covers the title";
+               const auto page = span(shot, near(kPanelFill, 6), 300, 640, 300);
+               ASSERT_GE(page.first, 0.0f);
+               // (The tiled panel is drawn up to 14 units short of its box on the right.)
+               EXPECT_NEAR((page.first + page.second + 14.0f) / 2.0f, static_cast<float>(shot.units) / 2.0f, 4.0f);
+               // The list's slider knob (tools/uiart's blue ball) inside the panel.
+               const Match knob = [](int p) {
+                   const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                   return b > 0xd0 && g > 0x88 && r < 0x70;
+               };
+               const auto ball = span(shot, knob, 300, 640, 300);
+               ASSERT_GE(ball.first, 0.0f) << "no slider knob";
+               EXPECT_LE(ball.second, page.second - 4.0f) << "the knob sticks out of the panel";
+           }}}},
+        {"supplies",
+         "presets_supplies.script",
+         false,
+         "\"event\":\"tap_shop_in_worlds_list\"",
+         {{"presets_supplies",
+           [](const sShot& shot) {
+               // The shop, 960 x 640 centred; its information column from 600.
+               // The supply's description (white) wraps inside the panel,
+               // above the locked notice (pink).
+               const int left = (shot.units - 960) / 2;
+               const Match white = near(0xffffff, 40);
+               const auto text = span(shot, white, 248, 300, 100000);
+               ASSERT_GE(text.first, 0.0f) << "no description";
+               EXPECT_GE(text.first, static_cast<float>(left + 596));
+               EXPECT_LE(text.second, static_cast<float>(left + 952)) << "the description runs past the panel";
+               // The white rows below the title (which ends before 240) lie
+               // above the locked notice.
+               const auto notice = rows(shot, near(0xff8080, 40), left + 596, left + 960);
+               ASSERT_GE(notice.first, 0.0f) << "no locked notice";
+               sShot below = shot;
+               // (Only the rows from 248 to 340: the captions of the buttons below are white too.)
+               for (int y = 0; y < shot.height; ++y)
+                   if (y < static_cast<int>(248.0f * shot.scale) || y >= static_cast<int>(340.0f * shot.scale))
+                       std::memset(&below.rgba[static_cast<size_t>(y) * shot.width * 4], 0,
+                                   static_cast<size_t>(shot.width) * 4);
+               const auto description = rows(below, white, left + 596, left + 960);
+               ASSERT_GE(description.first, 0.0f);
+               EXPECT_LE(description.second, notice.first) << "the description runs into the notice";
+           }}}},
+        {"hero_slide",
+         "presets_hero_slide.script",
+         true,
+         nullptr,
+         {{"presets_hero_hidden",
+           [](const sShot& hidden) {
+               sShot shown = hidden;
+               ASSERT_TRUE(readPng(std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/presets_hero_shown_" + hidden.preset + ".png", shown.width,
+                                   shown.height, shown.rgba));
+               ASSERT_EQ(shown.width, hidden.width);
+               // The hero slot leaves the top row, right of the tower slots,
+               // with the bar...
+               EXPECT_GT(differing(shown, hidden, 232, 0, hidden.units - 340, 64), 48 * 48 / 2) << "no hero slot slid";
+               // ...and never crosses the money plate (hud_game/money_plate at
+               // 324 units from the right edge, 128 x 32 from y 20): its dark
+               // fill shows as much as before (the field around it lightens
+               // while a tower is carried).
+               const auto fill = [](const sShot& shot) {
+                   int n = 0;
+                   for (int y = static_cast<int>(20 * shot.scale); y < static_cast<int>(52 * shot.scale); ++y)
+                       for (int x = static_cast<int>(static_cast<float>(shot.units - 324) * shot.scale);
+                            x < static_cast<int>(static_cast<float>(shot.units - 196) * shot.scale); ++x)
+                           n += nearRgb(pixelAt(shot.rgba, shot.width, x, y), 0x35321b, 10);
+                   return n;
+               };
+               const int before = fill(shown);
+               EXPECT_GT(before, static_cast<int>(1500 * shown.scale * shown.scale));
+               EXPECT_GT(fill(hidden), before * 97 / 100) << "something slid over the money plate";
+           }}},
+         // A machine gun (kind 0, tree level 0) in hero slot 1.
+         {{"hero_towers_count", 1}, {"hero_tower_0_slot_id", 1}},
+         {{"hero_tower_0_slot", "0 0 0 0"}}},
     };
     return table;
 }
@@ -276,13 +393,15 @@ TEST_P(ScreenPresets, ShowTheScreenWholeAndCentred)
     const sScreen& screen = screens()[std::get<0>(GetParam())];
     const sPreset& preset = kPresets[std::get<1>(GetParam())];
     if (screen.level) {
-        writeProfile(m_folders.documents(), {dailyPackToday(),
-                                             {"new_packs_already_shown", 1},
-                                             {"autorepairs", 3},
-                                             {"ressurections", 2},
-                                             {"securitystrikes", 2},
-                                             {"godhands", 2},
-                                             {"tutorial_already_shown", 0x1ff}});
+        std::map<std::string, int32_t> ints = {dailyPackToday(),
+                                               {"new_packs_already_shown", 1},
+                                               {"autorepairs", 3},
+                                               {"ressurections", 2},
+                                               {"securitystrikes", 2},
+                                               {"godhands", 2},
+                                               {"tutorial_already_shown", 0x1ff}};
+        ints.insert(screen.ints.begin(), screen.ints.end());
+        writeProfile(m_folders.documents(), ints, screen.strings);
     } else {
         dailyPackCollected();
     }
@@ -295,7 +414,7 @@ TEST_P(ScreenPresets, ShowTheScreenWholeAndCentred)
                              "--script", script});
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
-    ASSERT_EQ(program.wait(std::chrono::seconds(120)), 0) << program.log();
+    ASSERT_EQ(program.wait(), 0) << program.log();
     if (screen.report) {
         const std::string report = readWholeFile(m_folders.documents() + "/report.log");
         EXPECT_NE(report.find(screen.report), std::string::npos) << screen.report;
@@ -310,6 +429,7 @@ TEST_P(ScreenPresets, ShowTheScreenWholeAndCentred)
         ASSERT_EQ(shot.height, preset.height);
         shot.scale = unitScale(preset);
         shot.units = unitWidth(preset);
+        shot.preset = preset.name;
         expectNoBlackBands(shot);
         check(shot);
     }

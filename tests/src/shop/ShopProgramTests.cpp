@@ -81,7 +81,7 @@ TEST_F(ShopProgram, TheMoneyCounterOpensTheExchangeAndOneStarBuysAHundredMoney)
     ASSERT_FALSE(HasFatalFailure());
     Program program(scriptedRunArgs("money_exchange.script"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", "money_exchange_dialog.png",
                               "(II) cGetMoneyLives: 1 stars for 100 money", "money_exchange_traded.png",

@@ -86,7 +86,7 @@ protected:
         args[1] = documents;   // baseArgs: "--documents", folder
         Program program(args, m_folders.root() + "/" + logName, env);
         EXPECT_TRUE(program.started());
-        const int code = program.wait(std::chrono::seconds(300));
+        const int code = program.wait();
         log = program.log();
         return code;
     }
@@ -160,7 +160,7 @@ TEST_F(WinKillProgram, AWinKilledAtAnyFileChangeUpToItsResumeFilesRemovalIsCredi
         args.insert(args.end(), {"--headless", "--device", "ipad", "--fixed-dt", "0.0166667", "--seed", "1",
                                  "--script", restartScript});
         Program restart(args, m_folders.root() + "/restart" + std::to_string(kill) + ".log");
-        if (restart.wait(std::chrono::seconds(120)) != 0)
+        if (restart.wait() != 0)
             failure << "kill " << kill << ": the restart failed:\n" << restart.log();
         const std::string restartLog = restart.log();
         const bool resumed = restartLog.find("(II) cGame: wave 4 of 4") != std::string::npos;

@@ -62,7 +62,7 @@ protected:
                          "--seed", "1", "--script", scriptPath},
                         m_folders.root() + "/" + name + ".log");
         EXPECT_TRUE(program.started());
-        EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+        EXPECT_EQ(program.wait(), 0) << program.log();
         return {program.log(), storedProfile(documents)};
     }
 };
@@ -127,7 +127,7 @@ TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsA
                      "1", "--script", testScript("supplies.script")},
                     m_folders.root() + "/supplies.log");
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {" --- Profile has been loaded.", "(II) cApp: playing world 100 mission 0",
                               "supplies_buttons.png", "(II) cGame: supply autorepair used, 2 left",

@@ -43,7 +43,7 @@ TEST_F(ProgramTest, TowersDraggedFromTheBarStandOnTheirPadsAndFireAndAnUnpaidOne
     const auto args = scriptedRunArgs("build_towers.script");
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(program.wait(std::chrono::seconds(300)), 0) << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", "build_towers_bar.png",
                               "build_towers_built.png", "build_towers_fire.png", "(II) cGame: buy-for-stars offer:",

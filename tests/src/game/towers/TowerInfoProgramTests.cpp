@@ -79,7 +79,7 @@ TEST_F(TowerInfoProgram, ATappedTowerShowsItsRangeAndButtonsAndAHeldOneOverItsPa
     ASSERT_FALSE(HasFatalFailure());
     Program program(scriptedRunArgs("tower_info.script"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
-    EXPECT_EQ(program.wait(std::chrono::seconds(120)), 0) << program.log();
+    EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     EXPECT_TRUE(inOrder(log, {"(II) cApp: playing world 100 mission 0", "tower_info_built.png",
                               "tower_info_tapped.png", "tower_info_held.png", "tower_info_dropped.png",

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace {
@@ -267,4 +273,75 @@ TEST_F(Font, TheEqualsSignIsTheCoin)
         // The middle of the coin is lit (its inner disc), beside the slot.
         EXPECT_GT(pixel((x0 + x1) / 2 + std::max(1, width / 8), (y0 + y1) / 2).r, 100);
     }
+}
+
+// A blank takes the layout's "spacewidth" (10 when absent) however the font
+// was baked: every text of every layout is spaced as its font's own space.
+TEST(FontLayouts, EveryTextSpacesItsWordsAsItsFontsOwnBlank)
+{
+    namespace fs = std::filesystem;
+    const fs::path pack = fs::path(BRICKGUARD_SOURCE_DIR) / "data" / "pack";
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // The advance of the blank in a glyph file, in texels of its texture.
+    std::map<std::string, float> blanks;
+    const auto blankOf = [&](const std::string& font, const std::string& texture) -> float {
+        const auto known = blanks.find(font);
+        if (known != blanks.end())
+            return known->second;
+        const std::string file = read(pack / font);
+        const std::string png = read(pack / texture);
+        if (file.size() < 8 || png.size() < 24)
+            return blanks[font] = -1.0f;
+        const auto u32 = [&](size_t at) {
+            uint32_t value = 0;
+            std::memcpy(&value, file.data() + at, 4);
+            return value;
+        };
+        const auto width = static_cast<float>((static_cast<uint32_t>(static_cast<uint8_t>(png[16])) << 24) |
+                                              (static_cast<uint32_t>(static_cast<uint8_t>(png[17])) << 16) |
+                                              (static_cast<uint32_t>(static_cast<uint8_t>(png[18])) << 8) |
+                                              static_cast<uint32_t>(static_cast<uint8_t>(png[19])));
+        const uint32_t ranges = u32(4);
+        size_t record = 8 + 6 * ranges + 4;
+        for (uint32_t i = 0; i < ranges; ++i) {
+            uint16_t first = 0, last = 0;
+            std::memcpy(&first, file.data() + 8 + 6 * i, 2);
+            std::memcpy(&last, file.data() + 10 + 6 * i, 2);
+            if (first <= 32 && 32 <= last) {
+                record += 20 * (32 - first);
+                float advance = 0;
+                if (record + 20 > file.size())
+                    break;
+                std::memcpy(&advance, file.data() + record + 16, 4);
+                return blanks[font] = advance * width;
+            }
+            record += 20 * (last - first + 1);
+        }
+        return blanks[font] = -1.0f;
+    };
+
+    const std::regex tag("<[^<>]*\\bfont=\"([^\"]+)\"[^<>]*>");
+    const std::regex texture("\\btexture=\"([^\"]+)\"");
+    const std::regex spacewidth("\\bspacewidth=\"([^\"]+)\"");
+    int texts = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(pack)) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string xml = read(entry.path());
+        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), tag); it != std::sregex_iterator(); ++it) {
+            const std::string element = it->str();
+            std::smatch found;
+            if (!std::regex_search(element, found, texture))
+                continue;
+            const float blank = blankOf((*it)[1].str(), found[1].str());
+            ASSERT_GT(blank, 0.0f) << (*it)[1].str() << " in " << entry.path();
+            const float width = std::regex_search(element, found, spacewidth) ? std::stof(found[1].str()) : 10.0f;
+            EXPECT_NEAR(width, blank, 1.0f) << entry.path().lexically_relative(pack) << ": " << element;
+            ++texts;
+        }
+    }
+    EXPECT_GT(texts, 300);
 }
