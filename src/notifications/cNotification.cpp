@@ -8,6 +8,7 @@
 #include "cNotificationControl.h"
 #include "state/cProfileProperties.h"
 #include "game/world/cWorld.h"
+#include "online/cFacebookStoriesManager.h"
 #include "social/cSocial.h"
 #include "DateTime.h"
 #include "iXML.h"
@@ -209,7 +210,7 @@ void cNotification::postAchievement(int kind)
         return;
     const int last = cGameState::getInt("last_story_post_time", 0);
     // The gate counts from the last story really posted.
-    if (cApp::m_storiesManager->post(kStoryAchievement, last, *name))
+    if (cApp::m_storiesManager->post(kStoryAchievement, static_cast<uint32_t>(last), {{"id", std::string(*name)}}))
         cGameState::setInt("last_story_post_time", static_cast<int32_t>(Engine::getPackedLocalTime()));
 }
 

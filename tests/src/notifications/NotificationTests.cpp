@@ -7,6 +7,7 @@
 #include "notifications/cNotification.h"
 #include "notifications/cNotificationControl.h"
 #include "iXML.h"
+#include "online/cFacebookStoriesManager.h"
 #include "social/cSocial.h"
 #include "system/drawing/gfxRenderer.h"
 #include "system/widgets/guiManager.h"
@@ -122,10 +123,11 @@ TEST_F(Notifications, AKindIsQueuedOnceUnlessSilent)
 // Counts the stories asked for, with their type, last post time and parameter.
 class CountingStories : public Engine::cFacebookStoriesManager {
 public:
-    CountingStories() : Engine::cFacebookStoriesManager(nullptr, nullptr) {}
-    bool post(int type, int lastPost, const std::string& parameter) override
+    CountingStories() : Engine::cFacebookStoriesManager(static_cast<const char*>(nullptr), nullptr) {}
+    bool post(int type, uint32_t lastPost, const Params& params) override
     {
-        posts.push_back({type, lastPost, parameter});
+        const auto id = params.find("id");
+        posts.push_back({type, static_cast<int>(lastPost), id == params.end() ? "" : id->second});
         return answer;
     }
     struct sPost {
