@@ -149,7 +149,8 @@ TEST_F(Notifications, AShownKindWithAnAchievementPostsItsStoryOnce)
     auto owned = std::make_unique<CountingStories>();
     CountingStories& stories = *owned;
     cApp::m_storiesManager = std::move(owned);
-    cGameState::setInt("last_story_post_time", 1234);
+    cGameState::setInt("last_achievement_post_time", 1234);
+    cGameState::setInt("last_story_post_time", 99);
 
     notes().show(5, nullptr, false);    // no achievement
     notes().show(2, nullptr, true);     // silent
@@ -160,13 +161,14 @@ TEST_F(Notifications, AShownKindWithAnAchievementPostsItsStoryOnce)
     notes().show(3, nullptr, false);
     ASSERT_EQ(stories.posts.size(), 1u);
     EXPECT_TRUE(stories.posts[0] == (CountingStories::sPost{1, 1234, "third"}));
-    EXPECT_EQ(cGameState::getInt("last_story_post_time", 0), 1234);
+    EXPECT_EQ(cGameState::getInt("last_achievement_post_time", 0), 1234);
 
     stories.answer = true;
     notes().show(0, nullptr, false);
     ASSERT_EQ(stories.posts.size(), 2u);
     EXPECT_TRUE(stories.posts[1] == (CountingStories::sPost{1, 1234, "first"}));
-    EXPECT_NE(cGameState::getInt("last_story_post_time", 0), 1234) << "the time of this post";
+    EXPECT_NE(cGameState::getInt("last_achievement_post_time", 0), 1234) << "the time of this post";
+    EXPECT_EQ(cGameState::getInt("last_story_post_time", 0), 99) << "the story's gate is its own";
 }
 
 TEST_F(Notifications, TheLastAvailableKindAlsoQueuesTheAllShownKind)

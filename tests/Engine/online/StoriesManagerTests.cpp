@@ -1,6 +1,6 @@
 // The Open Graph stories manager: the time-out gate and what each post sends.
 
-#include "SocialFixture.h"
+#include "Engine/lib/FacebookDelegate/SocialFixture.h"
 
 #include "DateTime.h"
 #include "online/cFacebookStoriesManager.h"
