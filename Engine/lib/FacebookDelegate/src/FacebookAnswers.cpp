@@ -4,6 +4,8 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+
 namespace facebook {
 
 namespace {
@@ -66,6 +68,26 @@ const Value* dataList(const rapidjson::Document& document)
     return it != document.MemberEnd() && it->value.IsArray() ? &it->value : nullptr;
 }
 
+// Every item of "data" read by read(item, value); any bad item refuses the list.
+template <class T, class Read>
+bool readList(const std::string& json, std::vector<T>& out, Read read)
+{
+    out.clear();
+    rapidjson::Document document;
+    const Value* list = parse(json, document) ? dataList(document) : nullptr;
+    if (!list)
+        return false;
+    for (const Value& item : list->GetArray()) {
+        T value;
+        if (!read(item, value)) {
+            out.clear();
+            return false;
+        }
+        out.push_back(value);
+    }
+    return true;
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -111,39 +133,16 @@ bool parseUser(const std::string& json, sFacebookUser& out)
 
 bool parseUsers(const std::string& json, std::vector<sFacebookUser>& out)
 {
-    out.clear();
-    rapidjson::Document document;
-    const Value* list = parse(json, document) ? dataList(document) : nullptr;
-    if (!list)
-        return false;
-    for (const Value& item : list->GetArray()) {
-        sFacebookUser user;
-        if (!readUser(item, user)) {
-            out.clear();
-            return false;
-        }
-        out.push_back(user);
-    }
-    return true;
+    return readList(json, out, readUser);
 }
 
 bool parseFqlUsers(const std::string& json, sFacebookUser::eUserType type, std::vector<sFacebookUser>& out)
 {
-    out.clear();
-    rapidjson::Document document;
-    const Value* list = parse(json, document) ? dataList(document) : nullptr;
-    if (!list)
-        return false;
-    for (const Value& item : list->GetArray()) {
-        sFacebookUser user(type);
-        if (!item.IsObject() || !readText(item, "uid", user.id, true) || !readText(item, "name", user.name) ||
-            !readText(item, "pic_square", user.picture)) {
-            out.clear();
-            return false;
-        }
-        out.push_back(user);
-    }
-    return true;
+    return readList(json, out, [type](const Value& item, sFacebookUser& user) {
+        user = sFacebookUser(type);
+        return item.IsObject() && readText(item, "uid", user.id, true) && readText(item, "name", user.name) &&
+               readText(item, "pic_square", user.picture);
+    });
 }
 
 bool parseGroup(const std::string& json, sFacebookGroup& out)
@@ -168,48 +167,26 @@ bool parseGroup(const std::string& json, sFacebookGroup& out)
 
 bool parseLiked(const std::string& json, const std::string& pageId, bool& liked)
 {
-    liked = false;
-    rapidjson::Document document;
-    const Value* list = parse(json, document) ? dataList(document) : nullptr;
-    if (!list)
-        return false;
-    bool found = false;
-    for (const Value& item : list->GetArray()) {
-        std::string id;
-        if (!item.IsObject() || !readText(item, "id", id, true))
-            return false;
-        found = found || (!pageId.empty() && id == pageId);
-    }
-    liked = found;
-    return true;
+    std::vector<std::string> ids;
+    const bool read = readList(json, ids, [](const Value& item, std::string& id) {
+        return item.IsObject() && readText(item, "id", id, true);
+    });
+    liked = read && !pageId.empty() && std::find(ids.begin(), ids.end(), pageId) != ids.end();
+    return read;
 }
 
 bool parseAppRequests(const std::string& json, std::vector<sAppRequest>& out)
 {
-    out.clear();
-    rapidjson::Document document;
-    const Value* list = parse(json, document) ? dataList(document) : nullptr;
-    if (!list)
-        return false;
-    for (const Value& item : list->GetArray()) {
-        sAppRequest request;
-        bool ok = item.IsObject() && readText(item, "id", request.id, true);
-        if (ok) {
-            const auto from = item.FindMember("from");
-            if (from != item.MemberEnd() && !from->value.IsNull())
-                ok = from->value.IsObject() && readText(from->value, "id", request.from, true);
-        }
-        if (ok) {
-            request.hasData = item.HasMember("data") && !item["data"].IsNull();
-            ok = readText(item, "data", request.data);
-        }
-        if (!ok) {
-            out.clear();
+    return readList(json, out, [](const Value& item, sAppRequest& request) {
+        if (!item.IsObject() || !readText(item, "id", request.id, true))
             return false;
-        }
-        out.push_back(request);
-    }
-    return true;
+        const auto from = item.FindMember("from");
+        if (from != item.MemberEnd() && !from->value.IsNull() &&
+            (!from->value.IsObject() || !readText(from->value, "id", request.from, true)))
+            return false;
+        request.hasData = item.HasMember("data") && !item["data"].IsNull();
+        return readText(item, "data", request.data);
+    });
 }
 
 std::map<std::string, std::string> decodeDialogQuery(const std::string& url)
