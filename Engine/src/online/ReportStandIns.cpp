@@ -6,10 +6,6 @@
 
 namespace Engine {
 
-namespace {
-
-// A JSON string: quotes, backslashes and control characters escaped; other
-// bytes (UTF-8) as they are.
 void appendJsonString(std::string& out, const std::string& text)
 {
     static const char hex[] = "0123456789ABCDEF";
@@ -37,7 +33,6 @@ void appendJsonString(std::string& out, const std::string& text)
     out += '"';
 }
 
-} // namespace
 
 void cReportStandIn::writeLine(const char* call, const Platform::cPlatformString* event, int eventType,
                                const Platform::cDictionary* params) const

@@ -7,7 +7,14 @@
 
 #include "online/iReportSystemDelegate.h"
 
+#include <string>
+
 namespace Engine {
+
+// Appends a JSON string: quotes, backslashes and control characters escaped;
+// other bytes (UTF-8) as they are. (RapidJSON 1.1.0's writer offsets a null
+// pointer on its first push, so JSON lines are written by hand.)
+void appendJsonString(std::string& out, const std::string& text);
 
 class cReportStandIn : public iReportSystemDelegate {
 public:

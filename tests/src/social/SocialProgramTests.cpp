@@ -93,7 +93,7 @@ TEST_F(SocialProgram, AWonMissionIsSharedAndItsStoryGoesOutOnceADay)
     EXPECT_EQ(count(sent, "/likes/200000000000002\""), 2);
     EXPECT_EQ(count(sent, "/apprequests\""), 2);
     EXPECT_EQ(count(sent, "\"method\":\"DELETE\",\"path\":\"400000000000001_300000000000001\""), 1);
-    EXPECT_EQ(count(sent, "\"method\":\"DIALOG\",\"path\":\"feed\",\"parameters\":{\"caption\":\"Brick Guard\""), 1);
+    EXPECT_EQ(count(sent, "\"method\":\"DIALOG\",\"path\":\"feed\",\"parameters\":{\"caption\":\"Brick Guard\""), 1) << sent << log;
     EXPECT_EQ(count(sent, "\"method\":\"POST\",\"path\":\"me/brickguard:earn\""), 1);
     EXPECT_TRUE(inOrder(sent, {"\"path\":\"feed\"", "\"path\":\"me/brickguard:earn\""})) << sent;
     EXPECT_TRUE(inOrder(log, {"[FacebookDelegate] applicationDidBecomeActive", "post story completed successfully"}))

@@ -1,9 +1,8 @@
 #include "cFacebookStandIn.h"
 
 #include "online/RecordFile.h"
+#include "online/ReportStandIns.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,11 +15,59 @@ const char* const cFacebookStandIn::kDeletedName = "social_deleted_requests.txt"
 
 namespace {
 
-using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+// A JSON text written in order, the commas put in by itself.
+class Writer {
+public:
+    void StartObject() { open('{'); }
+    void EndObject() { close('}'); }
+    void StartArray() { open('['); }
+    void EndArray() { close(']'); }
+    void Key(const std::string& key)
+    {
+        String(key);
+        m_text += ':';
+        m_first = true;
+    }
+    void String(const std::string& text)
+    {
+        separate();
+        Engine::appendJsonString(m_text, text);
+    }
+    void Int64(int64_t value) { raw(std::to_string(value)); }
+    void Bool(bool value) { raw(value ? "true" : "false"); }
+    const char* GetString() const { return m_text.c_str(); }
+
+private:
+    void separate()
+    {
+        if (!m_first)
+            m_text += ',';
+        m_first = false;
+    }
+    void raw(const std::string& text)
+    {
+        separate();
+        m_text += text;
+    }
+    void open(char c)
+    {
+        separate();
+        m_text += c;
+        m_first = true;
+    }
+    void close(char c)
+    {
+        m_text += c;
+        m_first = false;
+    }
+
+    std::string m_text;
+    bool m_first = true;
+};
 
 void writeText(Writer& writer, const std::string& text)
 {
-    writer.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    writer.String(text);
 }
 
 // Ids of digits only go out as numbers, as the service sends them.
@@ -134,8 +181,7 @@ cFacebookStandIn::~cFacebookStandIn() = default;
 
 void cFacebookStandIn::record(const std::string& method, const std::string& path, const Params& params) const
 {
-    rapidjson::StringBuffer buffer;
-    Writer writer(buffer);
+    Writer writer;
     writer.StartObject();
     writer.Key("method");
     writeText(writer, method);
@@ -144,18 +190,18 @@ void cFacebookStandIn::record(const std::string& method, const std::string& path
     writer.Key("parameters");
     writer.StartObject();
     for (const auto& [name, value] : params) {
-        writeText(writer, name);
+        writer.Key(name);
         writeText(writer, value);
     }
     writer.EndObject();
     writer.EndObject();
 
-    Platform::log("(II) Facebook stand-in: %s", buffer.GetString());
+    Platform::log("(II) Facebook stand-in: %s", writer.GetString());
     const fs::path file = fs::path(Platform::getDocumentsPath().c_str()) / kLogName;
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     if (FILE* out = std::fopen(file.c_str(), "a")) {
-        std::fprintf(out, "%s\n", buffer.GetString());
+        std::fprintf(out, "%s\n", writer.GetString());
         std::fclose(out);
     } else {
         Platform::log("(EE) Facebook stand-in: %s could not be written", kLogName);
@@ -224,8 +270,7 @@ cFacebookStandIn::sGraphAnswer cFacebookStandIn::answerFql(const std::string& qu
             if (const sPerson* person = findPerson(id))
                 people.push_back(person);
     }
-    rapidjson::StringBuffer buffer;
-    Writer writer(buffer);
+    Writer writer;
     writer.StartObject();
     writer.Key("data");
     writer.StartArray();
@@ -243,7 +288,7 @@ cFacebookStandIn::sGraphAnswer cFacebookStandIn::answerFql(const std::string& qu
     }
     writer.EndArray();
     writer.EndObject();
-    return {false, "", buffer.GetString()};
+    return {false, "", writer.GetString()};
 }
 
 cFacebookStandIn::sGraphAnswer cFacebookStandIn::answerGet(const std::string& fullPath, const Params& params) const
@@ -270,8 +315,7 @@ cFacebookStandIn::sGraphAnswer cFacebookStandIn::answerGet(const std::string& fu
         return answerFql(q == params.end() ? "" : q->second);
     }
 
-    rapidjson::StringBuffer buffer;
-    Writer writer(buffer);
+    Writer writer;
     const auto writePicture = [&writer](const std::string& url) {
         writer.Key("picture");
         writer.StartObject();
@@ -365,7 +409,7 @@ cFacebookStandIn::sGraphAnswer cFacebookStandIn::answerGet(const std::string& fu
         writer.EndArray();
         writer.EndObject();
     }
-    return {false, "", buffer.GetString()};
+    return {false, "", writer.GetString()};
 }
 
 void cFacebookStandIn::forgetRequest(const std::string& id)
