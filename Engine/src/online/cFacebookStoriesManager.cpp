@@ -94,6 +94,8 @@ void cFacebookStoriesManager::read(const iXML* root)
 
 bool cFacebookStoriesManager::isPostAllowed(int type, uint32_t lastPost) const
 {
+    if (type != STORY && type != ACHIEVEMENT)
+        return true;   // no time-out for a type without one
     const auto limit = m_limits.find(static_cast<ePostType>(type));
     if (limit == m_limits.end() || limit->second.timeout == 0)
         return true;
