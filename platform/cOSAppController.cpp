@@ -297,6 +297,7 @@ void cOSAppController::applicationDidBecomeActive()
         }
     }
     m_active = true;
+    Platform::notifyAppEvent(Platform::eAppEvent::DidBecomeActive);
 }
 
 void cOSAppController::applicationWillResignActive()
@@ -332,6 +333,7 @@ void cOSAppController::applicationWillTerminate()
     lifecycleLog("terminate");
     Platform::log("Engine process terminate!");
     g_engine_paused = true;
+    Platform::notifyAppEvent(Platform::eAppEvent::WillTerminate);
     applicationWillTerminateNotify();
     // The program entry deletes the engine once its run returns.
     m_engine.onShutdown();

@@ -206,6 +206,18 @@ void cancelAllLocalNotifications();
 // Removes and returns the notifications whose time has come.
 std::vector<sLocalNotification> takeDueLocalNotifications();
 
+// ---- application events -------------------------------------------------------
+
+// The application became active again or is about to terminate; the shell
+// tells the observers (the social client's lifecycle observer among them).
+enum class eAppEvent { DidBecomeActive, WillTerminate };
+using AppEventObserver = std::function<void(eAppEvent event)>;
+// Answers an id for removeAppEventObserver.
+int addAppEventObserver(AppEventObserver observer);
+void removeAppEventObserver(int id);
+// Tells every observer, in the order they were added.
+void notifyAppEvent(eAppEvent event);
+
 // ---- touch position ----------------------------------------------------------
 
 void getTouchPosition(int& x, int& y);

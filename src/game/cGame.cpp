@@ -1,5 +1,8 @@
 #include "cGame.h"
 
+#include "FacebookDelegate.h"
+#include "online/cFacebookStoriesManager.h"
+
 #include "cNewPacks.h"
 #include "game/seasonal/cEvilView.h"
 #include "game/seasonal/cOlympicBonusView.h"
@@ -282,6 +285,8 @@ bool cGame::loadLevel()
         return false;
     }
     startLevelTutorials();
+    // The level's own stories, read again with every level.
+    m_storiesManager = std::make_unique<Engine::cFacebookStoriesManager>("facebook/facebook.xml", g_facebook_component);
     // The level has no music.
     cApp::playMusic(nullptr);
     return true;

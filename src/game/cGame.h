@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+namespace Engine {
+class cFacebookStoriesManager;
+}
 class cBonusDialog;
 class cBulletsManager;
 class cDialog;
@@ -574,6 +577,7 @@ private:
     bool m_published = false;
     bool m_awaitingVideo = false;
     std::unique_ptr<cWorld> m_world;
+    std::unique_ptr<Engine::cFacebookStoriesManager> m_storiesManager;
     std::unique_ptr<cPanZoom> m_ownCamera;
     std::unique_ptr<cTowersManager> m_towersManager;
     std::unique_ptr<cBulletsManager> m_bulletsManager;

@@ -8,6 +8,7 @@
 #include "cNotificationControl.h"
 #include "state/cProfileProperties.h"
 #include "game/world/cWorld.h"
+#include "online/cFacebookStoriesManager.h"
 #include "social/cSocial.h"
 #include "DateTime.h"
 #include "iXML.h"
@@ -207,10 +208,12 @@ void cNotification::postAchievement(int kind)
     const Engine::cString* name = achievementOf(kind);
     if (!name || !cApp::m_gameState || !cApp::m_storiesManager)
         return;
-    const int last = cGameState::getInt("last_story_post_time", 0);
-    // The gate counts from the last story really posted.
-    if (cApp::m_storiesManager->post(kStoryAchievement, last, *name))
-        cGameState::setInt("last_story_post_time", static_cast<int32_t>(Engine::getPackedLocalTime()));
+    // Achievements keep their own last post time: their time-out is their
+    // own, and an achievement must not hold back the day's story.
+    const int last = cGameState::getInt("last_achievement_post_time", 0);
+    // The gate counts from the last achievement really posted.
+    if (cApp::m_storiesManager->post(kStoryAchievement, static_cast<uint32_t>(last), {{"id", std::string(*name)}}))
+        cGameState::setInt("last_achievement_post_time", static_cast<int32_t>(Engine::getPackedLocalTime()));
 }
 
 uint32_t cNotification::availableShownMask(uint32_t mask) const

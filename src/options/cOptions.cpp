@@ -11,6 +11,7 @@
 #include "iResourceManager.h"
 #include "iXML.h"
 #include "cProfileDialog.h"
+#include "FacebookDelegate.h"
 #include "social/cSocial.h"
 #include "social/cSocialButtons.h"
 #include "sound/cSoundManager.h"
@@ -231,8 +232,8 @@ bool cOptions::onClicked(int id)
     case ID_FACEBOOK:
         if (isNetworkReachable()) {
             cApp::hideBanner();
-            if (cFacebookComponent* facebook = getFacebook())
-                facebook->login();
+            if (g_facebook_component)
+                g_facebook_component->login(0, nullptr);
         } else {
             showPopup();
         }

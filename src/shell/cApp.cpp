@@ -47,7 +47,9 @@
 #include "iXML.h"
 #include "options/cOptions.h"
 #include "social/cServerScore.h"
+#include "online/cFacebookStoriesManager.h"
 #include "social/cSocial.h"
+#include "social/cSurvivalFBDelegate.h"
 #include "social/cTournament.h"
 #include "sound/cSoundManager.h"
 #include "store/cBonusActions.h"
@@ -106,7 +108,7 @@ cComplexReminder* cApp::m_reminder = nullptr;
 cSuppliesControl* cApp::m_suppliesControl = nullptr;
 std::unique_ptr<CloudMessagingHolder> cApp::m_cloudMessaging;
 std::unique_ptr<cBotsList> cApp::m_botsList;
-std::unique_ptr<cSurvivalFBDelegate> cApp::m_survivalFBDelegate;
+cSurvivalFBDelegate* cApp::m_survivalFBDelegate = nullptr;
 cFacebookComponent* cApp::m_facebook = nullptr;
 std::unique_ptr<Engine::cFacebookStoriesManager> cApp::m_storiesManager;
 std::map<int, Engine::cString> cApp::m_achievementNames;
@@ -284,8 +286,9 @@ void cApp::start()
     destroy(m_transactions);
     m_transactions = new cTransactions();
     setMailPresenter();
-    m_survivalFBDelegate = std::make_unique<cSurvivalFBDelegate>();
-    m_facebook = initFacebook(m_survivalFBDelegate.get());
+    // The Facebook implementation owns the delegate from here on.
+    m_survivalFBDelegate = new cSurvivalFBDelegate();
+    m_facebook = initFacebook(m_survivalFBDelegate);
     m_storiesManager = std::make_unique<Engine::cFacebookStoriesManager>("facebook/facebook.xml", m_facebook);
     initTwitter();
     {
@@ -527,14 +530,14 @@ bool cApp::onShutdown(void*)
     delete cServerScore::m_this;
     delete tgn::cServiceManager::m_this;
     releaseTwitter();
+    m_storiesManager.reset();
     releaseFacebook();
     m_facebook = nullptr;
+    m_survivalFBDelegate = nullptr;
     releaseTapjoy();
     destroy(m_gameCenter);
     m_cloudMessaging.reset();
     m_botsList.reset();
-    m_storiesManager.reset();
-    m_survivalFBDelegate.reset();
     destroy(m_resourceUpdater);
     m_achievementNames.clear();
     m_started = false;

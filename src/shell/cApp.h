@@ -200,7 +200,8 @@ public:
     static cSuppliesControl* m_suppliesControl;
     static std::unique_ptr<CloudMessagingHolder> m_cloudMessaging;
     static std::unique_ptr<cBotsList> m_botsList;
-    static std::unique_ptr<cSurvivalFBDelegate> m_survivalFBDelegate;
+    // Owned by the Facebook implementation; cleared with it.
+    static cSurvivalFBDelegate* m_survivalFBDelegate;
     static cFacebookComponent* m_facebook;
     static std::unique_ptr<Engine::cFacebookStoriesManager> m_storiesManager;
     static std::map<int, Engine::cString> m_achievementNames;

@@ -22,11 +22,49 @@ int32_t today()
 }
 } // namespace
 
+cTournamentEventManager* cTournamentEventManager::m_this = nullptr;
+
 cTournamentEventManager::cTournamentEventManager()
 {
+    m_this = this;
     const cXmlHolder document{Engine::cString(kFileName)};
     if (document)
         m_worldNumber << document->getAttribute("tournament_world_number");
+}
+
+cTournamentEventManager::~cTournamentEventManager()
+{
+    if (m_this == this)
+        m_this = nullptr;
+}
+
+void cTournamentEventManager::onFacebookLogin(bool success, uint32_t word)
+{
+    if (success && g_facebook_component)
+        g_facebook_component->getUserInfo("me", word, nullptr);
+}
+
+void cTournamentEventManager::onFacebookUserInfo(const sFacebookUser& user, uint32_t word)
+{
+    m_user = user;
+    if (g_facebook_component)
+        g_facebook_component->getUserGameFriends(user.id, word, nullptr);
+}
+
+void cTournamentEventManager::getUserFriendsCallback(const std::vector<sFacebookUser>& friends, uint32_t)
+{
+    Platform::log("getUserFriendsCallback fb frnd list size=%d", static_cast<int>(friends.size()));
+    m_friends = friends;
+}
+
+void cTournamentEventManager::markGiftSent()
+{
+    Platform::log("(II) tournament: the daily gift was sent");
+}
+
+void cTournamentEventManager::onGiftReceived(const std::string& senderId, int32_t stars)
+{
+    Platform::log("(II) tournament: a gift of %d stars from %s", stars, senderId.c_str());
 }
 
 void cTournamentEventManager::update(float dt)

@@ -3,18 +3,26 @@
 // with its tournament-id countdown and network notice, and the overlay of
 // its dialogs. The rate-me overlay sits beside them.
 
+#include "FacebookDelegate.h"
 #include "system/dialogs/cDialog.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class cTournamentEventManager {
 public:
     static constexpr const char* kFileName = "game/tournamenteventmanager.xml";
     static constexpr float kIdInterval = 15.0f;
 
+    // The one manager while it lives (the Facebook hooks reach it here).
+    static cTournamentEventManager* m_this;
+
     // Reads "tournament_world_number" from the file (0 without it).
     cTournamentEventManager();
-    virtual ~cTournamentEventManager() = default;
+    virtual ~cTournamentEventManager();
+    cTournamentEventManager(const cTournamentEventManager&) = delete;
+    cTournamentEventManager& operator=(const cTournamentEventManager&) = delete;
     // Re-arms the id countdown to 15 s at 0 and asks the score server.
     virtual void update(float dt);
     // Queues the tournament notice with "networkisnotawailable" of
@@ -31,7 +39,19 @@ public:
     void setIdCountdown(float seconds) { m_idCountdown = seconds; }
     int bestScore() const { return m_bestScore; }
 
+    // Facebook hooks: a login asks for the player, the player for the
+    // friends who play; the friends and the gifts are kept and logged.
+    void onFacebookLogin(bool success, uint32_t word);
+    void onFacebookUserInfo(const sFacebookUser& user, uint32_t word);
+    void getUserFriendsCallback(const std::vector<sFacebookUser>& friends, uint32_t word);
+    void markGiftSent();
+    void onGiftReceived(const std::string& senderId, int32_t stars);
+    const sFacebookUser& user() const { return m_user; }
+    const std::vector<sFacebookUser>& friends() const { return m_friends; }
+
 private:
+    sFacebookUser m_user;
+    std::vector<sFacebookUser> m_friends;
     int m_worldNumber = 0;
     float m_idCountdown = 0;
     int m_bestScore = 0;

@@ -13,8 +13,10 @@ DATA_DIR/pack/atlases/shop.png with its map (tools/menuart/shopart.py); and
 DATA_DIR/pack/atlases/map.png with its _map.xml: the map screen's
 background, world icons, state markers, page dots, the five mission frames
 (locked, open, bronze, silver, gold) and the three comics pages
-(tools/menuart/comicsart.py); and DATA_DIR/pack/atlases/store.png with its
-map: the purchase result's store badge (tools/menuart/storeart.py). With
+(tools/menuart/comicsart.py); DATA_DIR/pack/atlases/store.png with its
+map: the purchase result's store badge (tools/menuart/storeart.py); the
+friends rows' avatar placeholder, frame and place medals
+(tools/menuart/friendart.py). With
 --check nothing is written: the exit status is 1 when a file differs from
 what the script draws. Standard library only; the same run always writes the
 same bytes.
@@ -28,6 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from pixelart import Canvas, folder_tool, mix, write_atlas  # noqa: E402
 import comicsart  # noqa: E402
 import dailyart  # noqa: E402
+import friendart  # noqa: E402
 import shopart  # noqa: E402
 import storeart  # noqa: E402
 
@@ -386,11 +389,12 @@ def write_all(data):
     write_atlas(atlases, "shop", shopart.draw_all(), shopart.REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "map", draw_map(), MAP_REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "store", storeart.draw_store(), storeart.REGIONS, "tools/menuart/menuart.py")
+    friendart.write(os.path.join(data, "pack"), write_atlas, draw_medal, "tools/menuart/menuart.py")
 
 
 OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/daily.png", "atlases/daily_map.xml",
            "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml", "atlases/shop.png", "atlases/shop_map.xml",
-           "atlases/map.png", "atlases/map_map.xml", "atlases/store.png", "atlases/store_map.xml"]
+           "atlases/map.png", "atlases/map_map.xml", "atlases/store.png", "atlases/store_map.xml"] + friendart.OUTPUTS
 
 
 def main():

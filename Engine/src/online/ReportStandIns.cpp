@@ -9,10 +9,6 @@
 
 namespace Engine {
 
-namespace {
-
-// A JSON string: quotes, backslashes and control characters escaped; other
-// bytes (UTF-8) as they are.
 void appendJsonString(std::string& out, const std::string& text)
 {
     static const char hex[] = "0123456789ABCDEF";

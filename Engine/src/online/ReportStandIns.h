@@ -41,6 +41,11 @@ void setServiceSink(tServiceSink sink);
 // The report log's line for a call (the device identifier masked).
 std::string serviceCallLine(const sServiceCall& call);
 
+// Appends a JSON string: quotes, backslashes and control characters escaped;
+// other bytes (UTF-8) as they are. (RapidJSON 1.1.0's writer offsets a null
+// pointer on its first push, so JSON lines are written by hand.)
+void appendJsonString(std::string& out, const std::string& text);
+
 class cReportStandIn : public iReportSystemDelegate {
 public:
     explicit cReportStandIn(const char* name) : m_name(name) {}

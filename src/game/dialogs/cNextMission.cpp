@@ -5,6 +5,7 @@
 #include "state/cGameState.h"
 #include "DialogText.h"
 #include "options/cProfileDialog.h"
+#include "online/cFacebookStoriesManager.h"
 #include "social/cSocial.h"
 #include "store/cBonusActions.h"
 #include "store/cMay9BonusAction.h"
@@ -201,7 +202,9 @@ void cNextMission::postStory()
     if (!cApp::m_gameState)
         return;
     const int last = cGameState::getInt("last_story_post_time", 0);
-    const bool posted = cApp::m_storiesManager && cApp::m_storiesManager->post(0, last, "earn");
+    const bool posted = cApp::m_storiesManager &&
+                        cApp::m_storiesManager->post(Engine::cFacebookStoriesManager::STORY,
+                                                     static_cast<uint32_t>(last), {{"type", "earn"}});
     // The gate counts from the last story really posted.
     if (posted)
         cGameState::setInt("last_story_post_time", static_cast<int32_t>(Engine::getPackedLocalTime()));

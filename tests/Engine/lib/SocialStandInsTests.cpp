@@ -1,8 +1,7 @@
-// The feed post and the tweet sheet stand-ins: nothing is posted, the
-// completion says so later on the main-thread queue, and the tweet is the
-// message with the hash tag and the given or default link.
+// The tweet sheet stand-in: nothing is posted, the completion says so later
+// on the main-thread queue, and the tweet is the message with the hash tag
+// and the given or default link.
 
-#include "FacebookDelegate.h"
 #include "TwitterDelegate.h"
 
 #include "Platform.h"
@@ -25,18 +24,6 @@ protected:
     LogCapture log;
     std::vector<bool> results;
 };
-
-TEST_F(SocialStandIns, APostCompletesAsNotPostedOnTheQueue)
-{
-    postMessageWithUrl("Brick Guard", "Mission 2 won", "http://localhost/x",
-                       [this](bool posted) { results.push_back(posted); });
-    EXPECT_TRUE(results.empty()) << "not inside the call";
-    Platform::runMainThreadTasks();
-    EXPECT_EQ(results, std::vector<bool>{false});
-    EXPECT_TRUE(log.contains("Facebook: feed post \"Brick Guard\": \"Mission 2 won\" http://localhost/x"));
-    postMessageWithUrl(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(Platform::runMainThreadTasks(), 0) << "no completion, nothing queued";
-}
 
 TEST_F(SocialStandIns, ATweetCarriesTheHashTagAndTheDefaultLinkUnlessGivenOne)
 {

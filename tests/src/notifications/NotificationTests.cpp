@@ -7,6 +7,7 @@
 #include "notifications/cNotification.h"
 #include "notifications/cNotificationControl.h"
 #include "iXML.h"
+#include "online/cFacebookStoriesManager.h"
 #include "social/cSocial.h"
 #include "system/drawing/gfxRenderer.h"
 #include "system/widgets/guiManager.h"
@@ -122,10 +123,11 @@ TEST_F(Notifications, AKindIsQueuedOnceUnlessSilent)
 // Counts the stories asked for, with their type, last post time and parameter.
 class CountingStories : public Engine::cFacebookStoriesManager {
 public:
-    CountingStories() : Engine::cFacebookStoriesManager(nullptr, nullptr) {}
-    bool post(int type, int lastPost, const std::string& parameter) override
+    CountingStories() : Engine::cFacebookStoriesManager(static_cast<const char*>(nullptr), nullptr) {}
+    bool post(int type, uint32_t lastPost, const Params& params) override
     {
-        posts.push_back({type, lastPost, parameter});
+        const auto id = params.find("id");
+        posts.push_back({type, static_cast<int>(lastPost), id == params.end() ? "" : id->second});
         return answer;
     }
     struct sPost {
@@ -147,7 +149,8 @@ TEST_F(Notifications, AShownKindWithAnAchievementPostsItsStoryOnce)
     auto owned = std::make_unique<CountingStories>();
     CountingStories& stories = *owned;
     cApp::m_storiesManager = std::move(owned);
-    cGameState::setInt("last_story_post_time", 1234);
+    cGameState::setInt("last_achievement_post_time", 1234);
+    cGameState::setInt("last_story_post_time", 99);
 
     notes().show(5, nullptr, false);    // no achievement
     notes().show(2, nullptr, true);     // silent
@@ -158,13 +161,14 @@ TEST_F(Notifications, AShownKindWithAnAchievementPostsItsStoryOnce)
     notes().show(3, nullptr, false);
     ASSERT_EQ(stories.posts.size(), 1u);
     EXPECT_TRUE(stories.posts[0] == (CountingStories::sPost{1, 1234, "third"}));
-    EXPECT_EQ(cGameState::getInt("last_story_post_time", 0), 1234);
+    EXPECT_EQ(cGameState::getInt("last_achievement_post_time", 0), 1234);
 
     stories.answer = true;
     notes().show(0, nullptr, false);
     ASSERT_EQ(stories.posts.size(), 2u);
     EXPECT_TRUE(stories.posts[1] == (CountingStories::sPost{1, 1234, "first"}));
-    EXPECT_NE(cGameState::getInt("last_story_post_time", 0), 1234) << "the time of this post";
+    EXPECT_NE(cGameState::getInt("last_achievement_post_time", 0), 1234) << "the time of this post";
+    EXPECT_EQ(cGameState::getInt("last_story_post_time", 0), 99) << "the story's gate is its own";
 }
 
 TEST_F(Notifications, TheLastAvailableKindAlsoQueuesTheAllShownKind)

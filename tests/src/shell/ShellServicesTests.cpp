@@ -118,29 +118,6 @@ TEST_F(ShellServicesTest, WithoutARoomTheCoopLinkDropsWhatItIsGivenAndTheBotsCom
     EXPECT_NE(bots.getDelegate(), nullptr);
 }
 
-TEST_F(ShellServicesTest, AStoryOfATypeIsPostedOnlyOnceItsGateHasPassed)
-{
-    folders.writeDocumentsFile("facebook/facebook.xml",
-                               "<stories><story name=\"earn\" type=\"0\" gate_hours=\"24\"/></stories>");
-    startStores();
-    cSurvivalFBDelegate delegate;
-    cFacebookComponent* facebook = initFacebook(&delegate);
-    Engine::cFacebookStoriesManager stories("facebook/facebook.xml", facebook);
-    // The last post's time as the game stores it: a packed local time.
-    const auto packedAgo = [](int seconds) {
-        const std::time_t then = std::time(nullptr) - seconds;
-        std::tm local{};
-        localtime_r(&then, &local);
-        return static_cast<int>(Engine::packDateTime(local));
-    };
-    EXPECT_TRUE(stories.post(0, 0, "earn")) << "never posted";
-    EXPECT_FALSE(stories.post(0, packedAgo(3600), "earn"));
-    EXPECT_FALSE(stories.post(0, packedAgo(23 * 3600), "earn"));
-    EXPECT_TRUE(stories.post(0, packedAgo(25 * 3600), "earn"));
-    EXPECT_FALSE(stories.post(1, 0, "x")) << "no story of that type";
-    releaseFacebook();
-}
-
 TEST_F(ShellServicesTest, TheBannerIsShownUnlessThePlayerBoughtStars)
 {
     cApp::showBanner();

@@ -10,7 +10,9 @@
 #include "game/dialogs/cNextMission.h"
 #include "logic/cStringManager.h"
 #include "options/cProfileDialog.h"
+#include "online/cFacebookStoriesManager.h"
 #include "social/cSocial.h"
+#include "social/cSurvivalFBDelegate.h"
 #include "store/cBonusActions.h"
 #include "store/cMay9BonusAction.h"
 #include "support/LocalHttpServer.h"
@@ -319,19 +321,20 @@ TEST_F(NextMission, PostingWithoutNetworkOpensTheNoticeThatTakesTheInput)
     tap(512, 448, [&] { dialog->processInput(kDt); });
     EXPECT_EQ(dialog->popup(), nullptr);
     network->up = true;
+    initFacebook(new cSurvivalFBDelegate());
     EXPECT_TRUE(tapAt(kFacebook));
     EXPECT_EQ(params->count("tap_facebook_post_in_nextmission_win"), 1);
-    EXPECT_TRUE(log.contains("Facebook: feed post \"Brick Guard\""));
+    EXPECT_TRUE(log.contains("\"path\":\"share\",\"parameters\":{\"text\":\"I won mission 4")) << log.text();
     drain();
+    releaseFacebook();
 }
 
 TEST_F(NextMission, TheTweetCarriesTheHashTagAndTheStoryGateCountsFromTheLastPost)
 {
     network->up = true;
     setTwitterShareParams(Engine::cString("http://localhost/share"), Engine::cString("#brickguard"));
-    cSurvivalFBDelegate delegate;
-    cApp::m_storiesManager = std::make_unique<Engine::cFacebookStoriesManager>("facebook/facebook.xml",
-                                                                               initFacebook(&delegate));
+    cApp::m_storiesManager = std::make_unique<Engine::cFacebookStoriesManager>(
+        "facebook/facebook.xml", initFacebook(new cSurvivalFBDelegate()));
     int stored = 0;
     for (int win = 0; win < 2; ++win) {
         SCOPED_TRACE(win);
@@ -347,7 +350,7 @@ TEST_F(NextMission, TheTweetCarriesTheHashTagAndTheStoryGateCountsFromTheLastPos
         EXPECT_EQ(missionListCalls, win + 1);
         const int now = cGameState::getInt("last_story_post_time", 0);
         if (win == 0) {
-            EXPECT_TRUE(log.contains("story earn"));
+            EXPECT_TRUE(log.contains("post story to endpoint me/brickguard:earn")) << log.text();
             EXPECT_NE(now, 0);
             // As if that post was two hours ago: still within the day's gate.
             const std::time_t then = std::time(nullptr) - 2 * 3600;
@@ -356,7 +359,7 @@ TEST_F(NextMission, TheTweetCarriesTheHashTagAndTheStoryGateCountsFromTheLastPos
             stored = static_cast<int>(Engine::packDateTime(local));
             cGameState::setInt("last_story_post_time", stored);
         } else {
-            EXPECT_FALSE(log.contains("story earn")) << "within the gate";
+            EXPECT_FALSE(log.contains("post story to endpoint")) << "within the gate";
             EXPECT_EQ(now, stored) << "a story not posted does not restart the gate";
         }
     }

@@ -1,0 +1,119 @@
+// A won mission shared through the whole program, over a bundle whose
+// Facebook stand-in keeps a session and whose feed dialog posts
+// (tests/scripts/social_won.script): the refresh reads at start and when
+// the application becomes active again, the app request deleted once, the
+// feed and the day's story; a second run posts the feed but no story.
+
+#include "src/ProgramRun.h"
+
+#include "DateTime.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using namespace program_test;
+
+class SocialProgram : public ProgramTest {
+protected:
+    // The built bundle with the stand-in's choices of this run.
+    std::string bundleCopy()
+    {
+        const std::string bundle = m_folders.root() + "/bundle";
+        fs::create_directories(bundle);
+        for (const auto& entry : fs::directory_iterator(BRICKGUARD_BUNDLE_DIR))
+            fs::copy(entry.path(), bundle + "/" + entry.path().filename().string(),
+                     fs::copy_options::overwrite_existing);
+        std::string config = readWholeFile(bundle + "/config.plist");
+        const auto set = [&config](const std::string& key, const std::string& from, const std::string& to) {
+            const std::string old = "<key>" + key + "</key>\n\t\t<string>" + from + "</string>";
+            const size_t at = config.find(old);
+            ASSERT_NE(at, std::string::npos) << key;
+            config.replace(at, old.size(), "<key>" + key + "</key>\n\t\t<string>" + to + "</string>");
+        };
+        set("Session", "none", "cached");
+        set("ShareDialog", "cancelled", "unavailable");
+        set("FeedDialog", "closed", "posted");
+        const size_t end = config.rfind("</dict>");
+        config.insert(end, "\t<key>NetworkStandIn</key>\n\t<true/>\n");
+        writeWholeFile(bundle + "/config.plist", config);
+        return bundle;
+    }
+    void writeOneWaveMission()
+    {
+        std::string missions =
+            readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/missions/world_100.xml");
+        const size_t waves = missions.find("<waves>");
+        const size_t firstEnd = missions.find("</wave>", waves);
+        const size_t wavesEnd = missions.find("</waves>", waves);
+        ASSERT_LT(firstEnd, wavesEnd);
+        const size_t cut = firstEnd + std::strlen("</wave>");
+        missions.erase(cut, wavesEnd - cut);
+        const std::string folder = m_folders.documents() + "/brickguard/game/missions";
+        fs::create_directories(folder);
+        writeWholeFile(folder + "/world_100.xml", missions);
+    }
+    std::string run(const std::string& bundle, const char* name)
+    {
+        auto args = scriptedRunArgs("social_won.script");
+        args.insert(args.end(), {"--bundle", bundle});
+        Program program(args, m_folders.root() + "/" + name + ".log");
+        EXPECT_TRUE(program.started());
+        EXPECT_EQ(program.wait(std::chrono::seconds(200)), 0) << program.log();
+        return program.log();
+    }
+    static int count(const std::string& text, const std::string& what)
+    {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+TEST_F(SocialProgram, AWonMissionIsSharedAndItsStoryGoesOutOnceADay)
+{
+    writeProfile(m_folders.documents(), {dailyPackToday(),
+                                         {"shop_money", 100},
+                                         {"tutorial_already_shown", (1 << 5) | (1 << 6)}});
+    writeOneWaveMission();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string bundle = bundleCopy();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string socialLog = m_folders.documents() + "/outbox/social.log";
+
+    const std::string log = run(bundle, "first");
+    const std::string sent = readWholeFile(socialLog);
+    EXPECT_EQ(count(sent, "\"method\":\"GET\",\"path\":\"me?fields=id,name,email,picture\"") +
+                  count(sent, "\"method\":\"GET\",\"path\":\"300000000000001?fields=id,name,email,picture\""),
+              2)
+        << sent;
+    EXPECT_EQ(count(sent, "\"path\":\"200000000000002?fields=id,name,link,likes,picture\""), 2);
+    EXPECT_EQ(count(sent, "/likes/200000000000002\""), 2);
+    EXPECT_EQ(count(sent, "/apprequests\""), 2);
+    EXPECT_EQ(count(sent, "\"method\":\"DELETE\",\"path\":\"400000000000001_300000000000001\""), 1);
+    EXPECT_EQ(count(sent, "\"method\":\"DIALOG\",\"path\":\"feed\",\"parameters\":{\"caption\":\"Brick Guard\""), 1) << sent << log;
+    EXPECT_EQ(count(sent, "\"method\":\"POST\",\"path\":\"me/brickguard:earn\""), 1);
+    EXPECT_TRUE(inOrder(sent, {"\"path\":\"feed\"", "\"path\":\"me/brickguard:earn\""})) << sent;
+    EXPECT_TRUE(inOrder(log, {"[FacebookDelegate] applicationDidBecomeActive", "post story completed successfully"}))
+        << log;
+    EXPECT_NE(readWholeFile(m_folders.documents() + "/report.log").find("\"event\":\"post_story\""),
+              std::string::npos);
+    const auto stored = storedProfile(m_folders.documents());
+    ASSERT_EQ(stored.count("last_story_post_time"), 1u);
+    const std::tm posted = Engine::unpackDateTime(static_cast<uint32_t>(std::atoll(stored.at("last_story_post_time").c_str())));
+    const std::tm today = Platform::getLocalWallTime();
+    EXPECT_EQ(posted.tm_year, today.tm_year);
+    EXPECT_EQ(posted.tm_mon, today.tm_mon);
+    EXPECT_EQ(posted.tm_mday, today.tm_mday);
+
+    fs::remove(socialLog);
+    run(bundle, "second");
+    const std::string again = readWholeFile(socialLog);
+    EXPECT_EQ(count(again, "\"path\":\"feed\""), 1) << again;
+    EXPECT_EQ(count(again, "brickguard:earn"), 0) << "one story a day";
+    EXPECT_EQ(count(again, "\"method\":\"DELETE\""), 0) << "the request was deleted in the first run";
+}
+
+} // namespace
