@@ -36,6 +36,7 @@ void appendJsonString(std::string& out, const std::string& text)
     out += '"';
 }
 
+namespace {
 
 constexpr int kCumulative = 50;
 constexpr int kPurchase = 100;
