@@ -426,6 +426,10 @@ void cApp::restoreProfile(tgn::cSavedProfile* snapshot)
     if (snapshot) {
         // Only the current profile's own file may come back.
         const std::string allowed = currentProfileFile();
+        // The account stays the one this device is logged in with: a snapshot
+        // taken before the registration carries no user id.
+        const char* userText = cGameState::getString("login_client_user_id", "");
+        const std::string user = userText ? userText : "";
         const bool backup = m_backupEnabled;
         m_backupEnabled = false;
         delete m_gameState;
@@ -437,6 +441,14 @@ void cApp::restoreProfile(tgn::cSavedProfile* snapshot)
         m_gameState = new cGameState();
         snapshot->restore(allowed);
         m_backupEnabled = backup;
+        if (m_gameState) {
+            m_gameState->load();
+            if (std::atoi(user.c_str()) > 0) {
+                cGameState::setString("login_client_user_id", user.c_str());
+                m_gameState->save();
+            }
+        }
+        return;
     } else if (m_gameState) {
         m_gameState->resetProfile();
     }

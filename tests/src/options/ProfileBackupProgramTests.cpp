@@ -254,6 +254,11 @@ TEST_F(ProfileBackupProgram, AWinIsBackedUpUnderANewAccountAndAnotherSnapshotIsL
         << second;
     EXPECT_EQ(occurrences(served, "registered user"), 1u) << served;
     EXPECT_EQ(served.find("bad signature"), std::string::npos) << served;
+    // The seeded snapshot was taken before any registration: the restored
+    // profile still names the account it was loaded under.
+    const auto restored = storedProfile(m_folders.documents());
+    EXPECT_EQ(restored.count("login_client_user_id") ? restored.at("login_client_user_id") : "", "1001");
+    EXPECT_EQ(restored.count("world_100_mission_0_state") ? restored.at("world_100_mission_0_state") : "", "4");
 
     // The two screens, kept in the build's test output.
     for (const char* shot : {"profile_restore_list.png", "profile_restore_missions.png"})
