@@ -14,6 +14,7 @@
 #include "iFileManager.h"
 #include "iHttpTransport.h"
 #include "iXML.h"
+#include "online/ReportStandIns.h"
 #include "shell/cApp.h"
 #include "state/cGameState.h"
 #include "system/XmlChild.h"
@@ -95,28 +96,7 @@ bool readJournal(std::string& text)
 
 void writeString(const char* data, size_t length, std::string& out)
 {
-    out += '"';
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
+    Engine::appendJsonString(out, std::string(data, length));
 }
 
 // The shortest "%g" form that reads back as the same double.

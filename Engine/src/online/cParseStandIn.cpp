@@ -3,6 +3,7 @@
 #include "FileHelpers.h"
 #include "Platform.h"
 #include "iHttpTransport.h"
+#include "online/ReportStandIns.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -46,26 +47,6 @@ std::string sha256Hex(const std::string& text)
     if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1)
         return std::string();
     return hex(digest, size);
-}
-
-void appendJsonString(std::string& out, const std::string& text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += digits[byte >> 4];
-            out += digits[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
 }
 
 std::string numberText(double value)
