@@ -12,10 +12,12 @@ struct sObserver {
     AppEventObserver observer;
 };
 
+// Never destroyed: observers held by other statics leave at exit, after a
+// function-local list would already be gone.
 std::vector<sObserver>& observers()
 {
-    static std::vector<sObserver> list;
-    return list;
+    static auto* list = new std::vector<sObserver>();
+    return *list;
 }
 
 int s_nextId = 0;
