@@ -444,6 +444,12 @@ const std::vector<sScreen>& screens()
                const int x0 = static_cast<int>(counter.first), x1 = static_cast<int>(counter.second) + 1;
                EXPECT_GE(countIn(shown, white, x0, 0, x1, 80), countIn(hidden, white, x0, 0, x1, 80) * 95 / 100)
                    << "something covers the counter";
+               // One coin on the money plate (its 128 x 32 from y 20): the
+               // text's coin glyph (the text's colour) and no gold coin of
+               // the plate's own (tools/hudart's coin fill).
+               const int plate = shown.units - 324;
+               EXPECT_GT(countIn(shown, near(0xffe060, 16), plate, 20, plate + 128, 52), 0) << "no money text";
+               EXPECT_EQ(countIn(shown, near(0xffdc28, 16), plate, 20, plate + 128, 52), 0) << "a second coin";
            }}},
          // Three bought slots, one tower of each kind (tree level 0) in the four.
          {{"hero_towers_additional", 3},
