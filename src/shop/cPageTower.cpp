@@ -6,6 +6,7 @@
 #include "store/cBonusActions.h"
 
 #include "game/cGame.h"
+#include "game/dialogs/DialogText.h"
 #include "game/cTutorialManager.h"
 #include "game/hud/cUpgradeButton.h"
 #include "game/towers/cNode.h"
@@ -141,6 +142,7 @@ cPageTower::cPageTower(const Engine::iXML* pageTowers, const Engine::cVector2& o
         m_suppliesUnavailableFormat = narrow(text->getText());
     if (guiText* text = getText("info_unlock_supplies"))
         m_unlockSuppliesFormat = narrow(text->getText());
+    m_unlockSuppliesOne = dialog_text::singularOf(pageTowers, "info_unlock_supplies");
     if (childOf(pageTowers, "btn_buy_tower_second")) {
         m_buySecondButton = new cPriceButton(ID_BUY_SECOND, pageTowers, "btn_buy_tower_second");
         m_widgets->addObject(m_buySecondButton);
@@ -314,7 +316,8 @@ void cPageTower::refreshSuppliesPanel()
                      formatSuppliesText(m_suppliesUnavailableFormat, {static_cast<long>(settings.availableAfterMission)})
                          .c_str()));
     setTextValue("info_unlock_supplies",
-                 Engine::cWString(formatSuppliesText(m_unlockSuppliesFormat,
+                 Engine::cWString(formatSuppliesText(dialog_text::formatFor(settings.priceUnlockNow, m_unlockSuppliesFormat,
+                                                                               m_unlockSuppliesOne),
                                                      {static_cast<long>(settings.priceUnlockNow),
                                                       static_cast<long>(settings.startingValue)})
                                       .c_str()));

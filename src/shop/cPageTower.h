@@ -86,6 +86,7 @@ private:
     std::unique_ptr<guiManager> m_widgets;
     std::string m_suppliesUnavailableFormat;
     std::string m_unlockSuppliesFormat;
+    std::string m_unlockSuppliesOne; // its form for a price of one star
     // The supplies page of "page_bonus" (null when the layout has none).
     std::unique_ptr<cPageSuppliesSub> m_suppliesPage;
     std::vector<std::unique_ptr<cPageTowerSub>> m_towerPages;

@@ -608,8 +608,8 @@ def game_atlas():
     draw_coin(c, x + 10, y + 14, 24, (255, 230, 80), (170, 110, 0))
     draw_heart(c, x + 30, y + 26, 24, (235, 70, 130))
     x, y, w, h = GAME_REGIONS["hud_game/money_plate"]
+    # No coin of its own: the money's text ends in the font's coin glyph.
     draw_long_plate(c, x, y, w, h, (60, 50, 30), (200, 160, 60))
-    draw_coin(c, x + 6, y + 4, 24, (255, 220, 40), (200, 140, 0))
     x, y, w, h = GAME_REGIONS["hud_game/lives_plate"]
     draw_long_plate(c, x, y, w, h, (60, 30, 45), (200, 100, 150))
     draw_heart(c, x + 6, y + 5, 22, (235, 70, 130))

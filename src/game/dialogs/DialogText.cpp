@@ -1,6 +1,7 @@
 #include "DialogText.h"
 
 #include "Platform.h"
+#include "system/XmlChild.h"
 
 #include <cctype>
 #include <cstring>
@@ -41,6 +42,12 @@ void logMismatch(const char* where, const std::string& format)
 {
     Platform::log("(WW) %s: the text \"%s\" does not fit its values; shown as it is", where ? where : "",
                   format.c_str());
+}
+
+std::string singularOf(const Engine::iXML* element, const char* tag)
+{
+    const Engine::iXML* child = childOf(element, tag);
+    return child ? std::string(Engine::cString(child->getAttribute("string_one"))) : std::string();
 }
 
 bool replaceFirst(Engine::cWString& text, const Engine::cWString& token, const Engine::cWString& value)

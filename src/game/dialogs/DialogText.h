@@ -3,6 +3,7 @@
 // into buffers of the computed size, and placeholders replaced once.
 
 #include "cString.h"
+#include "iXML.h"
 
 #include <cstdio>
 #include <string>
@@ -41,6 +42,15 @@ std::string print(const char* where, const std::string& format, const char* kind
 #pragma GCC diagnostic pop
 #endif
     return std::string(buffer.data(), static_cast<size_t>(size));
+}
+
+// The "string_one" attribute of element's child tag: the text a layout gives
+// for a count of one ("1 star"); empty when there is none.
+std::string singularOf(const Engine::iXML* element, const char* tag);
+// The format a count reads in: the singular one for 1 when there is one.
+inline const std::string& formatFor(long count, const std::string& format, const std::string& one)
+{
+    return count == 1 && !one.empty() ? one : format;
 }
 
 // Replaces the first occurrence of token in text; false when there is none.

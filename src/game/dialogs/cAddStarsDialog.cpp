@@ -28,12 +28,13 @@ void cAddStarsDialog::show(bool visible)
             if (childOf(document.get(), "text")) {
                 m_text = new guiText(kText, document.get(), "text");
                 m_format = Engine::cString(m_text->getText());
+                m_formatOne = dialog_text::singularOf(document.get(), "text");
                 addObject(m_text);
             }
         }
     }
     if (m_text)
-        m_text->setText(Engine::cString(dialog_text::print("cAddStarsDialog", m_format, "d", static_cast<int>(m_amount))));
+        m_text->setText(Engine::cString(dialog_text::print("cAddStarsDialog", dialog_text::formatFor(m_amount, m_format, m_formatOne), "d", static_cast<int>(m_amount))));
     cDialog::show(true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The stars-added notice of the overlay chain ("common/addstarsdialog.xml"):
-// its text (100) is the layout's format printed with the amount. The layout
+// its text (100) is the layout's format printed with the amount (its
+// "string_one" form for one star). The layout
 // is read on showing and dropped on hiding.
 
 #include "system/dialogs/cDialog.h"
@@ -29,5 +30,6 @@ public:
 private:
     guiText* m_text = nullptr;
     std::string m_format;
+    std::string m_formatOne; // for one star added
     int32_t m_amount = 0;
 };

@@ -16,11 +16,13 @@ cBuyHeroDlg::cBuyHeroDlg(const Engine::iXML* element) : cDialog(element)
     if (childOf(element, "description")) {
         m_description = new guiText(kDescription, element, "description");
         m_descriptionFormat = Engine::cString(m_description->getText());
+        m_descriptionOne = dialog_text::singularOf(element, "description");
         addObject(m_description);
     }
     if (childOf(element, "insufficient")) {
         m_insufficient = new guiText(kInsufficient, element, "insufficient");
         m_insufficientFormat = Engine::cString(m_insufficient->getText());
+        m_insufficientOne = dialog_text::singularOf(element, "insufficient");
         addObject(m_insufficient);
     }
     if (childOf(element, "btncenter")) {
@@ -42,9 +44,9 @@ void cBuyHeroDlg::show(bool visible)
     const bool enough = stars >= m_price;
     if (!enough && m_insufficient)
         m_insufficient->setText(Engine::cString(
-            dialog_text::print("cBuyHeroDlg", m_insufficientFormat, "d", static_cast<int>(m_price))));
+            dialog_text::print("cBuyHeroDlg", dialog_text::formatFor(m_price, m_insufficientFormat, m_insufficientOne), "d", static_cast<int>(m_price))));
     if (enough && m_description)
-        m_description->setText(Engine::cString(dialog_text::print("cBuyHeroDlg", m_descriptionFormat, "dd",
+        m_description->setText(Engine::cString(dialog_text::print("cBuyHeroDlg", dialog_text::formatFor(m_price, m_descriptionFormat, m_descriptionOne), "dd",
                                                                   static_cast<int>(m_price), static_cast<int>(stars))));
     for (guiObject* widget : {static_cast<guiObject*>(m_insufficient), static_cast<guiObject*>(m_center),
                               static_cast<guiObject*>(m_close)})

@@ -3,8 +3,9 @@
 // layout element: the description (100, printed with the price and the
 // balance) with the base's buy (1) and close (2) buttons while the stars
 // suffice, else the insufficient text (101, printed with the price) with
-// "btncenter" (1, to the star-buying dialog) and "btnclose" (2). The hero
-// slots install the base's callbacks.
+// "btncenter" (1, to the star-buying dialog) and "btnclose" (2). A price of
+// one star takes the texts' "string_one" forms. The hero slots install the
+// base's callbacks.
 
 #include "system/dialogs/cDialog.h"
 
@@ -38,6 +39,8 @@ private:
     guiText* m_insufficient = nullptr;
     std::string m_descriptionFormat;
     std::string m_insufficientFormat;
+    std::string m_descriptionOne; // the formats for a price of one star
+    std::string m_insufficientOne;
     guiButtonEx* m_center = nullptr;
     guiButtonEx* m_close = nullptr;
 };

@@ -19,7 +19,8 @@ cStarsDialog::cStarsDialog(const char* path, int32_t required, int32_t current, 
     load(root);
     if (childOf(root, "text")) {
         m_text = new guiText(kText, root, "text");
-        Engine::cWString text = m_text->getText();
+        const std::string one = dialog_text::singularOf(root, "text");
+        Engine::cWString text = price == 1 && !one.empty() ? Engine::cWString(one.c_str()) : m_text->getText();
         dialog_text::replaceFirst(text, Engine::cWString("%cur"), Engine::cWString(static_cast<long>(current)));
         dialog_text::replaceFirst(text, Engine::cWString("%val"), Engine::cWString(static_cast<long>(required)));
         dialog_text::replaceFirst(text, Engine::cWString("%price"), Engine::cWString(static_cast<long>(price)));

@@ -1,7 +1,8 @@
 #pragma once
 // A star confirmation whose text (100) shows the current value, the
 // required value and the price in place of the first "%cur", "%val" and
-// "%price". With "btnbuystars" (101) the left button shows only when the
+// "%price" (a price of one takes the text's "string_one" form, when it has
+// one). With "btnbuystars" (101) the left button shows only when the
 // current value suffices and 101 only when it does not; 101 runs the left
 // callback too. The owner installs the base's left and right callbacks.
 

@@ -1,6 +1,7 @@
 #include "cHalloween2013ComplexitySelector.h"
 
 #include "game/cGame.h"
+#include "game/dialogs/DialogText.h"
 #include "game/hud/cStatistic.h"
 #include "notifications/cNotification.h"
 #include "shell/GameHelpers.h"
@@ -69,7 +70,8 @@ cHalloween2013ComplexitySelector::cHalloween2013ComplexitySelector() : m_effect(
             addObject(new guiButtonEx(b.id, bubble, b.tag));
     if (childOf(bubble, "cost_txt")) {
         auto* cost = new guiText(kCostId, bubble, "cost_txt");
-        Engine::cWString text = cost->getText();
+        const std::string one = dialog_text::singularOf(bubble, "cost_txt");
+        Engine::cWString text = m_easyCost == 1 && !one.empty() ? Engine::cWString(one.c_str()) : cost->getText();
         const size_t at = text.find(L"%d");
         if (at != Engine::cWString::npos) {
             text.replace(at, 2, std::to_wstring(m_easyCost));

@@ -991,7 +991,7 @@ TEST_F(LevelStarDialogs, TheStarOffersShowTheirAmountAndCloseOnEitherButton)
         const wchar_t* text;
         int buyStarsAfterLeft;
     } cases[] = {{true, cGame::CONFIRM_NO_STARS, L"You have 7 of 12 stars.", 1},
-                 {false, cGame::CONFIRM_NO_MONEY, L"Missing 12 money: pay 12 stars? (7 stars)", 0}};
+                 {false, cGame::CONFIRM_NO_MONEY, L"Not enough money: pay 12 stars? You have 7.", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inStars);
         state->setStars(7);
@@ -1035,6 +1035,54 @@ TEST_F(LevelStarDialogs, TheBuyForStarsOfferShowsThePriceAndItsRightButtonDropsI
     EXPECT_EQ(game.getConfirmation(), nullptr);
     EXPECT_FALSE(game.m_buyForStars.open);
     EXPECT_EQ(game.getState(), cGame::STATE_PLAY);
+}
+
+// A count of one star reads in the singular, every other count in the plural.
+TEST_F(LevelStarDialogs, StarCountsReadInTheSingularForOne)
+{
+    cGame& game = start();
+    const struct {
+        bool inStars;
+        int stars;
+        const wchar_t* text;
+    } offers[] = {{true, 1, L"You have 0 of 1 star."},
+                  {true, 2, L"You have 0 of 2 stars."},
+                  {false, 1, L"Not enough money: pay 1 star? You have 0."},
+                  {false, 2, L"Not enough money: pay 2 stars? You have 0."},
+                  {false, 11, L"Not enough money: pay 11 stars? You have 0."}};
+    state->setStars(0);
+    for (const auto& c : offers) {
+        SCOPED_TRACE(c.stars);
+        game.offerStars(c.stars, c.inStars);
+        auto* dialog = dynamic_cast<cStarsDialog*>(game.getConfirmation());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(std::wstring(dialog->text()->getText()), c.text);
+        cApp::m_backRequest = true;
+        game.update(1.0f / 60);
+        ASSERT_EQ(game.getConfirmation(), nullptr);
+    }
+    const struct {
+        int balance, price;
+        bool enough;
+        const wchar_t* text;
+    } slots[] = {{1, 1, true, L"One more hero slot for 1 star? You have 1."},
+                 {5, 2, true, L"One more hero slot for 2 stars? You have 5."},
+                 {0, 1, false, L"A hero slot costs 1 star."},
+                 {0, 2, false, L"A hero slot costs 2 stars."}};
+    for (const auto& c : slots) {
+        SCOPED_TRACE(c.price);
+        state->setStars(c.balance);
+        game.openBuyHeroSlot(c.price);
+        auto* dialog = dynamic_cast<cBuyHeroDlg*>(game.getConfirmation());
+        ASSERT_NE(dialog, nullptr);
+        guiText* text = c.enough ? dialog->description() : dialog->insufficient();
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->m_visible);
+        EXPECT_EQ(std::wstring(text->getText()), c.text);
+        cApp::m_backRequest = true;
+        game.update(1.0f / 60);
+        ASSERT_EQ(game.getConfirmation(), nullptr);
+    }
 }
 
 TEST_F(LevelStarDialogs, TheHeroSlotDialogBuysASlotOrSendsToTheStarBuying)

@@ -199,6 +199,37 @@ int differing(const sShot& a, const sShot& b, int x0, int y0, int x1, int y1)
     return n;
 }
 
+// The horizontal extent in layout units (first, one past the last) of the
+// matching pixels of a units rectangle; (-1, -1) when none match.
+std::pair<float, float> extent(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
+{
+    int first = -1, last = -1;
+    for (int y = static_cast<int>(static_cast<float>(y0) * shot.scale);
+         y < std::min(shot.height, static_cast<int>(static_cast<float>(y1) * shot.scale)); ++y)
+        for (int x = static_cast<int>(static_cast<float>(x0) * shot.scale);
+             x < std::min(shot.width, static_cast<int>(static_cast<float>(x1) * shot.scale)); ++x)
+            if (match(pixelAt(shot.rgba, shot.width, x, y))) {
+                if (first < 0 || x < first)
+                    first = x;
+                last = std::max(last, x);
+            }
+    if (first < 0)
+        return {-1.0f, -1.0f};
+    return {static_cast<float>(first) / shot.scale, static_cast<float>(last + 1) / shot.scale};
+}
+
+// The matching pixels of a units rectangle.
+int countIn(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = static_cast<int>(static_cast<float>(y0) * shot.scale);
+         y < std::min(shot.height, static_cast<int>(static_cast<float>(y1) * shot.scale)); ++y)
+        for (int x = static_cast<int>(static_cast<float>(x0) * shot.scale);
+             x < std::min(shot.width, static_cast<int>(static_cast<float>(x1) * shot.scale)); ++x)
+            n += match(pixelAt(shot.rgba, shot.width, x, y));
+    return n;
+}
+
 const std::vector<sScreen>& screens()
 {
     static const std::vector<sScreen> table = {
@@ -382,6 +413,55 @@ const std::vector<sScreen>& screens()
          // A machine gun (kind 0, tree level 0) in hero slot 1.
          {{"hero_towers_count", 1}, {"hero_tower_0_slot_id", 1}},
          {{"hero_tower_0_slot", "0 0 0 0"}}},
+        {"hero_slots",
+         "presets_hero_slots.script",
+         true,
+         nullptr,
+         {{"presets_hero_slots_hidden",
+           [](const sShot& hidden) {
+               sShot shown = hidden;
+               ASSERT_TRUE(readPng(std::string(BRICKGUARD_TEST_OUTPUT_DIR) + "/presets_hero_slots_" + hidden.preset + ".png",
+                                   shown.width, shown.height, shown.rgba));
+               ASSERT_EQ(shown.width, hidden.width);
+               // The fourth hero slot (kind 3, tools/towerart's purple) ends
+               // the row of four right of the tower slots: 248 + 3 x 56 + 48.
+               const Match purple = [](int p) {
+                   const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                   return b > 90 && b > r + 10 && r > g + 30;
+               };
+               const auto slot = extent(shown, purple, 232, 8, shown.units - 340, 56);
+               ASSERT_GE(slot.first, 0.0f) << "no fourth hero slot";
+               EXPECT_NEAR(slot.second, 464.0f, 4.0f);
+               // With the bar slid away the white wave counter stays: right
+               // of the fourth slot, left of the money plate (324 units from
+               // the right edge)...
+               const Match white = near(0xffffff, 24);
+               const auto counter = extent(hidden, white, 232, 0, hidden.units, 80);
+               ASSERT_GE(counter.first, 0.0f) << "no wave counter";
+               EXPECT_GE(counter.first, slot.second + 8.0f) << "the counter stands where the hero slots are";
+               EXPECT_LE(counter.second, static_cast<float>(hidden.units - 324) - 4.0f) << "the counter runs into the money plate";
+               // ...and nothing covers it while the slots show.
+               const int x0 = static_cast<int>(counter.first), x1 = static_cast<int>(counter.second) + 1;
+               EXPECT_GE(countIn(shown, white, x0, 0, x1, 80), countIn(hidden, white, x0, 0, x1, 80) * 95 / 100)
+                   << "something covers the counter";
+               // One coin on the money plate (its 128 x 32 from y 20): the
+               // text's coin glyph (the text's colour) and no gold coin of
+               // the plate's own (tools/hudart's coin fill).
+               const int plate = shown.units - 324;
+               EXPECT_GT(countIn(shown, near(0xffe060, 16), plate, 20, plate + 128, 52), 0) << "no money text";
+               EXPECT_EQ(countIn(shown, near(0xffdc28, 16), plate, 20, plate + 128, 52), 0) << "a second coin";
+           }}},
+         // Three bought slots, one tower of each kind (tree level 0) in the four.
+         {{"hero_towers_additional", 3},
+          {"hero_towers_count", 4},
+          {"hero_tower_0_slot_id", 1},
+          {"hero_tower_1_slot_id", 2},
+          {"hero_tower_2_slot_id", 3},
+          {"hero_tower_3_slot_id", 4}},
+         {{"hero_tower_0_slot", "0 0 0 0"},
+          {"hero_tower_1_slot", "1 0 0 0"},
+          {"hero_tower_2_slot", "2 0 0 0"},
+          {"hero_tower_3_slot", "3 0 0 0"}}},
     };
     return table;
 }

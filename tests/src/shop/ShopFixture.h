@@ -90,7 +90,7 @@ protected:
               "particles/particles.atlas", "particles/shop_stars.spark", "particles/shop_icons.spark",
               "common/suppliescontrol.xml", "game/soundmanager.xml", "sounds/shop/stars.wav",
               "sounds/shop/unlock.wav"})
-            m_files[name] = packFile(name);
+            m_files.emplace(name, packFile(name)); // a derived fixture may bring its own
         if (m_withLayout)
             m_files["shop/shop.xml"] = packFile("shop/shop.xml");
         MenuFixture::SetUp();

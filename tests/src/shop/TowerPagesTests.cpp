@@ -441,6 +441,34 @@ TEST_F(TowerPages, LockedSupplyPanelPrintsItsSettings)
     cApp::m_suppliesControl = nullptr;
 }
 
+// The first supply unlocks at once for one star.
+class TowerPagesOneStarUnlock : public TowerPages {
+protected:
+    void SetUp() override
+    {
+        m_files["common/suppliescontrol.xml"] = R"(<supplies>
+  <supply available_after_mission="2" price_unlock_now="1" starting_value="3"/>
+  <supply available_after_mission="3" price_unlock_now="30" starting_value="2"/>
+  <supply available_after_mission="4" price_unlock_now="40" starting_value="2"/>
+  <supply available_after_mission="5" price_unlock_now="50" starting_value="1"/>
+</supplies>)";
+        TowerPages::SetUp();
+    }
+};
+
+TEST_F(TowerPagesOneStarUnlock, AnUnlockPriceOfOneStarReadsInTheSingular)
+{
+    cApp::m_suppliesControl = new cSuppliesControl();
+    ASSERT_EQ(cApp::m_suppliesControl->getSettings(0).priceUnlockNow, 1u);
+    cGameState::setInt("shop_last_opened_page", 4);
+    open();
+    ASSERT_TRUE(pages()->onSuppliesPage());
+    EXPECT_TRUE(pages()->getText("info_unlock_supplies")->m_visible);
+    EXPECT_EQ(pages()->getText("info_unlock_supplies")->getText(), Engine::cWString("Unlock now for 1 star: +3"));
+    delete cApp::m_suppliesControl;
+    cApp::m_suppliesControl = nullptr;
+}
+
 TEST_F(TowerPages, StoredLevelsFromTheProfileAreKeptInRange)
 {
     struct Row {

@@ -179,11 +179,13 @@ TEST_F(StarsDialogs, TheAddedStarsNoticePrintsItsAmountAndIsReadAgainAfterHiding
 {
     cAddStarsDialog notice;
     EXPECT_EQ(notice.text(), nullptr) << "read on showing";
-    for (int amount : {25, 7}) {
+    // One star reads in the singular.
+    const std::pair<int, const char*> amounts[] = {{25, "+25 stars"}, {1, "+1 star"}, {7, "+7 stars"}};
+    for (const auto& [amount, shown] : amounts) {
         notice.setAmount(amount);
         notice.show(true);
         ASSERT_NE(notice.text(), nullptr);
-        EXPECT_EQ(notice.text()->getText(), Engine::cWString(("+" + std::to_string(amount) + " stars").c_str()));
+        EXPECT_EQ(notice.text()->getText(), Engine::cWString(shown));
         EXPECT_TRUE(notice.isShown());
         // "Great" at (112, 136) of the 400 x 200 notice at (312, 284).
         bool closed = false;

@@ -408,13 +408,25 @@ TEST(HalloweenListeners, ASecondAttachIsReportedAndTheFirstStays)
     EXPECT_EQ(log.count("Assert Message('m_listener == nullptr')"), 1) << log.text();
 }
 
-// The cost text as the layout gives it, and as it shows.
-class HalloweenCostText : public HalloweenViews, public testing::WithParamInterface<std::pair<const char*, const wchar_t*>> {
+// The cost text as the layout gives it (null: as shipped), the easy cost,
+// and the text as it shows.
+struct sCostText {
+    const char* name;
+    const char* format;
+    int cost;
+    const wchar_t* shown;
+};
+void PrintTo(const sCostText& c, std::ostream* out) { *out << c.name; }
+
+class HalloweenCostText : public HalloweenViews, public testing::WithParamInterface<sCostText> {
 protected:
     void edit(std::string& xml) override
     {
         HalloweenViews::edit(xml);
-        replaceOnce(xml, "string=\"Easier for %d stars\"", std::string("string=\"") + GetParam().first + "\"");
+        if (GetParam().format)
+            replaceOnce(xml, "string=\"Easier for %d stars\"", std::string("string=\"") + GetParam().format + "\"");
+        replaceOnce(xml, "<easy_complexity coef=\"0.8\" cost=\"5\"/>",
+                    "<easy_complexity coef=\"0.8\" cost=\"" + std::to_string(GetParam().cost) + "\"/>");
     }
 };
 
@@ -423,12 +435,15 @@ TEST_P(HalloweenCostText, OnlyTheFirstPlaceholderTakesTheCost)
     cHalloween2013ComplexitySelector selector;
     auto* text = dynamic_cast<guiText*>(selector.getObject(cHalloween2013ComplexitySelector::kCostId));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::wstring(text->getText()), GetParam().second);
+    EXPECT_EQ(std::wstring(text->getText()), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HalloweenCostText,
-                         testing::Values(std::make_pair("Easier for %d stars", L"Easier for 5 stars"),
-                                         std::make_pair("%d now, %d later", L"5 now, %d later"),
-                                         std::make_pair("Make it easier", L"Make it easier")));
+                         testing::Values(sCostText{"Shipped", nullptr, 5, L"Easier for 5 stars"},
+                                         sCostText{"ShippedOneStar", nullptr, 1, L"Easier for 1 star"},
+                                         sCostText{"ShippedTwoStars", nullptr, 2, L"Easier for 2 stars"},
+                                         sCostText{"TwoPlaceholders", "%d now, %d later", 5, L"5 now, %d later"},
+                                         sCostText{"NoPlaceholder", "Make it easier", 5, L"Make it easier"}),
+                         [](const testing::TestParamInfo<sCostText>& info) { return std::string(info.param.name); });
 
 } // namespace
