@@ -4,6 +4,7 @@
 // (through a transport that records requests and answers nothing more).
 
 #include "tgn/Transport.h"
+#include "tgn/cLoginClient.h"
 #include "tgn/cProfileBackupClient.h"
 #include "tgn/cServiceManager.h"
 
