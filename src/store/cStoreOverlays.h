@@ -4,6 +4,7 @@
 // layout that stays hidden, so the chain passes over it. The stars-added
 // notice is the level dialogs' cAddStarsDialog.
 
+#include "cBuyStars.h"
 #include "game/dialogs/cAddStarsDialog.h"
 #include "system/dialogs/cDialog.h"
 
@@ -12,8 +13,6 @@
 #include <string>
 #include <vector>
 
-// The star-buying dialog.
-class cBuyStars : public cDialog {};
 // The queued offer-message overlay: show(true) takes the next queued message
 // once its delay is over; nothing is queued yet.
 class cActionDialog : public cDialog {
