@@ -11,6 +11,7 @@
 #include "store/cBuyStars.h"
 #include "store/cPrices.h"
 #include "store/cTransactions.h"
+#include "system/buttons/guiButton.h"
 #include "system/widgets/guiObject.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +239,15 @@ TEST_F(BuyStarsDialog, BadgeAndHeadersFollowTheLeadingPromotion)
 TEST_F(BuyStarsDialog, ATapWhilePendingIsIgnoredAndCloseStillCloses)
 {
     dialog->show(true);
+    // The package buttons take the with-ads look while ads are on.
+    auto look = [this](int id) { return dynamic_cast<guiButton*>(dialog->findWidget(id))->getState(); };
+    dialog->processInput(kDt);
+    EXPECT_EQ(look(106), 1u);
+    EXPECT_EQ(look(111), 1u);
+    cGameState::setInt("ads_disabled", 1);
+    dialog->processInput(kDt);
+    EXPECT_EQ(look(106), 0u);
+    cGameState::setInt("ads_disabled", 0);
     tapPackage(2);
     EXPECT_EQ(store->buys, 1);
     EXPECT_FALSE(dialog->isReady());
