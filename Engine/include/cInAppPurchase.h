@@ -30,6 +30,7 @@ public:
         cString description;                // the store's, UTF-8
         double price = 0;
         cWString localizedPrice = L"unknow";
+        cString currency = "USD";           // the store's currency code
         int value = 0;                      // amount of the last completed purchase
         // The store's identifier of the transaction behind the status being
         // reported; empty when the status does not come from a transaction.
@@ -65,7 +66,7 @@ public:
     // with a hook argument of 0 or more, the completion hook runs with that
     // argument once the callback answered true.
     virtual bool setStatusFeature(const cString& name, int status, int value, int hookArgument = -1);
-    // Copies title, description, price, localized price and status (not value).
+    // Copies title, description, price, localized price, currency and status (not value).
     virtual bool modifyFeature(const cString& name, const Feature& from);
 
     // Written by the game directly; not owned.

@@ -13,6 +13,7 @@
 #include "game/dialogs/cInGameMenu.h"
 #include "game/dialogs/cNextMission.h"
 #include "game/dialogs/cSurvivalOver.h"
+#include "game/hud/cBonusButton.h"
 #include "game/hud/cEntryPointMarkers.h"
 #include "game/hud/cCollectHeroTowers.h"
 #include "game/hud/cTowersBar.h"
@@ -198,6 +199,12 @@ void cGame::buildHud(const Engine::iXML* layout)
     auto* bank = new guiButtonEx(HUD_BANK, layout, "btnbank");
     bank->m_visible = !coop;
     m_hud->addObject(bank);
+    m_bonusButton = nullptr;
+    if (childOf(layout, "btnbonus")) {
+        m_bonusButton = new cBonusButton(HUD_BONUS, layout, "btnbonus");
+        m_bonusButton->m_visible = false;
+        m_hud->addObject(m_bonusButton);
+    }
 }
 
 bool cGame::loadLevel()

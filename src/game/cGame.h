@@ -22,6 +22,7 @@
 namespace Engine {
 class cFacebookStoriesManager;
 }
+class cBonusButton;
 class cBonusDialog;
 class cBulletsManager;
 class cDialog;
@@ -302,7 +303,9 @@ public:
     void setLives(int lives);
 
     // Level hooks of destroyed units.
-    virtual void showBonusButton(const Engine::cVector2& position) { (void)position; }
+    // Reveals the bonus star at the map point (a dropped bonus).
+    virtual void showBonusButton(const Engine::cVector2& position);
+    cBonusButton* getBonusButton() const { return m_bonusButton; }
     // A prize box button ("prize_button" of the layout) at the map point.
     virtual void addPrizeBox(const Engine::cVector2& position);
     // Whether the time-limited action of that name runs (the registry's
@@ -595,6 +598,7 @@ private:
     std::unique_ptr<cWaveInfoEffect> m_waveInfo;
     std::unique_ptr<cStatistic> m_statisticPanel;
     std::unique_ptr<guiManager> m_hud;
+    cBonusButton* m_bonusButton = nullptr;   // owned by m_hud
     std::unique_ptr<cDialog> m_confirmation;
     std::unique_ptr<cNextMission> m_missionWon;
     std::unique_ptr<cGameOver> m_missionLost;

@@ -8,6 +8,7 @@
 #include "shell/GameHelpers.h"
 #include "shell/cApp.h"
 #include "game/seasonal/cEvilView.h"
+#include "game/hud/cBonusButton.h"
 #include "game/hud/cHeroSlots.h"
 #include "game/hud/cStatistic.h"
 #include "game/hud/cTowersBar.h"
@@ -453,6 +454,18 @@ Engine::cVector2 cGame::getHeroSlotPoint() const
 
 // ---- bonus dialog, prize boxes, seasonal steps -------------------------------------------------------
 
+void cGame::showBonusButton(const Engine::cVector2& position)
+{
+    if (!m_bonusButton)
+        return;
+    Engine::cVector2 point = position;
+    if (m_camera)
+        m_camera->mapToScreen(point);
+    m_bonusButton->setSounds(m_sounds);
+    m_bonusButton->reveal(point);
+    m_bonusButtonVisible = true;
+}
+
 void cGame::openBonusDialog()
 {
     if (!cApp::m_gameState)
@@ -460,6 +473,8 @@ void cGame::openBonusDialog()
     if (cBonusActionBase* bonus = findBonusAction("bonus"))
         bonus->start();
     m_bonusButtonVisible = false;
+    if (m_bonusButton)
+        m_bonusButton->m_visible = false;
     onBonusDialogRequested();
     setPaused(true);
 }

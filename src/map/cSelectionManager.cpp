@@ -24,6 +24,7 @@
 #include "sound/cSoundManager.h"
 #include "sound/cSoundResource.h"
 #include "store/cBonusActions.h"
+#include "store/cConfigureAction.h"
 #include "store/cPaymentGroupDialog.h"
 #include "store/cStoreOverlays.h"
 #include "system/XmlChild.h"
@@ -519,14 +520,14 @@ int cSelectionManager::onButton(int id)
         const std::string name = findActiveBonusActionName(6, kPaymentGroups).first;
         if (!name.empty()) {
             m_packDialog = std::make_unique<cPaymentGroupDialog>(cPaymentGroupDialog::groupTypeByName(name.c_str()));
-            m_packDialog->show(true);
         }
         return 0;
     }
     case BTN_CONFIG:
         if (!checkInternet() && cApp::m_actionDialog)
-            if (cBonusActionBase* action = findActiveBonusAction(2, kConfigActions))
-                cApp::m_actionDialog->queueOffer(action->name(), action->getTimeLeftText());
+            if (auto* action = dynamic_cast<cConfigureAction*>(findActiveBonusAction(2, kConfigActions)))
+                cApp::m_actionDialog->push(
+                    {action->m_title, action->m_message, action->m_iconUrl, action->m_pictureUrl});
         return 0;
     case BTN_CHRISTMAS:
         if (cApp::m_christmasView)

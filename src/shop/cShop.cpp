@@ -145,7 +145,6 @@ void cShop::show(bool visible)
         if (cBonusActionBase* action = selectPackAction()) {
             action->start();
             m_offerDialog = std::make_unique<cPaymentGroupDialog>(cPaymentGroupDialog::groupTypeByName(action->name()));
-            m_offerDialog->show(true);
             if (g_report_system)
                 g_report_system->logEventWithParameters("action_pack_showed", "pack", action->name().c_str(), nullptr);
         }

@@ -64,6 +64,17 @@ cPrices::sPriceInfo cPrices::getPriceText(const std::string& key) const
     return info;
 }
 
+int32_t cPrices::getBaseAmount(const std::string& key) const
+{
+    const auto found = m_entries.find(key);
+    if (found == m_entries.end())
+        return 0;
+    int32_t amount = std::max<int32_t>(std::min<int32_t>(found->second.amount, 2000000000), -2000000000);
+    if (amount % 10 != 0)
+        amount += 10 - amount % 10;
+    return amount;
+}
+
 float cPrices::raiseMultiplier(float x)
 {
     if (x >= 0.0f)

@@ -30,6 +30,9 @@ public:
     // A copy of the entry with its amount scaled and rounded up to tens and
     // the store's price once it answered; empty for an unknown key.
     sPriceInfo getPriceText(const std::string& key) const;
+    // The amount rounded up to tens as it is without any promotion; 0 for
+    // an unknown key.
+    int32_t getBaseAmount(const std::string& key) const;
     // max(1, multiplier, 1 + x) for x of 0 or more.
     float raiseMultiplier(float x);
     // max(1, x).

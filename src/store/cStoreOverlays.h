@@ -4,36 +4,13 @@
 // layout that stays hidden, so the chain passes over it. The stars-added
 // notice is the level dialogs' cAddStarsDialog.
 
+#include "cActionDialog.h"
+#include "cBuyStars.h"
 #include "game/dialogs/cAddStarsDialog.h"
 #include "system/dialogs/cDialog.h"
 
 #include "cString.h"
 
-#include <string>
-#include <vector>
-
-// The star-buying dialog.
-class cBuyStars : public cDialog {};
-// The queued offer-message overlay: show(true) takes the next queued message
-// once its delay is over; nothing is queued yet.
-class cActionDialog : public cDialog {
-public:
-    void show(bool visible) override
-    {
-        if (!visible)
-            cDialog::show(false);
-    }
-    // Queues an action's offer (kept by name until the offer pages exist).
-    void queueOffer(const std::string& action, const Engine::cWString& text)
-    {
-        (void)text;
-        m_queued.push_back(action);
-    }
-    const std::vector<std::string>& queued() const { return m_queued; }
-
-private:
-    std::vector<std::string> m_queued;
-};
 // The seasonal greeting overlay.
 class cChristmasActionGreetingView : public cDialog {
 public:

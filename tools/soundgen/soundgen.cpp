@@ -7,7 +7,8 @@
 //   bundle/menu.m4a              AAC stereo in MP4, 44100 Hz, a 4-second loop
 //   bundle/comics.m4a            AAC stereo in MP4, 44100 Hz, the comics' 2-second loop
 //   pack/sounds/units/*.wav      16-bit mono PCM, 22050 Hz: engine and step
-//                                loops, blasts, hits, a lost life, a bonus
+//                                loops, blasts, hits, a lost life, a bonus,
+//                                the bonus star's flight
 //   pack/sounds/towers/*.wav     16-bit mono PCM, 22050 Hz: the guns' shots,
 //                                a tower's fall, its repair and its upgrade call
 //   pack/sounds/waves/*.wav      16-bit mono PCM, 22050 Hz: wave announcements
@@ -309,6 +310,16 @@ Sound shopStars()
     return s;
 }
 
+// The level's bonus star flying to its place: quick notes rising an octave.
+Sound starFly()
+{
+    Sound s = silence(22050, 1, 0.6);
+    const double notes[] = {784, 988, 1175, 1568};
+    for (int i = 0; i < 4; ++i)
+        addNote(s, i * 0.1, 0.3, notes[i], 0.3, 0.5, 9);
+    return s;
+}
+
 // A shop button unlocking: a soft swell up a fifth.
 Sound shopUnlock()
 {
@@ -558,6 +569,7 @@ int main(int argc, char** argv)
     ok = ok && writeWav(units / "lost_life.wav", lostLife(), 16);
     ok = ok && writeWav(units / "bonus.wav", bonus(), 16);
     ok = ok && writeWav(units / "star_fall.wav", starFall(), 16);
+    ok = ok && writeWav(units / "star_fly.wav", starFly(), 16);
     const fs::path dialogs = data / "pack/sounds/dialogs";
     ok = ok && writeWav(dialogs / "count.wav", countTick(), 16);
     ok = ok && writeWav(dialogs / "final.wav", finalChord(), 16);

@@ -75,6 +75,7 @@ bool cInAppPurchase::modifyFeature(const cString& name, const Feature& from)
     feature->price = from.price;
     feature->status = from.status;
     feature->localizedPrice = from.localizedPrice;
+    feature->currency = from.currency;
     return true;
 }
 

@@ -190,6 +190,7 @@ void cInAppPurchase_linux::productsResponse(const std::vector<sStoreProduct>& pr
         record.price = product.price;
         Platform::log("[InAppPurchase] Localed price: %s", product.localizedPrice.c_str());
         record.localizedPrice = cWString(product.localizedPrice);
+        record.currency = product.currency;
         record.status = feature->status;
         modifyFeature(name, record);
     }

@@ -117,6 +117,7 @@ cStoreStandIn::cStoreStandIn()
         product.product.price = value["Price"].asReal(0.99);
         product.product.localizedPrice =
             value["LocalizedPrice"].asString(defaultLocalizedPrice(product.product.price));
+        product.product.currency = value["Currency"].asString("USD");
         product.product.consumable = value["Consumable"].asBool(true);
         if (value.has("Outcome")) {
             product.hasOutcome = parseOutcome(value["Outcome"].asString(), product.outcome);

@@ -10,6 +10,7 @@
 //   Products              dictionary: product identifier -> dictionary of
 //                         Title, Description, Price (real, default 0.99),
 //                         LocalizedPrice (default "$" and the price),
+//                         Currency (default "USD"),
 //                         Consumable (bool, default true), Outcome
 //
 // Like a real store it keeps every transaction until the app finishes it,
@@ -34,6 +35,7 @@ struct sStoreProduct {
     cString description;
     double price = 0;
     cString localizedPrice;   // UTF-8, as the store formats it
+    cString currency = "USD"; // currency code of the price
     bool consumable = true;
 };
 

@@ -288,6 +288,15 @@ const std::vector<sScreen>& screens()
            [](const sShot& shot) {
                expectCentred(shot, span(shot, near(kShopTitle, 10), 80, 92), 256.0f, "the shop's title bar");
            }}}},
+        {"buystars",
+         "presets_buystars.script",
+         false,
+         "\"event\":\"tap_shop_in_worlds_list\"",
+         {{"presets_buystars",
+           [](const sShot& shot) {
+               // The package rows' backs, both columns, across the dialog's middle.
+               expectCentred(shot, span(shot, near(0xfaecc8, 6), 300, 330), 816.0f, "the package rows");
+           }}}},
         {"options",
          "presets_options.script",
          false,

@@ -89,7 +89,8 @@ protected:
               "common/notifications.xml", "common/tooltip.xml", "common/tooltip.png", "particles/particles.xml",
               "particles/particles.atlas", "particles/shop_stars.spark", "particles/shop_icons.spark",
               "common/suppliescontrol.xml", "game/soundmanager.xml", "sounds/shop/stars.wav",
-              "sounds/shop/unlock.wav"})
+              "sounds/shop/unlock.wav", "actions/payment_group_dialog.xml", "atlases/store.png",
+              "atlases/store_map.xml"})
             m_files.emplace(name, packFile(name)); // a derived fixture may bring its own
         if (m_withLayout)
             m_files["shop/shop.xml"] = packFile("shop/shop.xml");
@@ -110,7 +111,6 @@ protected:
 
     void TearDown() override
     {
-        cPaymentGroupDialog::setPendingGroupType(0);
         if (ownRegistry) {
             bonusActions = nullptr;
             delete ownRegistry;

@@ -158,29 +158,27 @@ TEST_F(Shop, BannerNeedsAllFiveActionsRegistered)
     EXPECT_EQ(shop->getBuyStarsButton()->getCaption(0)->getText(), Engine::cWString(L"Buy stars"));
 }
 
-TEST_F(Shop, OfferDialogTakesAllInputUntilItCloses)
+TEST_F(Shop, APendingOfferHoldsTheInputUntilItsCloseButton)
 {
-    // Closed when asked to: nothing under it moved meanwhile.
-    cPaymentGroupDialog::setPendingGroupType(2);
+    // The commanders' pack waits to be shown again (its second flag).
+    struct WaitingPack : shoptest::TestAction {
+        WaitingPack() : TestAction("commanders", 0, false, 600) { m_secondFlag = true; }
+    };
+    addAction(new WaitingPack());
     open();
     ASSERT_NE(shop->getOfferDialog(), nullptr);
     EXPECT_EQ(shop->getOfferDialog()->getGroupType(), 2);
-    shop->getOfferDialog()->close();
-    run();
-    EXPECT_EQ(shop->getOfferDialog(), nullptr);
-    EXPECT_EQ(shop->getPages()->getCurrentPage(), 0u);
+    EXPECT_TRUE(shop->getOfferDialog()->isShown());
 
-    // A tap while it is open is its own: it closes the offer, the page tab
-    // under it stays unpressed; the next tap reaches the tab.
-    shop->release();
-    open();
-    ASSERT_NE(shop->getOfferDialog(), nullptr);
+    // A tap on a page tab under it is the offer's: nothing under it moves.
     const auto at = tab(5);
     tapShop(at.first, at.second);
-    run();
+    ASSERT_NE(shop->getOfferDialog(), nullptr);
+    EXPECT_EQ(shop->getPages()->getCurrentPage(), 0u);
+    // Its close button (640 x 400, centred) closes it; the next tap reaches the tab.
+    tapShop(192.0f + 60.0f + 88.0f, 184.0f + 320.0f + 24.0f);
     EXPECT_EQ(shop->getOfferDialog(), nullptr);
     EXPECT_EQ(shop->getPages()->getCurrentPage(), 0u);
-    EXPECT_EQ(cGameState::getInt(kPageKey, -1), 0);
     tapShop(at.first, at.second);
     EXPECT_EQ(shop->getPages()->getCurrentPage(), 2u);
 }

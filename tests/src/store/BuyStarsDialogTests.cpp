@@ -1,0 +1,320 @@
+// The star-buying dialog over the game's own layout: what a row shows is
+// what the dispatcher credits, the badge and headers of the promotions, the
+// buying taps (pending, refused, no network, payments off) and the report
+// of a bought package.
+
+#include "src/MenuFixture.h"
+
+#include "cInAppPurchase.h"
+#include "store/cBonusActionBase.h"
+#include "store/cBonusActions.h"
+#include "store/cBuyStars.h"
+#include "store/cPrices.h"
+#include "store/cTransactions.h"
+#include "system/buttons/guiButton.h"
+#include "system/widgets/guiObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A store that answers buy requests as set and counts them.
+class CountingStore : public Engine::cInAppPurchase {
+public:
+    bool payments = true;
+    bool accept = true;
+    int buys = 0;
+    void requestProducts() override {}
+    void restorePurchases() override {}
+    bool buyFeature(const Engine::cString&) override
+    {
+        ++buys;
+        return accept;
+    }
+    bool canMakePayments() override { return payments; }
+};
+
+// Keeps every event with its type and parameters.
+class ParameterReports : public menutest::RecordingReports {
+public:
+    struct sEvent {
+        std::string name;
+        int type;
+        std::vector<std::pair<std::string, std::string>> pairs;
+    };
+    std::vector<sEvent> all;
+    void logEventWithParameters(const char* name, ...) override
+    {
+        va_list args;
+        va_start(args, name);
+        keep(name, 0, args);
+        va_end(args);
+    }
+    void logEventWithParametersAndType(const char* name, int type, ...) override
+    {
+        va_list args;
+        va_start(args, type);
+        keep(name, type, args);
+        va_end(args);
+    }
+    int count(const std::string& name, int type = -1) const
+    {
+        int n = 0;
+        for (const sEvent& e : all)
+            if (e.name == name && (type < 0 || e.type == type))
+                ++n;
+        return n;
+    }
+    const sEvent* find(const std::string& name, int type) const
+    {
+        for (const sEvent& e : all)
+            if (e.name == name && e.type == type)
+                return &e;
+        return nullptr;
+    }
+
+private:
+    void keep(const char* name, int type, va_list args)
+    {
+        sEvent event{name, type, {}};
+        while (const char* key = va_arg(args, const char*)) {
+            const char* value = va_arg(args, const char*);
+            event.pairs.emplace_back(key, value ? value : "");
+        }
+        all.push_back(event);
+    }
+};
+
+class BuyStarsDialog : public MenuFixture {
+protected:
+    CountingStore* store = nullptr;
+    ParameterReports* events = nullptr;
+    std::unique_ptr<cTransactions> transactions;
+    std::unique_ptr<cBuyStars> dialog;
+
+    void SetUp() override
+    {
+        for (const char* name :
+             {"shop/buystars.xml", "atlases/store.png", "atlases/store_map.xml", "common/purchases.xml",
+              "common/purchasesnotenable.xml", "common/bonusaction.xml", "actions/fifty_percent_action.xml",
+              "actions/christmas_action.xml", "actions/olympics_bonus_action.xml"})
+            m_files[name] = packFile(name);
+        MenuFixture::SetUp();
+        events = new ParameterReports();
+        g_report_system = events;
+        network->up = true;
+        cApp::m_prices = new cPrices();
+        createBonusActions();
+        store = new CountingStore();
+        g_in_app_purchase = store;
+        transactions = std::make_unique<cTransactions>();
+        dialog = std::make_unique<cBuyStars>();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        transactions.reset();
+        g_in_app_purchase = nullptr;
+        destroyBonusActions();
+        delete cApp::m_prices;
+        cApp::m_prices = nullptr;
+        MenuFixture::TearDown();
+    }
+    static cBonusActionBase* action(const char* name)
+    {
+        cBonusActionBase* found = findBonusAction(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static void startAt(const char* name, int percent)
+    {
+        if (cBonusActionBase* a = action(name)) {
+            a->setPercent(percent);
+            a->start();
+        }
+    }
+    bool visible(int id) { return dialog->findWidget(id) && dialog->findWidget(id)->m_visible; }
+    // The dialog is centred: 900 x 600 in the 1024 x 768 frame.
+    void tapAt(float x, float y)
+    {
+        tap(62 + x, 84 + y, [this] { dialog->processInput(kDt); });
+    }
+    // Package i's buy button.
+    void tapPackage(int i) { tapAt(40 + (i % 2) * 420 + 304, 140 + (i / 2) * 128 + 62); }
+    void tapClose() { tapAt(450, 560); }
+    static int shownTotal(const Engine::cWString& text)
+    {
+        const std::string s = Engine::cString(text).c_str();
+        const size_t plus = s.find('+');
+        return plus == std::string::npos ? std::stoi(s) : std::stoi(s.substr(0, plus)) + std::stoi(s.substr(plus + 1));
+    }
+};
+
+} // namespace
+
+TEST_F(BuyStarsDialog, EveryRowShowsWhatTheDispatcherCredits)
+{
+    struct Row {
+        const char* what;
+        void (*setUp)();
+        const char* package3;   // the row's text
+    };
+    const Row rows[] = {
+        {"no promotion", [] {}, "250"},
+        {"promo code only", [] { cGameState::setString("promocode", "GIFT"); }, "250+80"},
+        {"fifty percent at 50", [] { startAt("fifty_percent", 50); }, "250+130"},
+        {"a 20 percent sale", [] { startAt("bonus", 20); }, "250+50"},
+        {"a sale that stopped",
+         [] {
+             startAt("bonus", 20);
+             action("bonus")->stop();
+         },
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        cGameState::setString("promocode", "");
+        for (const char* name : {"bonus", "fifty_percent"})
+            action(name)->stop();
+        cApp::m_prices->setMultiplier(1.0f);
+        row.setUp();
+        for (const char* key : {"Package1", "Package3", "Package6"}) {
+            SCOPED_TRACE(key);
+            const Engine::cWString text = cBuyStars::formatStarsText(0, key);
+            if (std::string(key) == "Package3" && row.package3) {
+                EXPECT_EQ(std::string(Engine::cString(text).c_str()), row.package3);
+            }
+            const int before = cApp::m_gameState->getStars();
+            ASSERT_TRUE(transactions->credit(key, 0));
+            EXPECT_EQ(cApp::m_gameState->getStars() - before, shownTotal(text));
+        }
+    }
+}
+
+TEST_F(BuyStarsDialog, BadgeAndHeadersFollowTheLeadingPromotion)
+{
+    dialog->show(true);
+    ASSERT_TRUE(dialog->isLoaded());
+    EXPECT_EQ(dialog->productKeys(),
+              (std::vector<std::string>{"Package1", "Package2", "Package3", "Package4", "Package5", "Package6"}));
+    EXPECT_TRUE(visible(cBuyStars::ID_INFO_BUY));
+    EXPECT_FALSE(visible(cBuyStars::ID_INFO_BUY_BONUS));
+    EXPECT_FALSE(visible(cBuyStars::ID_BONUS_ICON));
+    EXPECT_EQ(dialog->findWidget(cBuyStars::ID_BADGE), nullptr);
+    dialog->show(false);
+    EXPECT_FALSE(dialog->isLoaded());
+
+    // The promo code alone: header 102 stays; fifty percent's stored percent leads.
+    cGameState::setString("promocode", "GIFT");
+    EXPECT_EQ(cBuyStars::badgeName(), "bonus_icon_2");
+    dialog->show(true);
+    EXPECT_TRUE(visible(cBuyStars::ID_INFO_BUY));
+    EXPECT_NE(dialog->findWidget(cBuyStars::ID_BADGE), nullptr);
+    dialog->show(false);
+    cGameState::setString("promocode", "");
+
+    // A tie keeps the earlier candidate.
+    startAt("christmas2012_to_2013", 50);
+    startAt("fifty_percent", 50);
+    EXPECT_EQ(cBuyStars::badgeName(), "bonus_icon_3");
+    action("fifty_percent")->setPercent(60);
+    EXPECT_EQ(cBuyStars::badgeName(), "bonus_icon_2");
+    startAt("olympics", 70);
+    EXPECT_EQ(cBuyStars::badgeName(), "bonus_icon_4");
+    dialog->show(true);
+    EXPECT_FALSE(visible(cBuyStars::ID_INFO_BUY));
+    EXPECT_TRUE(visible(cBuyStars::ID_INFO_BUY_BONUS));
+    EXPECT_TRUE(visible(cBuyStars::ID_INFO_BONUS));
+    EXPECT_TRUE(visible(cBuyStars::ID_BONUS_ICON));
+    drawFrame([&] { dialog->draw(); });
+    savePng();
+}
+
+TEST_F(BuyStarsDialog, ATapWhilePendingIsIgnoredAndCloseStillCloses)
+{
+    dialog->show(true);
+    // The package buttons take the with-ads look while ads are on.
+    auto look = [this](int id) { return dynamic_cast<guiButton*>(dialog->findWidget(id))->getState(); };
+    dialog->processInput(kDt);
+    EXPECT_EQ(look(106), 1u);
+    EXPECT_EQ(look(111), 1u);
+    cGameState::setInt("ads_disabled", 1);
+    dialog->processInput(kDt);
+    EXPECT_EQ(look(106), 0u);
+    cGameState::setInt("ads_disabled", 0);
+    tapPackage(2);
+    EXPECT_EQ(store->buys, 1);
+    EXPECT_FALSE(dialog->isReady());
+    tapPackage(3);
+    EXPECT_EQ(store->buys, 1) << "pending";
+    // Any result of a watched product makes it ready again.
+    dialog->onTransaction("Package3", cTransactionDelegate::kCancelled, 0);
+    EXPECT_TRUE(dialog->isReady());
+    tapPackage(3);
+    EXPECT_EQ(store->buys, 2);
+    tapClose();
+    EXPECT_FALSE(dialog->isShown());
+    EXPECT_FALSE(dialog->isLoaded());
+}
+
+TEST_F(BuyStarsDialog, NoNetworkPaymentsOffAndARefusedBuyBuyNothing)
+{
+    dialog->show(true);
+    network->up = false;
+    tapPackage(0);
+    ASSERT_NE(dialog->messageDialog(), nullptr);
+    EXPECT_EQ(store->buys, 0);
+    tapAt(450, 364);   // the message's own button closes it
+    network->up = true;
+    store->payments = false;
+    dialog->show(false);
+    dialog->show(true);
+    tapPackage(0);
+    EXPECT_NE(dialog->messageDialog(), nullptr);
+    EXPECT_EQ(store->buys, 0);
+    store->payments = true;
+    store->accept = false;
+    dialog->show(false);
+    dialog->show(true);
+    tapPackage(1);
+    EXPECT_EQ(store->buys, 1);
+    EXPECT_TRUE(dialog->isReady());
+    EXPECT_TRUE(log.contains("(WW) Feature Package2 not available."));
+}
+
+TEST_F(BuyStarsDialog, ABoughtPackageIsReportedWithItsPriceCurrencyAndPlace)
+{
+    store->addFeature("Package3");
+    Engine::cInAppPurchase::Feature answer;
+    answer.price = 0.99;
+    answer.currency = "EUR";
+    answer.localizedPrice = L"0,99 €";
+    store->modifyFeature("Package3", answer);
+    dialog->show(true);
+    for (int i = 0; i < 2; ++i) {
+        store->setStatusFeature("Package3", Engine::cInAppPurchase::eStatusPurchased, 0);
+    }
+    EXPECT_EQ(std::string(cGameState::getString("last_payments", "")), "Package3;Package3;");
+    EXPECT_EQ(events->count("buy_first_stars"), 1) << "only the first purchase";
+    EXPECT_EQ(events->count("buy_stars_count"), 2);
+    const auto* t50 = events->find("buy_stars_package_Package3", 50);
+    const auto* t100 = events->find("buy_stars_package_Package3", 100);
+    ASSERT_NE(t50, nullptr);
+    ASSERT_NE(t100, nullptr);
+    const std::vector<std::pair<std::string, std::string>> context = {
+        {"bonus_action", "no"}, {"christmas_action", "no"}, {"christmas_action_2013_2014", "no"},
+        {"olympic_action", "no"}, {"inapp_action", "no"}, {"place", "game_shop"}, {"world", ""},
+        {"mission", ""}, {"wave", ""}, {"defeat_dlg", "no"}};
+    auto expected50 = context;
+    expected50.insert(expected50.begin(), {"cummulitive", "0.990000"});
+    auto expected100 = context;
+    expected100.insert(expected100.begin(), {{"sum", "0.990000"}, {"currency", "EUR"}});
+    EXPECT_EQ(t50->pairs, expected50);
+    EXPECT_EQ(t100->pairs, expected100);
+}
