@@ -48,7 +48,7 @@
 #include "options/cOptions.h"
 #include "social/cServerScore.h"
 #include "online/cFacebookStoriesManager.h"
-#include "social/cSocial.h"
+#include "TwitterDelegate.h"
 #include "social/cSurvivalFBDelegate.h"
 #include "social/cTournament.h"
 #include "sound/cSoundManager.h"
@@ -295,7 +295,7 @@ void cApp::start()
         std::string url, tag;
         cGameState::getConfigString(url, "TweetUrl");
         cGameState::getConfigString(tag, "TwitterHashTag");
-        setTwitterShareParams(Engine::cString(url), Engine::cString(tag));
+        setTwitterShareParams(url, tag);
     }
 
     // 15. Screens and overlays.
