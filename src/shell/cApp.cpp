@@ -50,6 +50,7 @@
 #include "online/cFacebookStoriesManager.h"
 #include "TwitterDelegate.h"
 #include "social/cSurvivalFBDelegate.h"
+#include "social/cRateMe.h"
 #include "social/cTournament.h"
 #include "sound/cSoundManager.h"
 #include "store/cBonusActions.h"
