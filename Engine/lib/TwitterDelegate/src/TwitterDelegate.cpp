@@ -73,25 +73,11 @@ void onCountAnswer(const Engine::HttpBody& body)
         Platform::log("(EE) [TwitterDelegate] Error request count tweet with url");
         return;
     }
-    rapidjson::Document document;
-    Engine::parseJsonText(reinterpret_cast<const char*>(body.data()), body.size(), document);
-    if (!document.IsObject())
+    int32_t count = 0;
+    if (!readTweetCount(body.data(), body.size(), count))
         return;
-    const auto found = document.FindMember("count");
-    if (found == document.MemberEnd())
-        return;
-    const rapidjson::Value& count = found->value;
-    int32_t value = 0;
-    if (count.IsInt()) {
-        value = count.GetInt();
-    } else if (count.IsInt64() && count.GetInt64() >= std::numeric_limits<int32_t>::min() &&
-               count.GetInt64() <= std::numeric_limits<int32_t>::max()) {
-        value = static_cast<int32_t>(count.GetInt64());
-    } else {
-        return;   // not an integer of 32 bits: as if missing
-    }
-    state().count = value;
-    Platform::log("[TwitterDelegate] Update count: %d", value);
+    state().count = count;
+    Platform::log("[TwitterDelegate] Update count: %d", count);
 }
 
 // The sheet: the text and the URL go to the outbox; the outcome comes later.
@@ -124,6 +110,29 @@ void presentTweetSheet(const std::string& text, const std::string& url, TweetCal
 }
 
 } // namespace
+
+bool readTweetCount(const uint8_t* data, size_t size, int32_t& count)
+{
+    rapidjson::Document document;
+    Engine::parseJsonText(reinterpret_cast<const char*>(data), size, document);
+    if (!document.IsObject())
+        return false;
+    const auto found = document.FindMember("count");
+    if (found == document.MemberEnd())
+        return false;
+    const rapidjson::Value& value = found->value;
+    if (value.IsInt()) {
+        count = value.GetInt();
+        return true;
+    }
+    // Only an integer of 32 bits counts; anything else is as if missing.
+    if (value.IsInt64() && value.GetInt64() >= std::numeric_limits<int32_t>::min() &&
+        value.GetInt64() <= std::numeric_limits<int32_t>::max()) {
+        count = static_cast<int32_t>(value.GetInt64());
+        return true;
+    }
+    return false;
+}
 
 bool canSendTweet()
 {

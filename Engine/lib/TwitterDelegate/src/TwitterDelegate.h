@@ -12,6 +12,7 @@
 // The tweet count comes from config.plist "TweetCountURL" (https, or http
 // to 127.0.0.1 only): GET "/1/urls/count.json?url=" + the search URL.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,5 +38,7 @@ void setTwitterShareParams(const std::string& url, const std::string& hashTag);
 
 // The count request's URL for a base and a search URL (the search URL escaped).
 std::string tweetCountRequestUrl(const std::string& base, const std::string& searchUrl);
+// The "count" of a count answer: true only for an integer of 32 bits.
+bool readTweetCount(const uint8_t* data, size_t size, int32_t& count);
 // Whether the system can send tweets (the stand-in's "Account").
 bool canSendTweet();
