@@ -57,6 +57,7 @@
 #include "iFile.h"
 #include "iReportSystem.h"
 #include "iXML.h"
+#include "social/cRateMe.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -834,6 +835,9 @@ void cGame::playStep(float t)
             } else {
                 if (isCoop())
                     reportCoopEnd("mission_opened");
+                if (cApp::m_rateMe)
+                    cApp::m_rateMe->onMissionResult(
+                        medalFor(state->getLives(), cGameState::getInt("mission_lives_start", 0)));
                 enterCollection(STATE_MISSION_LOST);
             }
             return;
@@ -1058,6 +1062,8 @@ void cGame::creditVictory(float dt)
         showNotification(0);
     autoBalance(medal);
     storeMedal(medal);
+    if (cApp::m_rateMe)
+        cApp::m_rateMe->onMissionResult(medal);
     const int32_t gain = awardStars(medal);
     sResults results = makeResults();
     updateScore(results);

@@ -9,7 +9,6 @@
 #include "state/cProfileProperties.h"
 #include "game/world/cWorld.h"
 #include "online/cFacebookStoriesManager.h"
-#include "social/cSocial.h"
 #include "DateTime.h"
 #include "iXML.h"
 #include "store/cTextNotificationControl.h"

@@ -12,7 +12,7 @@
 #include "iXML.h"
 #include "cProfileDialog.h"
 #include "FacebookDelegate.h"
-#include "social/cSocial.h"
+#include "TwitterDelegate.h"
 #include "social/cSocialButtons.h"
 #include "sound/cSoundManager.h"
 #include "system/XmlChild.h"

@@ -227,7 +227,10 @@ bool composeMail(const char* table, int type)
         Platform::showAlert("No Mail Accounts", "Please set up a Mail account in order to send email.");
         return false;
     }
-    const cXmlHolder document{Engine::cString((std::string("mail/") + (table ? table : "") + ".xml").c_str())};
+    // A table path ("mail/support.xml") as it is, a bare table name in "mail/".
+    const std::string name = table ? table : "";
+    const std::string path = name.empty() || name.find('/') != std::string::npos ? name : "mail/" + name + ".xml";
+    const cXmlHolder document{Engine::cString(path.c_str())};
     Engine::cWString text;
     if (type == -1) {
         type = 0;

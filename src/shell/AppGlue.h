@@ -56,7 +56,8 @@ MailResultCallback getMailCallback();
 void setMailPresenter();
 bool hasMailPresenter();
 void clearMailPresenter();
-// Composes the mail of the table "mail/<table>.xml" ("Type", "Address",
+// Composes the mail of a table path ("mail/support.xml") or of the table
+// "mail/<table>.xml" for a bare name ("Type", "Address",
 // "Subject", "Body", each a localised "string"). The local composer writes
 // it to the documents folder's "outbox" and reports the result that
 // config.plist "MailStandIn"/"Result" names ("sent", "saved", "failed";

@@ -48,8 +48,9 @@
 #include "options/cOptions.h"
 #include "social/cServerScore.h"
 #include "online/cFacebookStoriesManager.h"
-#include "social/cSocial.h"
+#include "TwitterDelegate.h"
 #include "social/cSurvivalFBDelegate.h"
+#include "social/cRateMe.h"
 #include "social/cTournament.h"
 #include "sound/cSoundManager.h"
 #include "store/cBonusActions.h"
@@ -295,7 +296,7 @@ void cApp::start()
         std::string url, tag;
         cGameState::getConfigString(url, "TweetUrl");
         cGameState::getConfigString(tag, "TwitterHashTag");
-        setTwitterShareParams(Engine::cString(url), Engine::cString(tag));
+        setTwitterShareParams(url, tag);
     }
 
     // 15. Screens and overlays.

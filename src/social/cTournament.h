@@ -1,7 +1,7 @@
 #pragma once
 // The weekly friends tournament as the shell drives it: the event manager
 // with its tournament-id countdown and network notice, and the overlay of
-// its dialogs. The rate-me overlay sits beside them.
+// its dialogs.
 
 #include "FacebookDelegate.h"
 #include "system/dialogs/cDialog.h"
@@ -67,18 +67,4 @@ public:
         return false;
     }
     virtual void draw() {}
-};
-
-class cRateMe : public cDialog {
-public:
-    // Counts medals 2 to 4; the dialog comes with the store pages.
-    void onMissionResult(int medal)
-    {
-        if (medal >= 2 && medal <= 4)
-            ++m_results;
-    }
-    int results() const { return m_results; }
-
-private:
-    int m_results = 0;
 };

@@ -28,7 +28,36 @@ REGIONS = {
     "dialog/button_pressed": (128, 40, 120, 40),
     "dialog/button_disabled": (128, 80, 120, 40),
     "dialog/searching": (0, 48, 128, 32),      # four frames: a ring of dots, the lit pair going round
+    "dialog/rate_stars": (0, 88, 120, 24),     # five gold stars in a row (the rate-me dialog)
 }
+
+
+def inside_star(px, py, cx, cy, outer, inner):
+    """Whether a point lies inside a five-pointed star with its top point up."""
+    points = []
+    for i in range(10):
+        radius = outer if i % 2 == 0 else inner
+        angle = -math.pi / 2 + i * math.pi / 5
+        points.append((cx + radius * math.cos(angle), cy + radius * math.sin(angle)))
+    inside = False
+    j = len(points) - 1
+    for i, (xi, yi) in enumerate(points):
+        xj, yj = points[j]
+        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
+            inside = not inside
+        j = i
+    return inside
+
+
+def draw_rate_stars(c, x0, y0, w, h):
+    for star in range(5):
+        cx = x0 + star * (w / 5.0) + w / 10.0
+        cy = y0 + h / 2.0 + 1
+        for y in range(y0, y0 + h):
+            for x in range(int(cx - h / 2), int(cx + h / 2)):
+                if inside_star(x + 0.5, y + 0.5, cx, cy, 11.5, 5.0):
+                    rim = not inside_star(x + 0.5, y + 0.5, cx, cy, 9.5, 3.8)
+                    c.put(x, y, (150, 96, 20) if rim else (252, 206, 60))
 
 PANEL_BORDER = (92, 58, 28)
 PANEL_FILL = (236, 222, 186)
@@ -112,7 +141,40 @@ MENU_REGIONS = {
     "menu/moregames_out": (176, 240, 176, 48),
     "menu/moregames_pressed": (176, 288, 176, 48),
     "menu/moregames_disabled": (176, 336, 176, 48),
+    # The social buttons' state groups (drawn 176 wide).
+    "menu/social_twitter_off": (0, 416, 160, 48),
+    "menu/social_twitter_on": (160, 416, 160, 48),
+    "menu/social_facebook_off": (320, 416, 160, 48),
+    "menu/social_facebook_on": (0, 464, 160, 48),
+    "menu/social_facebook_liked": (160, 464, 160, 48),
 }
+
+# Each social look: plate colours and the mark on its left ("t" or "f").
+SOCIAL_LOOKS = {
+    "twitter_off": ((150, 160, 172), (96, 104, 116), (40, 44, 52), (210, 216, 224), "t"),
+    "twitter_on": ((110, 200, 246), (40, 150, 220), (12, 60, 100), (200, 236, 252), "t"),
+    "facebook_off": ((150, 160, 172), (96, 104, 116), (40, 44, 52), (210, 216, 224), "f"),
+    "facebook_on": ((84, 110, 190), (44, 70, 150), (16, 26, 70), (170, 186, 236), "f"),
+    "facebook_liked": ((120, 200, 90), (60, 150, 50), (20, 60, 16), (200, 240, 180), "f"),
+}
+
+
+def draw_social_mark(c, x0, y0, letter):
+    """A white rounded square with a blocky letter, 28 x 28."""
+    for y in range(28):
+        for x in range(28):
+            if inside_rounded(x + 0.5, y + 0.5, 28, 28, 6):
+                c.put(x0 + x, y0 + y, (255, 255, 255))
+    ink = (40, 60, 110)
+    if letter == "f":
+        c.rect(x0 + 12, y0 + 7, 5, 17, ink)
+        c.rect(x0 + 12, y0 + 5, 10, 4, ink)
+        c.rect(x0 + 8, y0 + 12, 12, 4, ink)
+    else:
+        c.rect(x0 + 10, y0 + 5, 5, 17, ink)
+        c.rect(x0 + 6, y0 + 10, 14, 4, ink)
+        c.rect(x0 + 10, y0 + 19, 11, 4, ink)
+
 
 STONE_TOP = (214, 150, 64)
 STONE_BOTTOM = (150, 84, 30)
@@ -314,6 +376,10 @@ def draw_menu_atlas():
         tiles = ((230, 80, 60), (250, 200, 60), (70, 140, 230)) if state != "disabled" else ((200, 200, 200),) * 3
         for i, colour in enumerate(tiles):
             c.rect(x + 14 + i * 9, y + 17, 7, 14, colour)
+    for name, (top, bottom, outline, shine, letter) in SOCIAL_LOOKS.items():
+        x, y, w, h = MENU_REGIONS["menu/social_" + name]
+        draw_plate(c, x, y, w, h, top, bottom, outline, shine, radius=12, rivets=False)
+        draw_social_mark(c, x + 8, y + 10, letter)
     return c
 
 
@@ -330,6 +396,7 @@ def draw_dialog_atlas():
     x, y, w, h = REGIONS["dialog/button_disabled"]
     draw_button(c, x, y, w, h, (168, 168, 168), (128, 128, 128), (72, 72, 72), (200, 200, 200))
     draw_searching(c, *REGIONS["dialog/searching"])
+    draw_rate_stars(c, *REGIONS["dialog/rate_stars"])
     return c
 
 

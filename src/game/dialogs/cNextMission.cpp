@@ -6,7 +6,6 @@
 #include "DialogText.h"
 #include "options/cProfileDialog.h"
 #include "online/cFacebookStoriesManager.h"
-#include "social/cSocial.h"
 #include "store/cBonusActions.h"
 #include "store/cMay9BonusAction.h"
 #include "system/XmlChild.h"

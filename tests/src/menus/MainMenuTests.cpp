@@ -396,22 +396,21 @@ TEST_F(MainMenuTest, TheDailyRewardDialogOpensOnlyWithAPackListAndOncePerDay)
     EXPECT_FALSE(cDailyRewardManager().isRewardReady()) << "collected today";
 }
 
-// The subscribe button opens the composer with the table its element
-// names; the other ways of naming a table give the same name.
+// The subscribe button opens the composer with the table its "message"
+// child names; without one the path stays empty.
 TEST_F(MainMenuTest, TheSubscribeButtonComposesItsOwnMail)
 {
     struct sCase {
-        const char* attributes;
-        int type;
+        const char* inner;
         const char* table;
     };
-    for (const sCase& c : {sCase{"message=\"support\"", 1, "support"},
-                           sCase{"message_file=\"mail/tellafriend.xml\"", 1, "tellafriend"},
-                           sCase{"", 1, "subscribe"}, sCase{"", 2, "tellafriend"}, sCase{"", 3, "support"}}) {
-        SCOPED_TRACE(c.attributes);
-        auto xml = parse(std::string("<root><btn ") + c.attributes + "/></root>");
-        cMailButton button(6, xml.get(), "btn", c.type);
+    for (const sCase& c : {sCase{"<message message_file=\"mail/tellafriend.xml\"/>", "mail/tellafriend.xml"},
+                           sCase{"<message/>", ""}, sCase{"", ""}}) {
+        SCOPED_TRACE(c.inner);
+        auto xml = parse(std::string("<root><btn message_file=\"mail/support.xml\">") + c.inner + "</btn></root>");
+        cMailButton button(6, xml.get(), "btn", 1);
         EXPECT_EQ(button.table(), c.table);
+        EXPECT_EQ(button.mailType(), 1);
     }
 
     setMailPresenter();

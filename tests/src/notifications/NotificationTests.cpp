@@ -8,7 +8,6 @@
 #include "notifications/cNotificationControl.h"
 #include "iXML.h"
 #include "online/cFacebookStoriesManager.h"
-#include "social/cSocial.h"
 #include "system/drawing/gfxRenderer.h"
 #include "system/widgets/guiManager.h"
 

@@ -364,7 +364,7 @@ std::vector<std::pair<std::string, std::pair<int, int>>> optionButtons()
 {
     const std::string text = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/options/options.xml");
     std::vector<std::pair<std::string, std::pair<int, int>>> found;
-    const std::regex out(R"(<out texture="menu/small_out" rect="\d+,\d+,(\d+),\d+" position="(\d+),\d+"( sprite_size="(\d+),\d+")?)");
+    const std::regex out(R"re(<out texture="menu/(?:small_out|social_[a-z_]+)" rect="\d+,\d+,(\d+),\d+" position="(\d+),\d+"( sprite_size="(\d+),\d+")?)re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), out); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
         const int width = m[4].matched ? std::stoi(m[4]) : std::stoi(m[1]);

@@ -16,7 +16,6 @@
 #include "game/cooperation/cTowerCommands.h"
 #include "game/cooperation/iCloudMessaging.h"
 #include "social/cServerScore.h"
-#include "social/cSocial.h"
 #include "social/cTournament.h"
 #include "store/cStoreOverlays.h"
 #include "support/ManualClock.h"

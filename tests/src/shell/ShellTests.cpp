@@ -21,6 +21,7 @@
 #include "store/cFreeStars.h"
 #include "game/cGame.h"
 #include "options/cOptions.h"
+#include "social/cRateMe.h"
 #include "social/cTournament.h"
 #include "store/cBonusActions.h"
 #include "store/cStoreOverlays.h"

@@ -11,7 +11,7 @@
 #include "logic/cStringManager.h"
 #include "options/cProfileDialog.h"
 #include "online/cFacebookStoriesManager.h"
-#include "social/cSocial.h"
+#include "TwitterDelegate.h"
 #include "social/cSurvivalFBDelegate.h"
 #include "store/cBonusActions.h"
 #include "store/cMay9BonusAction.h"
@@ -332,7 +332,13 @@ TEST_F(NextMission, PostingWithoutNetworkOpensTheNoticeThatTakesTheInput)
 TEST_F(NextMission, TheTweetCarriesTheHashTagAndTheStoryGateCountsFromTheLastPost)
 {
     network->up = true;
-    setTwitterShareParams(Engine::cString("http://localhost/share"), Engine::cString("#brickguard"));
+    folders.writeBundlePlist("config", "<key>TwitterAppKey</key><string>k</string>"
+                                       "<key>TwitterAppSecret</key><string>s</string>"
+                                       "<key>TweetUrl</key><string>http://localhost/share</string>"
+                                       "<key>TwitterHashTag</key><string>#brickguard</string>"
+                                       "<key>TweetStandIn</key><dict><key>Account</key><true/></dict>");
+    Platform::reloadBundlePropertyLists();
+    initTwitter();
     cApp::m_storiesManager = std::make_unique<Engine::cFacebookStoriesManager>(
         "facebook/facebook.xml", initFacebook(new cSurvivalFBDelegate()));
     int stored = 0;
@@ -343,7 +349,7 @@ TEST_F(NextMission, TheTweetCarriesTheHashTagAndTheStoryGateCountsFromTheLastPos
         tapAt(kOutside);
         ASSERT_EQ(dialog->stage(), cNextMission::kDoneStage);
         EXPECT_TRUE(tapAt(kTwitter));
-        EXPECT_TRUE(log.contains("Twitter: tweet \"Mission 4 of Towers & Walls won with 10 points, world score 900! "
+        EXPECT_TRUE(log.contains("Tweet sheet: \"Mission 4 of Towers & Walls won with 10 points, world score 900! "
                                  "#brickguard\" http://localhost/share"))
             << log.text();
         EXPECT_TRUE(tapAt(kMissionList));
