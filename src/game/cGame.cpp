@@ -1099,6 +1099,8 @@ void cGame::enterCollection(int finalState)
             m_towersManager->m_collectionChanged = true;
     }
     m_collectionFinalState = finalState;
+    Platform::log("(II) cGame: the hero-tower collection after a %s",
+                  m_state == STATE_COLLECT_AFTER_LOSS ? "loss" : "win");
     startCollectionPanel(m_state == STATE_COLLECT_AFTER_LOSS);
     if (m_world)
         m_world->setGameOver(m_state == STATE_COLLECT_AFTER_LOSS);

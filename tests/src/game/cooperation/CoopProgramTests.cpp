@@ -86,8 +86,9 @@ protected:
         writeWholeFile(bundle + "/config.plist", config);
         return bundle;
     }
-    // A played profile on Twin Fields' page, with a search that does not time out.
-    std::string documents(const std::string& name, const std::string& bundle)
+    // A played profile on Twin Fields' page whose search times out after the
+    // given seconds.
+    std::string documents(const std::string& name, const std::string& bundle, const char* timeout = "3600")
     {
         const std::string folder = m_folders.root() + "/" + name;
         fs::create_directories(folder);
@@ -108,7 +109,7 @@ protected:
         std::string dialog = readWholeFile(folder + "/brickguard/missionselector/cooperation_connecting.xml");
         const size_t at = dialog.find("timeout=\"");
         EXPECT_NE(at, std::string::npos);
-        dialog.replace(at, dialog.find('"', at + 9) - at + 1, "timeout=\"3600\"");
+        dialog.replace(at, dialog.find('"', at + 9) - at + 1, std::string("timeout=\"") + timeout + "\"");
         writeWholeFile(folder + "/brickguard/missionselector/cooperation_connecting.xml", dialog);
         return folder;
     }
@@ -188,6 +189,105 @@ TEST_F(CoopProgram, TwoRunsMeetInOneRoomAndResumeOnEachOthersFight)
     const std::string lines = server.log();
     EXPECT_NE(lines.find("event 0 from actor 1"), std::string::npos) << lines;
     EXPECT_NE(lines.find("event 0 from actor 2"), std::string::npos) << lines;
+}
+
+// Nobody comes to the room: the search times out into a game with the bot,
+// which builds on its side while the player holds the other.
+TEST_F(CoopProgram, ASearchNobodyAnswersEndsInAWonGameWithTheBot)
+{
+    ServerRun server(m_folders.root() + "/server.log");
+    const int port = server.masterPort();
+    ASSERT_GT(port, 0) << server.log();
+    const std::string bundle = bundleFor(port);
+    const std::string folder = documents("D", bundle, "1");
+
+    Program program(run(bundle, folder, "coop_bot_win.script", "1"), m_folders.root() + "/run.log");
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(), 0) << program.log();
+    const std::string log = program.log();
+    EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+    EXPECT_TRUE(inOrder(log, {"(II) [bot] mode: the bot plays the partner from the start", "(II) [bot] build",
+                              "(II) cGame: the mission-won dialog"}))
+        << log;
+
+    // Every bot build stands on one half of the map, the partner's; its first
+    // tower shows on the pad it logged.
+    const std::regex built("\\(II\\) \\[bot\\] build kind [0-9]+ at ([0-9.]+),([0-9.]+)");
+    std::vector<std::pair<float, float>> places;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), built); it != std::sregex_iterator(); ++it)
+        places.emplace_back(std::stof((*it)[1]), std::stof((*it)[2]));
+    ASSERT_FALSE(places.empty()) << log;
+    for (const auto& [x, y] : places)
+        EXPECT_EQ(x > 512.0f, places.front().first > 512.0f) << x << "," << y;
+    std::vector<uint8_t> start, shot, won;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng(outputFolder() + "coop_bot_start.png", w, h, start));
+    ASSERT_TRUE(readPng(outputFolder() + "coop_bot_built.png", w, h, shot));
+    ASSERT_TRUE(readPng(outputFolder() + "coop_bot_won.png", w, h, won));
+    ASSERT_EQ(w, 2048);
+    ASSERT_EQ(h, 1536);
+    int changed = 0;
+    const int cx = static_cast<int>(places.front().first * 2), cy = static_cast<int>(places.front().second * 2);
+    for (int py = cy - 40; py < cy + 40; ++py)
+        for (int px = cx - 40; px < cx + 40; ++px)
+            changed += !nearRgb(pixelAt(start, w, px, py), pixelAt(shot, w, px, py), 40);
+    EXPECT_GT(changed, 200) << "the bot's tower on its pad";
+    // The won dialog's panel fill between its counts and its buttons.
+    EXPECT_GT(countNear(won, w, 500, 820, 1100, 950, 0xecdeba, 12), 60000) << std::hex << pixelAt(won, w, 800, 880);
+
+    const std::string report = readWholeFile(folder + "/report.log");
+    EXPECT_TRUE(std::regex_search(report, std::regex("\"event\":\"cooperation_opponent_found\"[^\\n]*\"reason\":\"bot\"")))
+        << report;
+    EXPECT_TRUE(
+        std::regex_search(report, std::regex("\"event\":\"cooperation_end_mission\"[^\\n]*\"opponent type\":\"bot\"")))
+        << report;
+    const auto stored = storedProfile(folder);
+    ASSERT_EQ(stored.count("world_10_mission_0_state"), 1u);
+    EXPECT_GE(std::atoi(stored.at("world_10_mission_0_state").c_str()), 2);
+
+    // Alone in its room, which it leaves at the time-out.
+    const std::string lines = server.log();
+    EXPECT_TRUE(inOrder(lines, {"actor 1 joined room", "(1 in the room)", "actor 1 left room", "(0 in the room)"}))
+        << lines;
+    EXPECT_EQ(lines.find("actor 2 joined"), std::string::npos) << lines;
+}
+
+// The partner quits once both levels run: the host's link loses it and the
+// bot takes the partner's side, the level running on.
+TEST_F(CoopProgram, APartnerWhoLeavesMidLevelIsTakenOverByTheBot)
+{
+    ServerRun server(m_folders.root() + "/server.log");
+    const int port = server.masterPort();
+    ASSERT_GT(port, 0) << server.log();
+    const std::string bundle = bundleFor(port);
+    const std::string a = documents("DA", bundle);
+    const std::string b = documents("DB", bundle);
+
+    Program host(run(bundle, a, "coop_host_alone.script", "1"), m_folders.root() + "/host.log");
+    ASSERT_TRUE(host.waitForLine("has been created", std::chrono::seconds(120))) << host.log();
+    Program joiner(run(bundle, b, "coop_join_quit.script", "2"), m_folders.root() + "/join.log");
+    EXPECT_EQ(joiner.wait(std::chrono::seconds(400)), 0) << joiner.log();
+    EXPECT_EQ(host.wait(std::chrono::seconds(400)), 0) << host.log();
+    EXPECT_NE(joiner.log().find("(II) [coop] fight: resumed"), std::string::npos) << joiner.log();
+    const std::string log = host.log();
+    EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
+    EXPECT_TRUE(inOrder(log, {"(II) [coop] fight: resumed", "(II) [bot] mode: the link lost the partner",
+                              "(II) [bot] build kind"}))
+        << log;
+    const std::string lines = server.log();
+    EXPECT_NE(lines.find("actor 2 left room"), std::string::npos) << lines;
+
+    std::vector<uint8_t> before, after;
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    ASSERT_TRUE(readPng(outputFolder() + "coop_alone_before.png", w, h, before));
+    ASSERT_TRUE(readPng(outputFolder() + "coop_alone_after.png", w2, h2, after));
+    ASSERT_EQ(w, w2);
+    ASSERT_EQ(h, h2);
+    int changed = 0;
+    for (int y = 0; y < h; y += 4)
+        for (int x = 0; x < w; x += 4)
+            changed += !nearRgb(pixelAt(before, w, x, y), pixelAt(after, w, x, y), 40);
+    EXPECT_GT(changed, 500) << "the level runs on";
 }
 
 } // namespace
