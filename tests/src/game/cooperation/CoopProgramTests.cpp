@@ -195,6 +195,11 @@ TEST_F(CoopProgram, TwoRunsMeetInOneRoomAndResumeOnEachOthersFight)
 // which builds on its side while the player holds the other.
 TEST_F(CoopProgram, ASearchNobodyAnswersEndsInAWonGameWithTheBot)
 {
+#ifdef BRICKGUARD_SANITIZED
+    // Three whole waves take minutes in the instrumented build; the bot's
+    // steps run there through the level tests, this run in the plain build.
+    GTEST_SKIP() << "plays a whole mission: run in the plain build";
+#endif
     ServerRun server(m_folders.root() + "/server.log");
     const int port = server.masterPort();
     ASSERT_GT(port, 0) << server.log();
