@@ -1,6 +1,7 @@
 #include "cBotTowerOperation.h"
 
 #include "game/cGame.h"
+#include "system/cCountDown.h"
 #include "game/towers/cNode.h"
 #include "game/towers/cTowerBase.h"
 #include "game/towers/cTowersHierarchy.h"
@@ -63,6 +64,19 @@ int firstPrice(int kind)
     const cTowersHierarchy* tree = cApp::m_towersHierarchy;
     const cNode* node = tree && kind >= 0 ? tree->getNode(static_cast<unsigned>(kind)) : nullptr;
     return node ? node->getPrice(0) : -1;
+}
+
+bool stepAppearing(float dt, cCountDown& delay, cCountDown& appearing, int& state, bool finished)
+{
+    if (!cGame::get() || !delay.tick(dt))
+        return false;
+    if (finished || cGame::get()->isModalActive())
+        return false;
+    if (state == cBotTowerOperation::WAITING) {
+        state = cBotTowerOperation::APPEARING;
+        return false;
+    }
+    return state == cBotTowerOperation::APPEARING && appearing.tick(dt);
 }
 
 } // namespace bot

@@ -3,6 +3,7 @@
 // 2 done (or nothing to do), 3 failed for lack of money.
 
 namespace Engine { class iXML; }
+class cCountDown;
 class cTowerBase;
 class cWorld;
 
@@ -34,5 +35,9 @@ bool isBotSide(const cWorld& world, const cTowerBase& tower);
 int partnerMoney();
 // The first level's price of a kind; -1 when the tree has no such kind.
 int firstPrice(int kind);
+// One frame of an operation with a running level: the delay, then waiting
+// becomes appearing, then the appearing time; true when that time expires
+// (the operation completes now).
+bool stepAppearing(float dt, cCountDown& delay, cCountDown& appearing, int& state, bool finished);
 
 } // namespace bot

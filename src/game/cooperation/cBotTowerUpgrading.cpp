@@ -56,18 +56,8 @@ cBotTowerUpgrading::cBotTowerUpgrading(const Engine::iXML* document)
 
 void cBotTowerUpgrading::update(float dt)
 {
-    if (!cGame::get())
-        return;
-    if (!m_delay.tick(dt))
-        return;
-    if (isFinished() || cGame::get()->isModalActive())
-        return;
-    if (m_state == WAITING) {
-        m_state = APPEARING;
-    } else if (m_state == APPEARING) {
-        if (m_appearing.tick(dt))
-            completeNow();
-    }
+    if (bot::stepAppearing(dt, m_delay, m_appearing, m_state, isFinished()))
+        completeNow();
 }
 
 void cBotTowerUpgrading::completeNow()

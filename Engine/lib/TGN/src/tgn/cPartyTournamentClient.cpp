@@ -37,15 +37,9 @@ const rapidjson::Value* arrayMember(const rapidjson::Value& object, const char* 
 
 void cPartyTournamentClient::init(const cConfigParams& params)
 {
-    // Without a tournament service the client stays off; a base other than
-    // https (or the loopback) is refused.
-    if (params.get("tournamentService").empty())
+    std::string base;
+    if (!tournamentBaseUrl(params, "cPartyTournamentClient", base))
         return;
-    const std::string base = params.get("tournamentService") + params.get("applicationSlug");
-    if (!transports::isAllowedBaseUrl(base)) {
-        Platform::log("(EE) cPartyTournamentClient: \"tournamentService\" is not an https URL; the client stays off");
-        return;
-    }
     m_initialized = true;
     for (int i = 0; i < 5; ++i)
         m_urls[i] = base + kPaths[i];

@@ -135,17 +135,22 @@ cTournamentClient::sRatings readRatings(const rapidjson::Document& document)
 
 } // namespace
 
+bool tournamentBaseUrl(const iServiceClient::cConfigParams& params, const char* client, std::string& base)
+{
+    if (params.get("tournamentService").empty())
+        return false;
+    base = params.get("tournamentService") + params.get("applicationSlug");
+    if (transports::isAllowedBaseUrl(base))
+        return true;
+    Platform::log("(EE) %s: \"tournamentService\" is not an https URL; the client stays off", client);
+    return false;
+}
+
 void cTournamentClient::init(const cConfigParams& params)
 {
-    // Without a tournament service the client stays off; a base other than
-    // https (or the loopback) is refused.
-    if (params.get("tournamentService").empty())
+    std::string base;
+    if (!tournamentBaseUrl(params, "cTournamentClient", base))
         return;
-    const std::string base = params.get("tournamentService") + params.get("applicationSlug");
-    if (!transports::isAllowedBaseUrl(base)) {
-        Platform::log("(EE) cTournamentClient: \"tournamentService\" is not an https URL; the client stays off");
-        return;
-    }
     m_initialized = true;
     for (int i = 0; i < 9; ++i)
         m_urls[i] = base + kPaths[i];

@@ -16,6 +16,11 @@
 
 namespace tgn {
 
+// "tournamentService" + "applicationSlug" in base; false (the client stays
+// off) without a service or, with a line naming the client, for a base other
+// than https or the loopback.
+bool tournamentBaseUrl(const iServiceClient::cConfigParams& params, const char* client, std::string& base);
+
 class cTournamentClient : public iServiceClient {
 public:
     static constexpr const char* kServiceName = "tournament";
