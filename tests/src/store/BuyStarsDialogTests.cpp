@@ -9,6 +9,7 @@
 #include "store/cBonusActionBase.h"
 #include "store/cBonusActions.h"
 #include "store/cBuyStars.h"
+#include "store/cConfigureAction.h"
 #include "store/cPrices.h"
 #include "store/cTransactions.h"
 #include "system/buttons/guiButton.h"
@@ -30,11 +31,17 @@ public:
     bool payments = true;
     bool accept = true;
     int buys = 0;
+    std::vector<std::pair<std::string, float>> smsBuys;
     void requestProducts() override {}
     void restorePurchases() override {}
     bool buyFeature(const Engine::cString&) override
     {
         ++buys;
+        return accept;
+    }
+    bool buy(const Engine::cString& name, float fraction) override
+    {
+        smsBuys.emplace_back(name.c_str(), fraction);
         return accept;
     }
     bool canMakePayments() override { return payments; }
@@ -148,6 +155,7 @@ protected:
     // Package i's buy button.
     void tapPackage(int i) { tapAt(40 + (i % 2) * 420 + 304, 140 + (i / 2) * 128 + 62); }
     void tapClose() { tapAt(450, 560); }
+    void tapSms() { tapAt(40 + 88, 536 + 24); }
     static int shownTotal(const Engine::cWString& text)
     {
         const std::string s = Engine::cString(text).c_str();
@@ -317,4 +325,86 @@ TEST_F(BuyStarsDialog, ABoughtPackageIsReportedWithItsPriceCurrencyAndPlace)
     expected100.insert(expected100.begin(), {{"sum", "0.990000"}, {"currency", "EUR"}});
     EXPECT_EQ(t50->pairs, expected50);
     EXPECT_EQ(t100->pairs, expected100);
+}
+
+TEST_F(BuyStarsDialog, TheSmsPackageIsBoughtWithTheLeadingPromotionsFraction)
+{
+    struct Row {
+        const char* what;
+        void (*setUp)();
+        float fraction;
+    };
+    const Row rows[] = {
+        {"no promotion", [] {}, 1.0f},
+        {"promo code only", [] { cGameState::setString("promocode", "GIFT"); }, 0.3f},
+        {"a 20 percent sale counts as 30", [] { startAt("bonus", 20); }, 0.3f},
+        {"fifty percent running", [] { startAt("fifty_percent", 50); }, 0.5f},
+        {"fifty percent stored but stopped", [] { action("fifty_percent")->setPercent(50); }, 1.0f},
+        {"a store sale listing the SMS package",
+         [] {
+             auto* inapp = dynamic_cast<cConfigureAction*>(action("inapp"));
+             ASSERT_NE(inapp, nullptr);
+             inapp->setItems({"Package9"});
+             startAt("inapp", 70);
+         },
+         0.7f},
+        {"a store sale without it",
+         [] {
+             auto* inapp = dynamic_cast<cConfigureAction*>(action("inapp"));
+             ASSERT_NE(inapp, nullptr);
+             inapp->setItems({"Package3"});
+             startAt("inapp", 70);
+         },
+         0.3f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        cGameState::setString("promocode", "");
+        for (const char* name : {"bonus", "fifty_percent", "inapp"})
+            action(name)->stop();
+        row.setUp();
+        store->smsBuys.clear();
+        dialog->show(true);
+        const int before = events->count("tap_buy_stars_by_sms");
+        tapSms();
+        EXPECT_EQ(events->count("tap_buy_stars_by_sms"), before + 1);
+        ASSERT_EQ(store->smsBuys.size(), 1u);
+        EXPECT_EQ(store->smsBuys[0].first, "Package9");
+        EXPECT_FLOAT_EQ(store->smsBuys[0].second, row.fraction);
+        EXPECT_FALSE(dialog->isReady());
+        dialog->show(false);
+    }
+    for (const char* name : {"bonus", "fifty_percent", "inapp"})
+        action(name)->stop();
+
+    // Bought: reported as one of the dialog's products.
+    dialog->show(true);
+    EXPECT_TRUE(dialog->buyBySms());
+    store->addFeature("Package9");
+    store->setStatusFeature("Package9", Engine::cInAppPurchase::eStatusPurchased, 0);
+    EXPECT_TRUE(dialog->isReady());
+    EXPECT_EQ(std::string(cGameState::getString("last_payments", "")), "Package9;");
+
+    // Refused: the warning, still ready.
+    store->accept = false;
+    EXPECT_TRUE(dialog->buyBySms());
+    EXPECT_TRUE(dialog->isReady());
+    EXPECT_TRUE(log.contains("(WW) Feature(Package9) Package9 not available."));
+
+    // Payments off: the message, nothing asked.
+    store->smsBuys.clear();
+    store->payments = false;
+    EXPECT_FALSE(dialog->buyBySms());
+    EXPECT_NE(dialog->messageDialog(), nullptr);
+    EXPECT_TRUE(store->smsBuys.empty());
+
+    // A promotion missing from the registry: nothing at all.
+    store->payments = true;
+    dialog->show(false);
+    destroyBonusActions();
+    dialog->show(true);
+    EXPECT_FALSE(dialog->buyBySms());
+    EXPECT_TRUE(store->smsBuys.empty());
+    EXPECT_EQ(dialog->messageDialog(), nullptr);
+    createBonusActions();
 }
