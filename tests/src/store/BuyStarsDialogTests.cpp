@@ -13,6 +13,7 @@
 #include "store/cPrices.h"
 #include "store/cTransactions.h"
 #include "system/buttons/guiButton.h"
+#include "system/lists/guiList.h"
 #include "system/widgets/guiObject.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,7 @@ protected:
               "common/purchasesnotenable.xml", "common/bonusaction.xml", "actions/fifty_percent_action.xml",
               "actions/christmas_action.xml", "actions/olympics_bonus_action.xml"})
             m_files[name] = packFile(name);
+        adjustFiles();
         MenuFixture::SetUp();
         events = new ParameterReports();
         g_report_system = events;
@@ -133,6 +135,8 @@ protected:
         cApp::m_prices = nullptr;
         MenuFixture::TearDown();
     }
+    // A derived fixture may replace files of the pack.
+    virtual void adjustFiles() {}
     static cBonusActionBase* action(const char* name)
     {
         cBonusActionBase* found = findBonusAction(name);
@@ -407,4 +411,74 @@ TEST_F(BuyStarsDialog, TheSmsPackageIsBoughtWithTheLeadingPromotionsFraction)
     EXPECT_TRUE(store->smsBuys.empty());
     EXPECT_EQ(dialog->messageDialog(), nullptr);
     createBonusActions();
+}
+
+namespace {
+
+// Two package rows with tapes in a scrolling list; the rows stand where the
+// game's layout puts its left column.
+std::string listRow(int i, const char* key, int stars)
+{
+    const std::string y = std::to_string(178 + 128 * i);
+    const std::string back = std::to_string(140 + 128 * i);
+    const std::string text = std::to_string(208 + 128 * i);
+    return std::string("<package deep=\"0.02\" purchase_key=\"") + key + "\" stars=\"" + std::to_string(stars) +
+           "\" default_price=\"$9\"><button>"
+           "<out texture=\"store/package_free\" rect=\"0,64,128,48\" position=\"280," + y + "\"/>"
+           "<group group_id=\"1\"><out texture=\"store/package_ads\" rect=\"112,0,128,48\" position=\"280," + y +
+           "\"/></group></button>"
+           "<btn_back deep=\"0.01\" texture=\"store/row_back\" rect=\"64,0,48,48\" tile_size=\"16,16\" "
+           "extents=\"400,112\" position=\"40," + back + "\"/>"
+           "<tape><sprite texture=\"store/bonus_icon\" rect=\"0,112,48,48\" position=\"40," + back + "\"/>"
+           "<caption texture=\"fonts/sans16.png\" font=\"fonts/sans16.fnt\" spacewidth=\"5\" localized=\"0\" "
+           "position=\"64," + text + "\" string=\"Best\"/></tape>"
+           "<operation_price texture=\"fonts/sans16.png\" font=\"fonts/sans16.fnt\" spacewidth=\"5\" localized=\"0\" "
+           "position=\"344," + text + "\" string=\"$9\"/>"
+           "<operation texture=\"fonts/sans32.png\" font=\"fonts/sans32.fnt\" localized=\"0\" position=\"160," + text +
+           "\" string=\"0\"/></package>";
+}
+
+class BuyStarsDialogList : public BuyStarsDialog {
+protected:
+    void adjustFiles() override
+    {
+        const std::string list = "vertical=\"1\" item_offset=\"1\" extents=\"440,400\" position=\"0,0\"";
+        m_files["shop/buystars.xml"] =
+            "<dialog autocenter=\"1\" bounding_box=\"900,600\" offset=\"0,0\">"
+            "<btnleft><button><out texture=\"menu/small_out\" rect=\"256,0,176,48\" position=\"362,536\"/></button>"
+            "</btnleft>"
+            "<list " + list + "/><list2 " + list + "/><buy_buttons>" +
+            listRow(0, "Package1", 50) + listRow(1, "Package2", 120) + "</buy_buttons></dialog>";
+    }
+};
+
+} // namespace
+
+TEST_F(BuyStarsDialogList, RowsAndTapesGoIntoTheirListsAndAListTapBuys)
+{
+    dialog->show(true);
+    ASSERT_TRUE(dialog->isLoaded());
+    guiList* rows = dialog->packageList();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->getItemCount(), 8u) << "back, price, stars and button of each row";
+    EXPECT_EQ(dialog->getObject(106), nullptr) << "the buttons live in the list";
+    ASSERT_NE(rows->getObject(107), nullptr);
+    EXPECT_EQ(dialog->findWidget(107), rows->getObject(107));
+    EXPECT_EQ(dialog->productKeys(), (std::vector<std::string>{"Package1", "Package2"}));
+    ASSERT_NE(dialog->tapeList(), nullptr);
+    EXPECT_EQ(dialog->tapeList()->getItemCount(), 4u) << "sprite and caption of each tape";
+
+    // The list's buttons take the with-ads look every frame.
+    dialog->processInput(kDt);
+    EXPECT_EQ(dynamic_cast<guiButton*>(rows->getObject(106))->getState(), 1u);
+    cGameState::setInt("ads_disabled", 1);
+    dialog->processInput(kDt);
+    EXPECT_EQ(dynamic_cast<guiButton*>(rows->getObject(106))->getState(), 0u);
+
+    // A tap on the second row's button, found through the list.
+    tapAt(280 + 64, 178 + 128 + 24);
+    EXPECT_EQ(store->buys, 1);
+    EXPECT_FALSE(dialog->isReady());
+    dialog->show(false);
+    EXPECT_EQ(dialog->packageList(), nullptr);
 }
