@@ -13,6 +13,7 @@
 #include "iReportSystem.h"
 #include "iXML.h"
 #include "game/cGame.h"
+#include "game/hud/cStatistic.h"
 #include "game/world/cWorld.h"
 #include "shell/cApp.h"
 #include "state/cGameState.h"
@@ -439,6 +440,9 @@ void cBuyStars::reportPurchase(const std::string& product)
         return;
     const std::string payments = std::string(cGameState::getString("last_payments", "")) + product + ";";
     cGameState::setString("last_payments", payments.c_str());
+    if (cGame* game = cGame::get())
+        if (cStatistic* statistic = game->getStatistic())
+            statistic->refreshMoneyLivesDialog();
     const int count = cGameState::getInt("buy_stars_count", 0);
     Engine::getDaysSinceInstall();
     Engine::iReportSystem* report = g_report_system;

@@ -62,6 +62,7 @@ public:
     const std::vector<std::string>& productKeys() const { return m_productKeys; }
     cDialog* messageDialog() const { return m_message.get(); }
     guiList* packageList() const { return m_packageList; }
+    guiList* tapeList() const { return m_tapeList; }
     // A widget of the dialog or of the package list.
     guiObject* findWidget(int id);
 

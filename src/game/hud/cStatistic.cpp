@@ -123,6 +123,14 @@ void cStatistic::openMoneyLivesDialog()
         m_onOpenExchange();
 }
 
+void cStatistic::refreshMoneyLivesDialog()
+{
+    if (!isDialogOpen())
+        return;
+    if (auto* exchange = dynamic_cast<cGetMoneyLives*>(m_exchangeDialog.get()))
+        exchange->refreshCounters(false);
+}
+
 void cStatistic::update(float dt)
 {
     const cGameState* state = cApp::m_gameState;

@@ -36,6 +36,9 @@ public:
     void draw();
     bool isDialogOpen() const;
     void openMoneyLivesDialog();
+    // The open exchange's counters move to the current lives, money and
+    // stars (after a purchase); nothing while it is closed.
+    void refreshMoneyLivesDialog();
     void readLivesStart();
     void setPulse(bool on, float period, uint32_t count, float unused);
 

@@ -9,9 +9,11 @@
 #include "store/cBonusActionBase.h"
 #include "store/cBonusActions.h"
 #include "store/cBuyStars.h"
+#include "store/cConfigureAction.h"
 #include "store/cPrices.h"
 #include "store/cTransactions.h"
 #include "system/buttons/guiButton.h"
+#include "system/lists/guiList.h"
 #include "system/widgets/guiObject.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +32,17 @@ public:
     bool payments = true;
     bool accept = true;
     int buys = 0;
+    std::vector<std::pair<std::string, float>> smsBuys;
     void requestProducts() override {}
     void restorePurchases() override {}
     bool buyFeature(const Engine::cString&) override
     {
         ++buys;
+        return accept;
+    }
+    bool buy(const Engine::cString& name, float fraction) override
+    {
+        smsBuys.emplace_back(name.c_str(), fraction);
         return accept;
     }
     bool canMakePayments() override { return payments; }
@@ -105,6 +113,7 @@ protected:
               "common/purchasesnotenable.xml", "common/bonusaction.xml", "actions/fifty_percent_action.xml",
               "actions/christmas_action.xml", "actions/olympics_bonus_action.xml"})
             m_files[name] = packFile(name);
+        adjustFiles();
         MenuFixture::SetUp();
         events = new ParameterReports();
         g_report_system = events;
@@ -126,6 +135,8 @@ protected:
         cApp::m_prices = nullptr;
         MenuFixture::TearDown();
     }
+    // A derived fixture may replace files of the pack.
+    virtual void adjustFiles() {}
     static cBonusActionBase* action(const char* name)
     {
         cBonusActionBase* found = findBonusAction(name);
@@ -148,6 +159,7 @@ protected:
     // Package i's buy button.
     void tapPackage(int i) { tapAt(40 + (i % 2) * 420 + 304, 140 + (i / 2) * 128 + 62); }
     void tapClose() { tapAt(450, 560); }
+    void tapSms() { tapAt(40 + 88, 536 + 24); }
     static int shownTotal(const Engine::cWString& text)
     {
         const std::string s = Engine::cString(text).c_str();
@@ -317,4 +329,156 @@ TEST_F(BuyStarsDialog, ABoughtPackageIsReportedWithItsPriceCurrencyAndPlace)
     expected100.insert(expected100.begin(), {{"sum", "0.990000"}, {"currency", "EUR"}});
     EXPECT_EQ(t50->pairs, expected50);
     EXPECT_EQ(t100->pairs, expected100);
+}
+
+TEST_F(BuyStarsDialog, TheSmsPackageIsBoughtWithTheLeadingPromotionsFraction)
+{
+    struct Row {
+        const char* what;
+        void (*setUp)();
+        float fraction;
+    };
+    const Row rows[] = {
+        {"no promotion", [] {}, 1.0f},
+        {"promo code only", [] { cGameState::setString("promocode", "GIFT"); }, 0.3f},
+        {"a 20 percent sale counts as 30", [] { startAt("bonus", 20); }, 0.3f},
+        {"fifty percent running", [] { startAt("fifty_percent", 50); }, 0.5f},
+        {"fifty percent stored but stopped", [] { action("fifty_percent")->setPercent(50); }, 1.0f},
+        {"a store sale listing the SMS package",
+         [] {
+             auto* inapp = dynamic_cast<cConfigureAction*>(action("inapp"));
+             ASSERT_NE(inapp, nullptr);
+             inapp->setItems({"Package9"});
+             startAt("inapp", 70);
+         },
+         0.7f},
+        {"a store sale without it",
+         [] {
+             auto* inapp = dynamic_cast<cConfigureAction*>(action("inapp"));
+             ASSERT_NE(inapp, nullptr);
+             inapp->setItems({"Package3"});
+             startAt("inapp", 70);
+         },
+         0.3f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        cGameState::setString("promocode", "");
+        for (const char* name : {"bonus", "fifty_percent", "inapp"})
+            action(name)->stop();
+        row.setUp();
+        store->smsBuys.clear();
+        dialog->show(true);
+        const int before = events->count("tap_buy_stars_by_sms");
+        tapSms();
+        EXPECT_EQ(events->count("tap_buy_stars_by_sms"), before + 1);
+        ASSERT_EQ(store->smsBuys.size(), 1u);
+        EXPECT_EQ(store->smsBuys[0].first, "Package9");
+        EXPECT_FLOAT_EQ(store->smsBuys[0].second, row.fraction);
+        EXPECT_FALSE(dialog->isReady());
+        dialog->show(false);
+    }
+    for (const char* name : {"bonus", "fifty_percent", "inapp"})
+        action(name)->stop();
+
+    // Bought: reported as one of the dialog's products.
+    dialog->show(true);
+    EXPECT_TRUE(dialog->buyBySms());
+    store->addFeature("Package9");
+    store->setStatusFeature("Package9", Engine::cInAppPurchase::eStatusPurchased, 0);
+    EXPECT_TRUE(dialog->isReady());
+    EXPECT_EQ(std::string(cGameState::getString("last_payments", "")), "Package9;");
+
+    // Refused: the warning, still ready.
+    store->accept = false;
+    EXPECT_TRUE(dialog->buyBySms());
+    EXPECT_TRUE(dialog->isReady());
+    EXPECT_TRUE(log.contains("(WW) Feature(Package9) Package9 not available."));
+
+    // Payments off: the message, nothing asked.
+    store->smsBuys.clear();
+    store->payments = false;
+    EXPECT_FALSE(dialog->buyBySms());
+    EXPECT_NE(dialog->messageDialog(), nullptr);
+    EXPECT_TRUE(store->smsBuys.empty());
+
+    // A promotion missing from the registry: nothing at all.
+    store->payments = true;
+    dialog->show(false);
+    destroyBonusActions();
+    dialog->show(true);
+    EXPECT_FALSE(dialog->buyBySms());
+    EXPECT_TRUE(store->smsBuys.empty());
+    EXPECT_EQ(dialog->messageDialog(), nullptr);
+    createBonusActions();
+}
+
+namespace {
+
+// Two package rows with tapes in a scrolling list; the rows stand where the
+// game's layout puts its left column.
+std::string listRow(int i, const char* key, int stars)
+{
+    const std::string y = std::to_string(178 + 128 * i);
+    const std::string back = std::to_string(140 + 128 * i);
+    const std::string text = std::to_string(208 + 128 * i);
+    return std::string("<package deep=\"0.02\" purchase_key=\"") + key + "\" stars=\"" + std::to_string(stars) +
+           "\" default_price=\"$9\"><button>"
+           "<out texture=\"store/package_free\" rect=\"0,64,128,48\" position=\"280," + y + "\"/>"
+           "<group group_id=\"1\"><out texture=\"store/package_ads\" rect=\"112,0,128,48\" position=\"280," + y +
+           "\"/></group></button>"
+           "<btn_back deep=\"0.01\" texture=\"store/row_back\" rect=\"64,0,48,48\" tile_size=\"16,16\" "
+           "extents=\"400,112\" position=\"40," + back + "\"/>"
+           "<tape><sprite texture=\"store/bonus_icon\" rect=\"0,112,48,48\" position=\"40," + back + "\"/>"
+           "<caption texture=\"fonts/sans16.png\" font=\"fonts/sans16.fnt\" spacewidth=\"5\" localized=\"0\" "
+           "position=\"64," + text + "\" string=\"Best\"/></tape>"
+           "<operation_price texture=\"fonts/sans16.png\" font=\"fonts/sans16.fnt\" spacewidth=\"5\" localized=\"0\" "
+           "position=\"344," + text + "\" string=\"$9\"/>"
+           "<operation texture=\"fonts/sans32.png\" font=\"fonts/sans32.fnt\" localized=\"0\" position=\"160," + text +
+           "\" string=\"0\"/></package>";
+}
+
+class BuyStarsDialogList : public BuyStarsDialog {
+protected:
+    void adjustFiles() override
+    {
+        const std::string list = "vertical=\"1\" item_offset=\"1\" extents=\"440,400\" position=\"0,0\"";
+        m_files["shop/buystars.xml"] =
+            "<dialog autocenter=\"1\" bounding_box=\"900,600\" offset=\"0,0\">"
+            "<btnleft><button><out texture=\"menu/small_out\" rect=\"256,0,176,48\" position=\"362,536\"/></button>"
+            "</btnleft>"
+            "<list " + list + "/><list2 " + list + "/><buy_buttons>" +
+            listRow(0, "Package1", 50) + listRow(1, "Package2", 120) + "</buy_buttons></dialog>";
+    }
+};
+
+} // namespace
+
+TEST_F(BuyStarsDialogList, RowsAndTapesGoIntoTheirListsAndAListTapBuys)
+{
+    dialog->show(true);
+    ASSERT_TRUE(dialog->isLoaded());
+    guiList* rows = dialog->packageList();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->getItemCount(), 8u) << "back, price, stars and button of each row";
+    EXPECT_EQ(dialog->getObject(106), nullptr) << "the buttons live in the list";
+    ASSERT_NE(rows->getObject(107), nullptr);
+    EXPECT_EQ(dialog->findWidget(107), rows->getObject(107));
+    EXPECT_EQ(dialog->productKeys(), (std::vector<std::string>{"Package1", "Package2"}));
+    ASSERT_NE(dialog->tapeList(), nullptr);
+    EXPECT_EQ(dialog->tapeList()->getItemCount(), 4u) << "sprite and caption of each tape";
+
+    // The list's buttons take the with-ads look every frame.
+    dialog->processInput(kDt);
+    EXPECT_EQ(dynamic_cast<guiButton*>(rows->getObject(106))->getState(), 1u);
+    cGameState::setInt("ads_disabled", 1);
+    dialog->processInput(kDt);
+    EXPECT_EQ(dynamic_cast<guiButton*>(rows->getObject(106))->getState(), 0u);
+
+    // A tap on the second row's button, found through the list.
+    tapAt(280 + 64, 178 + 128 + 24);
+    EXPECT_EQ(store->buys, 1);
+    EXPECT_FALSE(dialog->isReady());
+    dialog->show(false);
+    EXPECT_EQ(dialog->packageList(), nullptr);
 }

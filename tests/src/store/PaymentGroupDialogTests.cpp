@@ -25,6 +25,7 @@ namespace {
 class PackStore : public Engine::cInAppPurchase {
 public:
     bool accept = true;
+    bool payments = true;
     int buys = 0;
     void requestProducts() override {}
     void restorePurchases() override {}
@@ -33,7 +34,7 @@ public:
         ++buys;
         return accept;
     }
-    bool canMakePayments() override { return true; }
+    bool canMakePayments() override { return payments; }
 };
 
 class PaymentGroupDialog : public MenuFixture {
@@ -143,6 +144,14 @@ TEST_F(PaymentGroupDialog, BuyIsDisabledWhilePendingAndACancelEnablesItAgain)
     tapBuy(dialog);
     EXPECT_NE(dialog.messageDialog(), nullptr);
     EXPECT_EQ(store->buys, 2);
+    // Payments off: the other notice, nothing bought.
+    network->up = true;
+    store->payments = false;
+    cPaymentGroupDialog other(1);
+    tapBuy(other);
+    EXPECT_NE(other.messageDialog(), nullptr);
+    EXPECT_EQ(store->buys, 2);
+    EXPECT_TRUE(other.isShown());
 }
 
 TEST_F(PaymentGroupDialog, ABoughtReturnersPackIsReportedAfterTheDispatcherStoppedIt)
