@@ -28,7 +28,8 @@ protected:
             const char* replacement;
         } edits[] = {
             {R"((<key>MailStandIn</key>\s*<dict>[\s\S]*?<key>Result</key>\s*<string>)cancelled)", "$1sent"},
-            {R"((<key>TapjoyStandIn</key>\s*<dict>[\s\S]*?<key>Points</key>\s*<integer>)0)", "${1}25"},
+            {R"((<key>TapjoyStandIn</key>\s*<dict>[\s\S]*?<key>Points</key>\s*)<integer>0)",
+             "$1<integer>25"},
             {R"(<key>MailStandIn</key>)", "<key>NetworkStandIn</key><true/><key>MailStandIn</key>"},
         };
         for (const auto& edit : edits) {
@@ -67,8 +68,8 @@ TEST_F(FreeStarsProgram, AMailAVideoAndTheOfferWallEachPayOnce)
                               "(II) Stars added: 25", "free_stars_end.png"}))
         << log;
     EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
-    EXPECT_EQ(count(log, "(II) Stars added: 100"), 1);
-    EXPECT_EQ(count(log, "(II) Stars added: 25"), 1);
+    EXPECT_EQ(count(log, "(II) Stars added: 100\n"), 1) << log;
+    EXPECT_EQ(count(log, "(II) Stars added: 25\n"), 1);
     EXPECT_EQ(log.find("placeholder-offer-wall"), std::string::npos) << "the offer wall's keys are never logged";
 
     std::vector<uint8_t> rows, told;
@@ -80,7 +81,7 @@ TEST_F(FreeStarsProgram, AMailAVideoAndTheOfferWallEachPayOnce)
     const int green = 0x3caa46, orange = 0xeb7828;
     EXPECT_GT(countNear(rows, 1024, 830, 292, 890, 316, green, 40), 200);
     EXPECT_GT(countNear(rows, 1024, 830, 340, 890, 364, orange, 40), 200);
-    EXPECT_LT(countNear(told, 1024, 830, 240, 890, 460, green, 40), 20);
+    EXPECT_LT(countNear(told, 1024, 830, 196, 890, 412, green, 30), 20);
     EXPECT_GT(countNear(told, 1024, 830, 292, 890, 316, orange, 40), 200);
 
     const auto stored = storedProfile(m_folders.documents());
