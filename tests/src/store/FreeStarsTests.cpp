@@ -156,8 +156,7 @@ TEST_F(FreeStars, OneOfferTableByFlagAndState)
           {"is_facebook_posted", 1},
           {"is_twitted", 1},
           {"remindme_never_show", 1},
-          {"is_video_ad_played", 1},
-          {"play_tournament", 1}},
+          {"is_video_ad_played", 1}},
          {kVideo, kTapjoy, kTournament},
          3 * 4 + 2 * 3,
          0,
@@ -201,6 +200,13 @@ TEST_F(FreeStars, OneOfferTableByFlagAndState)
         EXPECT_EQ(offers.at(kSubscribe).stars, 0);
         EXPECT_EQ(offers.at(kTournament).stars, 0);
         EXPECT_EQ(offers.at(kTapjoy).flagKey, "");
+        // Flags set before the page opened pay nothing; the video's flag is
+        // never a reason to pay and rebuild.
+        const int before = stars();
+        frame();
+        frame();
+        EXPECT_EQ(stars(), before);
+        EXPECT_NE(button(kVideo), nullptr);
         dialog->show(false);
         EXPECT_FALSE(dialog->isLoaded());
         EXPECT_EQ(dialog->offerList(), nullptr);
