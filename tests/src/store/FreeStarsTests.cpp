@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -481,4 +482,21 @@ TEST_F(FreeStars, TheOfferWallTapPresentsTheWallAndCloseHides)
     tapAt(450, 564);
     EXPECT_FALSE(dialog->isShown());
     EXPECT_FALSE(dialog->isLoaded());
+}
+
+TEST_F(FreeStars, AMissingLayoutGivesAnEmptyPageThatTheBackKeyCloses)
+{
+    std::remove((folders.documents() + "/shop/freestars.xml").c_str());
+    EXPECT_EQ(cFreeStars::getOfferStars("videoads"), 0);
+    dialog->show(true);
+    EXPECT_TRUE(dialog->isLoaded());
+    EXPECT_TRUE(dialog->offers().empty());
+    EXPECT_EQ(dialog->offerList(), nullptr);
+    drawFrame([&] { dialog->draw(); });
+    frame();
+    EXPECT_TRUE(dialog->isShown());
+    cApp::m_backRequest = true;
+    EXPECT_TRUE(dialog->processInput(kDt));
+    EXPECT_FALSE(dialog->isShown());
+    EXPECT_FALSE(cApp::m_backRequest);
 }
