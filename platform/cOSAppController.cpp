@@ -303,6 +303,7 @@ void cOSAppController::applicationDidBecomeActive()
 void cOSAppController::applicationWillResignActive()
 {
     lifecycleLog("resign active");
+    Platform::notifyAppEvent(Platform::eAppEvent::WillResignActive);
     if (m_view_controller)
         m_view_controller->stopProcessing();
     m_active = false;

@@ -208,9 +208,10 @@ std::vector<sLocalNotification> takeDueLocalNotifications();
 
 // ---- application events -------------------------------------------------------
 
-// The application became active again or is about to terminate; the shell
-// tells the observers (the social client's lifecycle observer among them).
-enum class eAppEvent { DidBecomeActive, WillTerminate };
+// The application became active again, is about to resign active or is
+// about to terminate; the shell tells the observers (the social client's
+// and the offer wall's lifecycle observers among them).
+enum class eAppEvent { DidBecomeActive, WillTerminate, WillResignActive };
 using AppEventObserver = std::function<void(eAppEvent event)>;
 // Answers an id for removeAppEventObserver.
 int addAppEventObserver(AppEventObserver observer);

@@ -14,7 +14,10 @@ DATA_DIR/pack/atlases/map.png with its _map.xml: the map screen's
 background, world icons, state markers, page dots, the five mission frames
 (locked, open, bronze, silver, gold) and the three comics pages
 (tools/menuart/comicsart.py); DATA_DIR/pack/atlases/store.png with its
-map: the purchase result's store badge (tools/menuart/storeart.py); the
+map: the purchase result's store badge (tools/menuart/storeart.py);
+DATA_DIR/pack/atlases/freestars.png with its map: the free-star page's
+row backs and button faces, one colour per offer
+(tools/menuart/freestarsart.py); the
 friends rows' avatar placeholder, frame and place medals
 (tools/menuart/friendart.py). With
 --check nothing is written: the exit status is 1 when a file differs from
@@ -30,6 +33,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from pixelart import Canvas, folder_tool, mix, write_atlas  # noqa: E402
 import comicsart  # noqa: E402
 import dailyart  # noqa: E402
+import freestarsart  # noqa: E402
 import friendart  # noqa: E402
 import shopart  # noqa: E402
 import storeart  # noqa: E402
@@ -389,12 +393,14 @@ def write_all(data):
     write_atlas(atlases, "shop", shopart.draw_all(), shopart.REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "map", draw_map(), MAP_REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "store", storeart.draw_store(), storeart.REGIONS, "tools/menuart/menuart.py")
+    write_atlas(atlases, "freestars", freestarsart.draw_all(), freestarsart.REGIONS, "tools/menuart/menuart.py")
     friendart.write(os.path.join(data, "pack"), write_atlas, draw_medal, "tools/menuart/menuart.py")
 
 
 OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/daily.png", "atlases/daily_map.xml",
            "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml", "atlases/shop.png", "atlases/shop_map.xml",
-           "atlases/map.png", "atlases/map_map.xml", "atlases/store.png", "atlases/store_map.xml"] + friendart.OUTPUTS
+           "atlases/map.png", "atlases/map_map.xml", "atlases/store.png", "atlases/store_map.xml", "atlases/freestars.png",
+           "atlases/freestars_map.xml"] + friendart.OUTPUTS
 
 
 def main():

@@ -204,6 +204,7 @@ TEST_F(AppGlueTest, TheSiblingEditionIsFoundOnlyThroughTheConfiguredSchemes)
 
 TEST_F(AppGlueTest, TheLaunchTurnsOfferWallPointsIntoStarsAndTheIdleTimerOn)
 {
+    config("<key>TapJoyAppID</key><string>a</string><key>TapjoyAppSecretKey</key><string>s</string>");
     makeState();
     std::vector<bool> switched;
     setIdleTimerHandler([&switched](bool on) { switched.push_back(on); });

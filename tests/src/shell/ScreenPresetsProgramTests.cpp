@@ -297,6 +297,16 @@ const std::vector<sScreen>& screens()
                // The package rows' backs, both columns, across the dialog's middle.
                expectCentred(shot, span(shot, near(0xfaecc8, 6), 300, 330), 816.0f, "the package rows");
            }}}},
+        {"freestars",
+         "presets_freestars.script",
+         false,
+         "\"event\":\"tap_shop_in_worlds_list\"",
+         {{"presets_freestars",
+           [](const sShot& shot) {
+               // The first offer's row back (tools/menuart/freestarsart.py), whole
+               // inside its 2-unit rims.
+               expectCentred(shot, span(shot, near(0xe4d0f1, 6), 200, 216), 815.0f, "the offer wall's row");
+           }}}},
         {"options",
          "presets_options.script",
          false,

@@ -266,7 +266,7 @@ TEST_F(GameState, AutoBalanceFactorsExistForNineWorldsOnly)
 
 TEST_F(GameState, ResettingTheProfileKeepsTheVolumesOnly)
 {
-    folders.writeDocumentsFile("shop/freestars.xml", "<f><offer name=\"subscribe\" stars=\"30\"/></f>");
+    folders.writeDocumentsFile("shop/freestars.xml", "<f><get_buttons><a action=\"subscribe\" stars=\"30\"/></get_buttons></f>");
     cGameState& state = makeState();
     state.setStars(77);
     props<int>()["is_tellafriend"] = 1;

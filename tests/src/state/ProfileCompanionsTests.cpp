@@ -111,7 +111,8 @@ TEST_F(Companions, TheMirrorRunsOnlyWhenConfiguredAndSendsNamesNotValues)
 TEST_F(Companions, TheSubscriptionRewardComesFromTheFreeStarOffers)
 {
     folders.writeDocumentsFile("shop/freestars.xml",
-                               "<f><offer name=\"share\" stars=\"5\"/><offer name=\"subscribe\" stars=\"40\"/></f>");
+                               "<f><get_buttons><a action=\"share\" stars=\"5\"/><b action=\"Subscribe\" stars=\"40\"/>"
+                               "<c action=\"subscribe\" stars=\"7\"/></get_buttons></f>");
     startStores();
     EXPECT_EQ(cFreeStars::rewardSubscription(), 40);
 }
