@@ -12,7 +12,6 @@
 #include "iStringManager.h"
 #include "iXML.h"
 #include "game/cGame.h"
-#include "game/dialogs/cGetMoneyLives.h"
 #include "game/hud/cStatistic.h"
 #include "map/cSelectionManager.h"
 #include "shell/cApp.h"
@@ -499,9 +498,8 @@ bool cFreeStars::processInput(float frameTime)
     if (fired && m_result == 1) {
         show(false);
         if (cGame* level = cGame::get())
-            if (cStatistic* panel = level->getStatistic(); panel && panel->isDialogOpen())
-                if (auto* exchange = dynamic_cast<cGetMoneyLives*>(panel->getExchangeDialog()))
-                    exchange->refreshCounters(false);
+            if (cStatistic* panel = level->getStatistic())
+                panel->refreshMoneyLivesDialog();
         return true;
     }
     const int clicked = m_list ? m_list->getLastClickedId() : 0;
