@@ -6,6 +6,7 @@
 #include "src/ProgramRun.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -230,6 +231,34 @@ int countIn(const sShot& shot, const Match& match, int x0, int y0, int x1, int y
     return n;
 }
 
+// The achievements page (540 x 372, 106 below the centre): its list at
+// (20, 72) + 460 x 214, drawn from 12 above it, over a backdrop that is
+// even along a row. Every message is whole: no text in the last 8 units
+// before the list's right edge, where a cut message would end. Answers the
+// right end of the text (units from the list's left).
+const int kListTop = 304 + 72 - 12, kListBottom = 304 + 72 + 214;
+int listLeft(const sShot& shot) { return shot.units / 2 - 270 + 20; }
+
+float expectMessagesWhole(const sShot& shot)
+{
+    const int left = listLeft(shot), right = left + 460;
+    int texts = 0, cut = 0, last = 0;
+    for (int y = static_cast<int>(kListTop * shot.scale); y < static_cast<int>(kListBottom * shot.scale); ++y) {
+        // The backdrop beside the badges.
+        const int backdrop = pixelAt(shot.rgba, shot.width, static_cast<int>((left + 4) * shot.scale), y);
+        for (int x = static_cast<int>((left + 48) * shot.scale); x < static_cast<int>(right * shot.scale); ++x) {
+            const bool text = !nearRgb(pixelAt(shot.rgba, shot.width, x, y), backdrop, 10);
+            texts += text;
+            cut += text && x >= static_cast<int>((right - 8) * shot.scale);
+            if (text)
+                last = std::max(last, x + 1);
+        }
+    }
+    EXPECT_GT(texts, static_cast<int>(2000 * shot.scale * shot.scale)) << "no rows in the list";
+    EXPECT_EQ(cut, 0) << "a message runs to the list's right edge";
+    return static_cast<float>(last) / shot.scale - static_cast<float>(left);
+}
+
 const std::vector<sScreen>& screens()
 {
     static const std::vector<sScreen> table = {
@@ -360,6 +389,39 @@ const std::vector<sScreen>& screens()
                const auto ball = span(shot, knob, 300, 640, 300);
                ASSERT_GE(ball.first, 0.0f) << "no slider knob";
                EXPECT_LE(ball.second, page.second - 4.0f) << "the knob sticks out of the panel";
+               expectMessagesWhole(shot);
+           }},
+          {"presets_achievements_18",
+           [](const sShot& last) {
+               // Every capture while dragging through the list shows its
+               // messages whole; the drags move the rows, and the last two
+               // captures are alike: the list's end was reached.
+               const int left = listLeft(last);
+               float textEnd = 0.0f;
+               sShot previous = last, current = last;
+               for (int i = 1; i <= 18; ++i) {
+                   SCOPED_TRACE("capture " + std::to_string(i));
+                   std::swap(previous, current);
+                   if (i < 18) {
+                       char name[64];
+                       std::snprintf(name, sizeof name, "/presets_achievements_%02d_", i);
+                       const std::string file = std::string(BRICKGUARD_TEST_OUTPUT_DIR) + name + last.preset + ".png";
+                       ASSERT_TRUE(readPng(file, current.width, current.height, current.rgba)) << file;
+                       ASSERT_EQ(current.width, last.width);
+                   } else {
+                       current = last;
+                   }
+                   textEnd = std::max(textEnd, expectMessagesWhole(current));
+                   if (i == 2) {
+                       EXPECT_GT(differing(previous, current, left, kListTop, left + 460, kListBottom), 1000)
+                           << "the drag moved nothing";
+                   }
+               }
+               EXPECT_EQ(differing(previous, current, left, kListTop, left + 460, kListBottom), 0)
+                   << "the list's end not reached";
+               // The longest message, "A wave cleared before it reached the
+               // road's end." (392 units from 48), was drawn to its end.
+               EXPECT_NEAR(textEnd, 48.0f + 392.0f, 4.0f) << "the longest message is cut";
            }}}},
         {"supplies",
          "presets_supplies.script",
