@@ -298,6 +298,16 @@ const std::vector<sScreen>& screens()
                // button of the second page.
                const Match frames = [](int p) { return nearRgb(p, kOpen, 6) || nearRgb(p, kLocked, 6); };
                expectCentred(shot, span(shot, frames, 100, 700), 680.0f, "the mission grid");
+               // No button (tools/menuart's blue small buttons: the sale
+               // button is always shown) over the world's title.
+               const auto title = extent(shot, near(0xfff2c8, 30), 0, 0, shot.units, 70);
+               ASSERT_GE(title.first, 0.0f) << "no world title";
+               const Match button = [](int p) {
+                   const int r = p >> 16, b = p & 0xFF;
+                   return b > 150 && b - r > 80;
+               };
+               EXPECT_EQ(countIn(shot, button, static_cast<int>(title.first), 0, static_cast<int>(title.second) + 1, 70), 0)
+                   << "a button covers the world's title";
            }}}},
         {"comics",
          "presets_comics.script",
