@@ -346,6 +346,14 @@ const std::vector<sScreen>& screens()
                // torches burn beside it; the tiled panel is drawn a few units
                // narrower than its box).
                expectCentred(shot, span(shot, stoneButton, 550, 590, 290), 256.0f, "the close button");
+               // The device id's text (white) inside its button, clear of
+               // the button's ends (the page 600 x 500 centred; the button
+               // at (212, 340) + 364 x 48).
+               const int left = (shot.units - 600) / 2 + 212, top = (768 - 500) / 2 + 340;
+               const auto id = extent(shot, near(0xffffff, 40), left, top + 8, left + 364, top + 40);
+               ASSERT_GE(id.first, 0.0f) << "no device id";
+               EXPECT_GE(id.first, static_cast<float>(left + 24)) << "the id runs over the button's left end";
+               EXPECT_LE(id.second, static_cast<float>(left + 364 - 24)) << "the id runs over the button's right end";
            }}}},
         {"moregames",
          "presets_moregames.script",
