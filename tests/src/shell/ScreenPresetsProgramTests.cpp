@@ -168,6 +168,7 @@ struct sScreen {
     std::vector<std::pair<const char*, std::function<void(const sShot&)>>> shots;
     std::map<std::string, int32_t> ints{};        // more profile values
     std::map<std::string, std::string> strings{}; // profile strings
+    bool fresh = false;                           // no profile: the daily reward opens
 };
 
 // The rows (first, one past the last) in layout units holding matching
@@ -441,6 +442,31 @@ const std::vector<sScreen>& screens()
                // road's end." (392 units from 48), was drawn to its end.
                EXPECT_NEAR(textEnd, 48.0f + 392.0f, 4.0f) << "the longest message is cut";
            }}}},
+        {"daily",
+         "presets_daily.script",
+         false,
+         nullptr,
+         {{"presets_daily",
+           [](const sShot& shot) {
+               // The dialog's panel, 920 wide, centred; its seven day cards
+               // (tools/menuart: day 1's red, day 7's purple) whole inside it.
+               const auto panel = span(shot, near(kPanelFill, 6), 250, 300);
+               ASSERT_GE(panel.first, 0.0f) << "no dialog";
+               // (The tiled panel is drawn up to 14 units short of its box on the right.)
+               EXPECT_NEAR((panel.first + panel.second + 14.0f) / 2.0f, static_cast<float>(shot.units) / 2.0f, 4.0f);
+               const float left = static_cast<float>(shot.units - 920) / 2.0f;
+               // (A row near the cards' tops, above their "Day" labels.)
+               const auto first = extent(shot, near(0xe17d75, 12), static_cast<int>(left), 296, shot.units / 2, 304);
+               const auto last = extent(shot, near(0xbb80d4, 12), shot.units / 2, 296, static_cast<int>(left) + 920, 304);
+               ASSERT_GE(first.first, 0.0f) << "no first day";
+               ASSERT_GE(last.first, 0.0f) << "no seventh day";
+               EXPECT_GT(first.first, left + 16.0f);
+               EXPECT_LT(last.second, left + 920.0f - 16.0f);
+               EXPECT_NEAR((first.first + last.second) / 2.0f, static_cast<float>(shot.units) / 2.0f, 6.0f) << "the days off-centre";
+           }}},
+         {},
+         {},
+         true},
         {"supplies",
          "presets_supplies.script",
          false,
@@ -571,7 +597,7 @@ TEST_P(ScreenPresets, ShowTheScreenWholeAndCentred)
                                                {"tutorial_already_shown", 0x1ff}};
         ints.insert(screen.ints.begin(), screen.ints.end());
         writeProfile(m_folders.documents(), ints, screen.strings);
-    } else {
+    } else if (!screen.fresh) {
         dailyPackCollected();
     }
     const std::string text = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/" + screen.script);
