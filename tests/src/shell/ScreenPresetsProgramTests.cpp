@@ -169,6 +169,7 @@ struct sScreen {
     std::map<std::string, int32_t> ints{};        // more profile values
     std::map<std::string, std::string> strings{}; // profile strings
     bool fresh = false;                           // no profile: the daily reward opens
+    const char* frameTime = "0.0166667";          // the run's fixed time step
 };
 
 // The rows (first, one past the last) in layout units holding matching
@@ -387,6 +388,28 @@ const std::vector<sScreen>& screens()
            [](const sShot& shot) {
                expectCentred(shot, span(shot, near(kPanelFill, 6), 100, 700), 390.0f, "the pause menu");
            }}}},
+        {"lost",
+         "presets_lost.script",
+         true,
+         nullptr,
+         {{"presets_lost",
+           [](const sShot& shot) {
+               // The mission-lost dialog, 520 x 360, centred over the level:
+               // its fill inside the 5-unit rim (the tiled panel is drawn up
+               // to 14 units short of its box on the right; rows below the
+               // smoke of the fallen base).
+               const auto panel = span(shot, near(kPanelFill, 6), 300, 540);
+               ASSERT_GE(panel.first, 0.0f) << "no lost dialog";
+               const float left = static_cast<float>((shot.units - 520) / 2);
+               EXPECT_NEAR(panel.first, left + 5.0f, 3.0f) << "the lost dialog";
+               EXPECT_LE(panel.second, left + 516.0f) << "the lost dialog";
+               EXPECT_GE(panel.second, left + 520.0f - 16.0f) << "the lost dialog";
+           }}},
+         {},
+         {},
+         false,
+         // Longer frames: the mission runs to its end in a third of the frames.
+         "0.05"},
         {"achievements",
          "presets_achievements.script",
          false,
@@ -605,7 +628,7 @@ TEST_P(ScreenPresets, ShowTheScreenWholeAndCentred)
     const std::string script =
         writeWholeFile(m_folders.root() + "/" + screen.script, scriptFor(text, preset, outputFolder()));
     auto args = baseArgs();
-    args.insert(args.end(), {"--headless", "--device", preset.name, "--fixed-dt", "0.0166667", "--seed", "1",
+    args.insert(args.end(), {"--headless", "--device", preset.name, "--fixed-dt", screen.frameTime, "--seed", "1",
                              "--script", script});
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
