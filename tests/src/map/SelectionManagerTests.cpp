@@ -17,6 +17,7 @@
 #include "store/cKeyedBonusAction.h"
 #include "system/buttons/guiButtonEx.h"
 #include "system/widgets/guiManager.h"
+#include "system/widgets/guiText.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,23 @@ TEST_F(SelectionManager, EachViewAnswersItsButtonsAndTheBackKey)
     result = 0;
     tap(212, 214, [&] { result = std::max(result, step()); });
     EXPECT_EQ(result, 3);
+}
+
+// The bonus button's number is the sale's percent: a purchase brings that
+// many percent more stars; the config button's is the percent off.
+TEST_F(SelectionManager, TheSaleButtonsSayWhatTheirPercentIs)
+{
+    ActionTable table({{"fifty_percent", 50}, {"research", 20}},
+                      {"bonus", "christmas2012_to_2013", "christmas2013_to_2014", "olympics", "supply"});
+    cSelectionManager& map = load(cSelectionManager::kWorlds);
+    const auto caption = [&](int id) {
+        auto* button = dynamic_cast<guiButtonEx*>(map.widgets()->getObject(id));
+        EXPECT_NE(button, nullptr) << id;
+        guiText* text = button && button->getCaptionCount() > 0 ? button->getCaption(0) : nullptr;
+        return text ? std::string(Engine::cString(text->getText()).c_str()) : std::string();
+    };
+    EXPECT_EQ(caption(cSelectionManager::BTN_BONUS), "+50% stars");
+    EXPECT_EQ(caption(cSelectionManager::BTN_CONFIG), "20% off");
 }
 
 TEST_F(SelectionManager, TheCoopButtonOnlyOnTheMissionsOfWorldsBelowOneHundred)

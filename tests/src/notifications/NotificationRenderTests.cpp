@@ -54,10 +54,10 @@ TEST_F(NotificationRender, CompletedAchievementsAreBrightTheOthersGreyed)
     cAchievements page;
     page.show(true);
     drawFrame([&] { page.draw(); });
-    // Page 460 x 320 centred 80 below the middle, at (282, 304); list at
-    // (20, 72), rows 64 apart; badges at (12, 20) in a row.
-    const sRGBA bright = pixel(326, 408);
-    const sRGBA grey = pixel(326, 472);
+    // Page 540 x 372 centred 106 below the middle, at (242, 304); list at
+    // (20, 72), rows 84 apart; badges at (12, 20) in a row.
+    const sRGBA bright = pixel(286, 408);
+    const sRGBA grey = pixel(286, 492);
     EXPECT_TRUE(nearColor(bright, kBadge0, 3)) << bright;
     EXPECT_FALSE(nearColor(grey, kBadge1, 40)) << grey;
     EXPECT_LT(grey.r, kBadge1.r - 50) << "blended with the page: " << grey;

@@ -147,11 +147,11 @@ TEST_F(NotificationsProgram, AFirstWinShowsItsBannerAndTheSuppliesNoticeBeforeTh
     readShot("achievements_after_win.png", page);
     readShot("achievements_after_win_won.png", again);
     ASSERT_FALSE(HasFatalFailure());
-    // The page, 460 x 320 centred 80 below the middle at (282, 304): rows 64
+    // The page, 540 x 372 centred 106 below the middle at (242, 304): rows 84
     // apart from the list at (20, 72), badges at (12, 20) in a row. Kind 0's
     // row bright, kind 1's greyed (blended with the page).
-    EXPECT_TRUE(nearRgb(pixelAt(page, 1024, 326, 408), kBadge0, 4)) << std::hex << pixelAt(page, 1024, 326, 408);
-    const int grey = pixelAt(page, 1024, 326, 472);
+    EXPECT_TRUE(nearRgb(pixelAt(page, 1024, 286, 408), kBadge0, 4)) << std::hex << pixelAt(page, 1024, 286, 408);
+    const int grey = pixelAt(page, 1024, 286, 492);
     EXPECT_FALSE(nearRgb(grey, kBadge1, 40)) << std::hex << grey;
     EXPECT_LT((grey >> 16) & 0xff, ((kBadge1 >> 16) & 0xff) - 50) << std::hex << grey;
     EXPECT_TRUE(nearRgb(pixelAt(again, 1024, 284, 256), kGold, 9)) << std::hex << pixelAt(again, 1024, 284, 256);

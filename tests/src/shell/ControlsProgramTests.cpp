@@ -67,17 +67,17 @@ TEST_F(ControlsProgram, TheAchievementsPageScrollsByDragAndFlick)
     readShot("achievements_scroll_dragged.png", dragged);
     readShot("achievements_scroll_flicked.png", flicked);
     ASSERT_FALSE(HasFatalFailure());
-    // The page at (282, 304), its list at (20, 72) + 380 x 170, rows 64
+    // The page at (242, 304), its list at (20, 72) + 460 x 214, rows 84
     // apart with their badge at (12, 20) + 24 x 24: the badge of the row in
-    // slot s is at (314..338, 396 + 64 s).
+    // slot s is at (274..298, 396 + 84 s).
     const auto badge = [](const std::vector<uint8_t>& shot, int slot) {
-        return pixelAt(shot, 1024, 326, 408 + 64 * slot);
+        return pixelAt(shot, 1024, 286, 408 + 84 * slot);
     };
     for (int slot : {0, 1, 2})
         EXPECT_GT((badge(top, slot) >> 16) & 0xff, 0xc0) << "bright: " << std::hex << badge(top, slot);
     // The first row's title (pale yellow, its glyphs reaching above the
     // list's top edge at y 376) is drawn whole.
-    EXPECT_GT(countNear(top, 1024, 340, 366, 520, 376, 0xffe89a, 60), 10) << "the first title is cut";
+    EXPECT_GT(countNear(top, 1024, 310, 366, 430, 376, 0xffe89a, 60), 10) << "the first title is cut";
     // Dragged two rows up: the third row's badge sits in the first slot, and
     // the fourth and fifth rows, below the page's first sight, are in view.
     EXPECT_TRUE(nearRgb(badge(dragged, 0), badge(top, 2), 6))
@@ -88,8 +88,8 @@ TEST_F(ControlsProgram, TheAchievementsPageScrollsByDragAndFlick)
                 << "slot " << slot << " shows row " << shown << ": " << std::hex << badge(dragged, slot);
     // The flick carries the rows on: the list differs again.
     int changed = 0;
-    for (int y = 376; y < 546; y += 2)
-        for (int x = 302; x < 682; x += 2)
+    for (int y = 376; y < 590; y += 2)
+        for (int x = 262; x < 722; x += 2)
             changed += !nearRgb(pixelAt(dragged, 1024, x, y), pixelAt(flicked, 1024, x, y), 8);
     EXPECT_GT(changed, 500);
 }

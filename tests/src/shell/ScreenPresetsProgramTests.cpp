@@ -6,6 +6,7 @@
 #include "src/ProgramRun.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -167,6 +168,8 @@ struct sScreen {
     std::vector<std::pair<const char*, std::function<void(const sShot&)>>> shots;
     std::map<std::string, int32_t> ints{};        // more profile values
     std::map<std::string, std::string> strings{}; // profile strings
+    bool fresh = false;                           // no profile: the daily reward opens
+    const char* frameTime = "0.0166667";          // the run's fixed time step
 };
 
 // The rows (first, one past the last) in layout units holding matching
@@ -230,6 +233,34 @@ int countIn(const sShot& shot, const Match& match, int x0, int y0, int x1, int y
     return n;
 }
 
+// The achievements page (540 x 372, 106 below the centre): its list at
+// (20, 72) + 460 x 214, drawn from 12 above it, over a backdrop that is
+// even along a row. Every message is whole: no text in the last 8 units
+// before the list's right edge, where a cut message would end. Answers the
+// right end of the text (units from the list's left).
+const int kListTop = 304 + 72 - 12, kListBottom = 304 + 72 + 214;
+int listLeft(const sShot& shot) { return shot.units / 2 - 270 + 20; }
+
+float expectMessagesWhole(const sShot& shot)
+{
+    const int left = listLeft(shot), right = left + 460;
+    int texts = 0, cut = 0, last = 0;
+    for (int y = static_cast<int>(kListTop * shot.scale); y < static_cast<int>(kListBottom * shot.scale); ++y) {
+        // The backdrop beside the badges.
+        const int backdrop = pixelAt(shot.rgba, shot.width, static_cast<int>((left + 4) * shot.scale), y);
+        for (int x = static_cast<int>((left + 48) * shot.scale); x < static_cast<int>(right * shot.scale); ++x) {
+            const bool text = !nearRgb(pixelAt(shot.rgba, shot.width, x, y), backdrop, 10);
+            texts += text;
+            cut += text && x >= static_cast<int>((right - 8) * shot.scale);
+            if (text)
+                last = std::max(last, x + 1);
+        }
+    }
+    EXPECT_GT(texts, static_cast<int>(2000 * shot.scale * shot.scale)) << "no rows in the list";
+    EXPECT_EQ(cut, 0) << "a message runs to the list's right edge";
+    return static_cast<float>(last) / shot.scale - static_cast<float>(left);
+}
+
 const std::vector<sScreen>& screens()
 {
     static const std::vector<sScreen> table = {
@@ -269,6 +300,16 @@ const std::vector<sScreen>& screens()
                // button of the second page.
                const Match frames = [](int p) { return nearRgb(p, kOpen, 6) || nearRgb(p, kLocked, 6); };
                expectCentred(shot, span(shot, frames, 100, 700), 680.0f, "the mission grid");
+               // No button (tools/menuart's blue small buttons: the sale
+               // button is always shown) over the world's title.
+               const auto title = extent(shot, near(0xfff2c8, 30), 0, 0, shot.units, 70);
+               ASSERT_GE(title.first, 0.0f) << "no world title";
+               const Match button = [](int p) {
+                   const int r = p >> 16, b = p & 0xFF;
+                   return b > 150 && b - r > 80;
+               };
+               EXPECT_EQ(countIn(shot, button, static_cast<int>(title.first), 0, static_cast<int>(title.second) + 1, 70), 0)
+                   << "a button covers the world's title";
            }}}},
         {"comics",
          "presets_comics.script",
@@ -317,6 +358,14 @@ const std::vector<sScreen>& screens()
                // torches burn beside it; the tiled panel is drawn a few units
                // narrower than its box).
                expectCentred(shot, span(shot, stoneButton, 550, 590, 290), 256.0f, "the close button");
+               // The device id's text (white) inside its button, clear of
+               // the button's ends (the page 600 x 500 centred; the button
+               // at (212, 340) + 364 x 48).
+               const int left = (shot.units - 600) / 2 + 212, top = (768 - 500) / 2 + 340;
+               const auto id = extent(shot, near(0xffffff, 40), left, top + 8, left + 364, top + 40);
+               ASSERT_GE(id.first, 0.0f) << "no device id";
+               EXPECT_GE(id.first, static_cast<float>(left + 24)) << "the id runs over the button's left end";
+               EXPECT_LE(id.second, static_cast<float>(left + 364 - 24)) << "the id runs over the button's right end";
            }}}},
         {"moregames",
          "presets_moregames.script",
@@ -349,6 +398,28 @@ const std::vector<sScreen>& screens()
            [](const sShot& shot) {
                expectCentred(shot, span(shot, near(kPanelFill, 6), 100, 700), 390.0f, "the pause menu");
            }}}},
+        {"lost",
+         "presets_lost.script",
+         true,
+         nullptr,
+         {{"presets_lost",
+           [](const sShot& shot) {
+               // The mission-lost dialog, 520 x 360, centred over the level:
+               // its fill inside the 5-unit rim (the tiled panel is drawn up
+               // to 14 units short of its box on the right; rows below the
+               // smoke of the fallen base).
+               const auto panel = span(shot, near(kPanelFill, 6), 300, 540);
+               ASSERT_GE(panel.first, 0.0f) << "no lost dialog";
+               const float left = static_cast<float>((shot.units - 520) / 2);
+               EXPECT_NEAR(panel.first, left + 5.0f, 3.0f) << "the lost dialog";
+               EXPECT_LE(panel.second, left + 516.0f) << "the lost dialog";
+               EXPECT_GE(panel.second, left + 520.0f - 16.0f) << "the lost dialog";
+           }}},
+         {},
+         {},
+         false,
+         // Longer frames: the mission runs to its end in a third of the frames.
+         "0.05"},
         {"achievements",
          "presets_achievements.script",
          false,
@@ -370,7 +441,65 @@ const std::vector<sScreen>& screens()
                const auto ball = span(shot, knob, 300, 640, 300);
                ASSERT_GE(ball.first, 0.0f) << "no slider knob";
                EXPECT_LE(ball.second, page.second - 4.0f) << "the knob sticks out of the panel";
+               expectMessagesWhole(shot);
+           }},
+          {"presets_achievements_18",
+           [](const sShot& last) {
+               // Every capture while dragging through the list shows its
+               // messages whole; the drags move the rows, and the last two
+               // captures are alike: the list's end was reached.
+               const int left = listLeft(last);
+               float textEnd = 0.0f;
+               sShot previous = last, current = last;
+               for (int i = 1; i <= 18; ++i) {
+                   SCOPED_TRACE("capture " + std::to_string(i));
+                   std::swap(previous, current);
+                   if (i < 18) {
+                       char name[64];
+                       std::snprintf(name, sizeof name, "/presets_achievements_%02d_", i);
+                       const std::string file = std::string(BRICKGUARD_TEST_OUTPUT_DIR) + name + last.preset + ".png";
+                       ASSERT_TRUE(readPng(file, current.width, current.height, current.rgba)) << file;
+                       ASSERT_EQ(current.width, last.width);
+                   } else {
+                       current = last;
+                   }
+                   textEnd = std::max(textEnd, expectMessagesWhole(current));
+                   if (i == 2) {
+                       EXPECT_GT(differing(previous, current, left, kListTop, left + 460, kListBottom), 1000)
+                           << "the drag moved nothing";
+                   }
+               }
+               EXPECT_EQ(differing(previous, current, left, kListTop, left + 460, kListBottom), 0)
+                   << "the list's end not reached";
+               // The longest message, "A wave cleared before it reached the
+               // road's end." (392 units from 48), was drawn to its end.
+               EXPECT_NEAR(textEnd, 48.0f + 392.0f, 4.0f) << "the longest message is cut";
            }}}},
+        {"daily",
+         "presets_daily.script",
+         false,
+         nullptr,
+         {{"presets_daily",
+           [](const sShot& shot) {
+               // The dialog's panel, 920 wide, centred; its seven day cards
+               // (tools/menuart: day 1's red, day 7's purple) whole inside it.
+               const auto panel = span(shot, near(kPanelFill, 6), 250, 300);
+               ASSERT_GE(panel.first, 0.0f) << "no dialog";
+               // (The tiled panel is drawn up to 14 units short of its box on the right.)
+               EXPECT_NEAR((panel.first + panel.second + 14.0f) / 2.0f, static_cast<float>(shot.units) / 2.0f, 4.0f);
+               const float left = static_cast<float>(shot.units - 920) / 2.0f;
+               // (A row near the cards' tops, above their "Day" labels.)
+               const auto first = extent(shot, near(0xe17d75, 12), static_cast<int>(left), 296, shot.units / 2, 304);
+               const auto last = extent(shot, near(0xbb80d4, 12), shot.units / 2, 296, static_cast<int>(left) + 920, 304);
+               ASSERT_GE(first.first, 0.0f) << "no first day";
+               ASSERT_GE(last.first, 0.0f) << "no seventh day";
+               EXPECT_GT(first.first, left + 16.0f);
+               EXPECT_LT(last.second, left + 920.0f - 16.0f);
+               EXPECT_NEAR((first.first + last.second) / 2.0f, static_cast<float>(shot.units) / 2.0f, 6.0f) << "the days off-centre";
+           }}},
+         {},
+         {},
+         true},
         {"supplies",
          "presets_supplies.script",
          false,
@@ -501,7 +630,7 @@ TEST_P(ScreenPresets, ShowTheScreenWholeAndCentred)
                                                {"tutorial_already_shown", 0x1ff}};
         ints.insert(screen.ints.begin(), screen.ints.end());
         writeProfile(m_folders.documents(), ints, screen.strings);
-    } else {
+    } else if (!screen.fresh) {
         dailyPackCollected();
     }
     const std::string text = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/" + screen.script);
@@ -509,7 +638,7 @@ TEST_P(ScreenPresets, ShowTheScreenWholeAndCentred)
     const std::string script =
         writeWholeFile(m_folders.root() + "/" + screen.script, scriptFor(text, preset, outputFolder()));
     auto args = baseArgs();
-    args.insert(args.end(), {"--headless", "--device", preset.name, "--fixed-dt", "0.0166667", "--seed", "1",
+    args.insert(args.end(), {"--headless", "--device", preset.name, "--fixed-dt", screen.frameTime, "--seed", "1",
                              "--script", script});
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
