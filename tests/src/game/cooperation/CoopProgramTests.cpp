@@ -87,8 +87,9 @@ protected:
         return bundle;
     }
     // A played profile on Twin Fields' page whose search times out after the
-    // given seconds.
-    std::string documents(const std::string& name, const std::string& bundle, const char* timeout = "3600")
+    // given seconds, with more profile values.
+    std::string documents(const std::string& name, const std::string& bundle, const char* timeout = "3600",
+                          std::map<std::string, int32_t> more = {})
     {
         const std::string folder = m_folders.root() + "/" + name;
         fs::create_directories(folder);
@@ -99,10 +100,11 @@ protected:
             EXPECT_TRUE(first.started());
             EXPECT_EQ(first.wait(), 0) << first.log();
         }
-        writeProfile(folder, {dailyPackToday(),
-                              {"last_selected_page", 2},
-                              {profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff},
-                              {profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1}});
+        more.insert({dailyPackToday(),
+                     {"last_selected_page", 2},
+                     {profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff},
+                     {profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1}});
+        writeProfile(folder, more);
         writeWholeFile(folder + "/brickguard/missionselector/cooperation_connecting.xml",
                        readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) +
                                      "/data/pack/missionselector/cooperation_connecting.xml"));
@@ -204,15 +206,22 @@ TEST_F(CoopProgram, ASearchNobodyAnswersEndsInAWonGameWithTheBot)
     const int port = server.masterPort();
     ASSERT_GT(port, 0) << server.log();
     const std::string bundle = bundleFor(port);
-    const std::string folder = documents("D", bundle, "1");
+    // The machine gun's level 1 bought in the shop: a machine gun of level
+    // 0 with its experience is ready to upgrade (with nothing bought no
+    // tower can be upgraded).
+    const std::string folder = documents("D", bundle, "1", {{"tower_0_level_0_max_sublevel", 2}});
 
     Program program(run(bundle, folder, "coop_bot_win.script", "1"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
+    // Beside the screenshots, for a person following the bot's steps.
+    writeWholeFile(outputFolder() + "coop_bot_run.log", log);
     EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
     EXPECT_TRUE(inOrder(log, {"(II) [bot] mode: the bot plays the partner from the start", "(II) [bot] build",
                               "(II) cGame: the mission-won dialog"}))
+        << log;
+    EXPECT_TRUE(inOrder(log, {"(II) [bot] build kind 0", "(II) [bot] upgrade kind 0", "(II) cGame: the mission-won dialog"}))
         << log;
 
     // Every bot build stands on one half of the map, the partner's; its first
