@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -176,6 +179,27 @@ TEST_F(CoopLevel, TwinFieldsIsSplitDownTheMiddle)
     EXPECT_TRUE(world->isTowerPlace(Engine::cVector2(864, 96)));
     EXPECT_FALSE(world->isOwnSide(Engine::cVector2(160, 96)));
     EXPECT_TRUE(world->isOwnSide(Engine::cVector2(864, 96)));
+}
+
+// Twin Fields comes last in every edition of the shipped configuration, so
+// the worlds before it keep their indices.
+TEST(CoopContent, EveryEditionEndsWithTwinFields)
+{
+    std::ifstream in(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/game_configs.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string configs = text.str();
+    const std::regex edition("<(Full|Lite)>([\\s\\S]*?)</\\1>");
+    int editions = 0;
+    for (auto it = std::sregex_iterator(configs.begin(), configs.end(), edition); it != std::sregex_iterator(); ++it) {
+        ++editions;
+        const std::string worlds = (*it)[2];
+        const size_t last = worlds.rfind("<world ");
+        ASSERT_NE(last, std::string::npos);
+        const std::string twin = "<world world_number=\"10\" ";
+        EXPECT_EQ(worlds.compare(last, twin.size(), twin), 0) << worlds;
+    }
+    EXPECT_GE(editions, 4);
 }
 
 } // namespace
