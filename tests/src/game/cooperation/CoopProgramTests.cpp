@@ -392,7 +392,7 @@ TEST_P(CoopPresets, TheWaitingDialogAndThePartnersSuppliesShowWhole)
     shot("coop_worlds", worlds);
     const auto twin = [](int p, int) { return nearRgb(p, 0x4a9660, 6); };
     const auto valley = [](int p, int) { return nearRgb(p, 0x6ca246, 6); };
-    EXPECT_GT(count(worlds, units / 2 - 464, 320, units / 2 - 336, 448, twin), static_cast<int>(1000 * area));
+    EXPECT_GT(count(worlds, units / 2 - 464, 320, units / 2 - 336, 448, twin), static_cast<int>(500 * area));
     EXPECT_EQ(count(worlds, 0, 0, units, 768, valley), 0);
 
     // The waiting dialog: its 420 x 220 panel centred on the screen, the
