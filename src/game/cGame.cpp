@@ -745,6 +745,7 @@ void cGame::restartMission()
     if (!state)
         return;
     deleteResumeGame();
+    leaveCoopSession("restart");
     reportEvent("tap_restart_on_endgame");
     onTutorial(cTutorialManager::TOWERS_MANAGEMENT, false);
     if (state->isTournament()) {
@@ -1231,7 +1232,7 @@ void cGame::nextMission()
     if (!state || !m_world)
         return;
     if (isCoop()) {
-        leaveCoopSession();
+        leaveCoopSession("go_mission_list");
         m_pendingResult = 3;
         return;
     }
@@ -1288,14 +1289,14 @@ void cGame::onMissionWonMainMenu()
     writeHeroSlots(false);
     m_pendingResult = 6;
     endMissionEvent("go_mainmenu");
-    leaveCoopSession();
+    leaveCoopSession("go_mainmenu");
 }
 
 void cGame::onMissionWonMissions()
 {
     writeHeroSlots(false);
     leaveTo(3, true);
-    leaveCoopSession();
+    leaveCoopSession("go_mission_list");
 }
 
 void cGame::onMissionLostRestart()

@@ -549,8 +549,9 @@ private:
     // A press in the pause menu: the banner goes; result 1 (exit) starts the
     // new-packs tutorial once those packs were shown.
     void onInGameMenuPressed(int result);
-    // Ends the co-op session (play mode 0) when one exists.
-    void leaveCoopSession();
+    // A co-op exit: ends the timed "cooperation_end_mission" with the
+    // reason, then the session (play mode 0) when one exists.
+    void leaveCoopSession(const char* reason);
     // "cooperation_end_mission" with the result and the partner's kind.
     void reportCoopEnd(const char* result) const;
     // Mission start in co-op: wait for the partner's "fight" (a bot game runs at once).

@@ -33,6 +33,9 @@
 
 namespace {
 
+// Begun at a co-op mission's start, ended by the level's exits.
+const char* const kCoopEndEvent = "cooperation_end_mission";
+
 cGame& level(void* data) { return *static_cast<cGame*>(data); }
 
 // Trampolines for the dialogs' plain callbacks.
@@ -243,11 +246,13 @@ void cGame::onInGameMenuPressed(int result)
 
 // ---- co-op ---------------------------------------------------------------------------
 
-void cGame::leaveCoopSession()
+void cGame::leaveCoopSession(const char* reason)
 {
     Cooperation::cSessionState* session = Cooperation::cSessionState::get();
     if (!session)
         return;
+    if (g_report_system)
+        g_report_system->endTimedEventWithParameters(kCoopEndEvent, "reason", reason, nullptr);
     session->disconnect(0);
     delete session;
     Platform::log("(II) cGame: the co-op session is left");
@@ -259,7 +264,7 @@ void cGame::reportCoopEnd(const char* result) const
     if (!g_report_system)
         return;
     const char* opponent = session && session->getBotMode() == 1 ? "bot" : "real";
-    g_report_system->logEventWithParameters("cooperation_end_mission", "result", result, "opponent type", opponent,
+    g_report_system->logEventWithParameters(kCoopEndEvent, "result", result, "opponent type", opponent,
                                             nullptr);
 }
 
@@ -280,6 +285,8 @@ void cGame::startCoopMission()
     const cGameState* state = cApp::m_gameState;
     if (!state || state->m_gameMode != 2 || !session || !link)
         return;
+    if (g_report_system)
+        g_report_system->logTimedEvent(kCoopEndEvent, 0);
     session->m_fightWaiting = true;
     if (session->getBotMode() != 1) {
         // Paused until the partner's "fight" arrives.

@@ -265,7 +265,8 @@ MAP_WIDTH, MAP_HEIGHT = 512, 1024
 MAP_BACKGROUND = (46, 84, 62)
 MAP_BACKGROUND_LINE = (58, 100, 74)
 # The world icons, in the order of their regions: ground shades, road, the
-# decoration and its colour (grass, snow, desert, dark rock, survival, comics).
+# decoration and its colour (grass, snow, desert, dark rock, survival, comics,
+# the co-op world's twin fields).
 WORLD_LOOKS = [
     {"ground": ((86, 140, 58), (108, 162, 70)), "road": (196, 164, 112), "thing": "tree", "colour": (46, 96, 40)},
     {"ground": ((226, 232, 240), (244, 246, 250)), "road": (128, 118, 108), "thing": "pine", "colour": (40, 78, 62)},
@@ -273,6 +274,7 @@ WORLD_LOOKS = [
     {"ground": ((100, 92, 86), (134, 122, 106)), "road": (66, 62, 64), "thing": "tree", "colour": (190, 110, 46)},
     {"ground": ((120, 36, 30), (150, 52, 40)), "road": (60, 40, 36), "thing": "target", "colour": (250, 220, 90)},
     {"ground": ((250, 246, 236), (250, 246, 236)), "road": None, "thing": "comics", "colour": (30, 30, 30)},
+    {"ground": ((74, 150, 96), (94, 170, 112)), "road": (204, 174, 120), "thing": "twin", "colour": (40, 86, 56)},
 ]
 WORLD_COLOURS = WORLD_LOOKS
 # The five mission frames: locked grey, open blue, bronze, silver, gold.
@@ -313,7 +315,9 @@ def draw_world_icon(c, x0, y0, size, look):
                 continue
             shades = look["ground"]
             rgb = shades[((x // 10) + (y // 10)) % 2 if (x * 7 + y * 3) % 5 else 0]
-            if look["road"] and abs(y - road_y(x)) < 7:
+            if look["thing"] == "twin":
+                rgb = twin_field(x, y, size, look, rgb)
+            elif look["road"] and abs(y - road_y(x)) < 7:
                 rgb = look["road"] if abs(y - road_y(x)) < 5 else mix(look["road"], (0, 0, 0), 1, 3)
             c.put(x0 + x, y0 + y, rgb)
     thing, colour = look["thing"], look["colour"]
@@ -327,6 +331,19 @@ def draw_world_icon(c, x0, y0, size, look):
             c.rect(x0 + px + 2, y0 + py + 2, pw - 4, ph - 4, pc)
         for k in range(3):
             c.rect(x0 + 40 + k * 14, y0 + 78, 8, 8, (30, 30, 30))
+        return
+    if thing == "twin":
+        # Both fields' trees, and the one depot the two roads meet at.
+        for sx, sy in ((48, 36), (80, 36), (20, 62), (108, 62)):
+            for y in range(-7, 8):
+                for x in range(-7, 8):
+                    if x * x + y * y <= 49:
+                        lit = x + y < -3
+                        c.put(x0 + sx + x, y0 + sy + y, mix(colour, (255, 255, 255), 1, 3) if lit else colour)
+        bx, by = int(r) - 10, size - 38
+        c.rect(x0 + bx, y0 + by, 20, 20, (92, 92, 100))
+        c.rect(x0 + bx + 3, y0 + by + 3, 14, 14, (170, 118, 62))
+        c.rect(x0 + bx + 7, y0 + by + 5, 6, 8, (236, 186, 40))
         return
     if thing == "target":
         for k, ring in enumerate((34, 26, 18, 10)):
@@ -356,6 +373,23 @@ def draw_world_icon(c, x0, y0, size, look):
         c.rect(x0 + bx, y0 + by, 20, 20, (92, 92, 100))
         c.rect(x0 + bx + 3, y0 + by + 3, 14, 14, (170, 118, 62))
         c.rect(x0 + bx + 7, y0 + by + 5, 6, 8, (236, 186, 40))
+
+
+def twin_field(x, y, size, look, rgb):
+    """The co-op world's ground: two fields either side of a stone wall down
+    the middle, a road on each running down to the depot between them."""
+    r = size / 2.0
+    if abs(x + 0.5 - r) < 3 and y < size - 38:
+        return (150, 146, 138) if (y // 6) % 2 else (120, 116, 110)
+    if x + 0.5 > r:
+        rgb = mix(rgb, (150, 210, 120), 1, 4)
+    # Each road bends from the top of its field down to the depot.
+    side = -1 if x + 0.5 < r else 1
+    t = max(0.0, min(1.0, (y - 20) / (size - 60.0)))
+    road_x = r + side * (34 - 22 * t * t) + side * 5 * math.sin(y / 11.0) * (1 - t)
+    if 20 < y < size - 30 and abs(x + 0.5 - road_x) < 7:
+        return look["road"] if abs(x + 0.5 - road_x) < 5 else mix(look["road"], (0, 0, 0), 1, 3)
+    return rgb
 
 
 def draw_map():

@@ -10,7 +10,8 @@ Writes DATA_DIR/pack/atlases/hud_supplies.png and hud_supplies_map.xml: the
 buttons of the four supplies (auto repair, resurrection, security strike,
 god hand) in out, pressed and grayed looks, the selection ring and the
 picture of the shop's supplies page, the page icon, the back of the
-new-packs tutorial and the dot of the ring round a running supply; below
+new-packs tutorial, the dot of the ring round a running supply and the
+open frame laid over a co-op partner's running supply; below
 them the two figures of the seasonal difficulty choice (a pumpkin-headed
 scarecrow and a violet ghost), its speech bubble and the bubble's close
 button.
@@ -40,6 +41,7 @@ REGIONS.update({
     "supplies/icon": (160, 192, 40, 40),
     "supplies/new_packs_back": (200, 192, 56, 56),
     "supplies/ring_dot": (64, 240, 12, 12),
+    "supplies/partner_frame": (80, 192, TILE, TILE),
     "supplies/evil_pumpkin": (0, 384, 112, 128),
     "supplies/evil_ghost": (112, 384, 112, 128),
     "supplies/bubble": (0, 512, 224, 128),
@@ -95,6 +97,15 @@ def tile(c, x, y, kind, tint, look):
             c.put(x + xx, y + yy, outline if edge else row)
     rgb = tint if look == "out" else (mix(tint, (0, 0, 0), 1, 3) if look == "pressed" else gray(tint))
     glyph(c, x, y, kind, rgb)
+
+
+def frame(c, x, y, size, dark, light):
+    """A tile's rim and nothing inside: what lies under it shows through."""
+    for yy in range(size):
+        for xx in range(size):
+            d = min(xx, yy, size - 1 - xx, size - 1 - yy)
+            if d < 3:
+                c.put(x + xx, y + yy, light if d == 1 else dark)
 
 
 def ring(c, x, y, size, rgb, width):
@@ -265,6 +276,8 @@ def write_all(out):
     glyph(c, x - 8, y - 8, 1, (255, 255, 255))
     x, y, w, _ = REGIONS["supplies/new_packs_back"]
     disc(c, x + w / 2, y + w / 2, w / 2 - 1, (255, 240, 120), alpha=120)
+    x, y, w, _ = REGIONS["supplies/partner_frame"]
+    frame(c, x, y, w, (20, 20, 34), (150, 150, 160))
     x, y, w, _ = REGIONS["supplies/ring_dot"]
     disc(c, x + w / 2, y + w / 2, w / 2 - 1, (90, 255, 200))
     pumpkin(c, *REGIONS["supplies/evil_pumpkin"][:2])

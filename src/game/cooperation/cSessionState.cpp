@@ -4,7 +4,9 @@
 #include "iCloudMessaging.h"
 
 #include "Conversions.h"
+#include "FacebookComponentImpl_linux.h"
 #include "shell/cApp.h"
+#include "social/cTournament.h"
 #include "state/cGameState.h"
 #include "system/cXmlHolder.h"
 
@@ -23,10 +25,27 @@ iCloudMessaging* link()
 
 } // namespace
 
+void readOwnIdentity(std::string& name, std::string& picture)
+{
+    name.clear();
+    picture.clear();
+    if (const cTournamentEventManager* tournament = cTournamentEventManager::m_this) {
+        name = tournament->user().name;
+        picture = tournament->user().picture;
+    }
+    if (!name.empty() || !picture.empty())
+        return;
+    if (const auto* facebook = dynamic_cast<const cFacebookComponentImpl_linux*>(cFacebookComponent::implementation())) {
+        name = facebook->player().name;
+        picture = facebook->player().picture;
+    }
+}
+
 cSessionState::cSessionState()
 {
     m_supplies.reset();
     m_supplies = std::make_unique<cSuppliesControl>();
+    readOwnIdentity(m_ownName, m_ownPicture);
     Engine::iFileManager* files = Engine::iFileManager::m_this;
     if (files && files->exists(Engine::cString(kFileName))) {
         const cXmlHolder document{Engine::cString(kFileName)};

@@ -17,10 +17,16 @@ namespace Cooperation {
 
 class cSuppliesControl;
 
+// The player's own name and picture address: the tournament manager's
+// record of the player's Facebook profile, or, where that record is empty,
+// the Facebook component's player; both empty before either knows them.
+void readOwnIdentity(std::string& name, std::string& picture);
+
 class cSessionState : public Engine::cSingleton<cSessionState> {
 public:
     static constexpr const char* kFileName = "game/cooperation.xml";
 
+    // Own name and picture from readOwnIdentity; the speed-up from the file.
     cSessionState();
     ~cSessionState() override;
 

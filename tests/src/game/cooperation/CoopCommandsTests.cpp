@@ -5,6 +5,8 @@
 #include "game/cooperation/cSessionState.h"
 #include "game/cooperation/cSuppliesControl.h"
 #include "game/cooperation/cTowerCommands.h"
+#include "social/cTournament.h"
+#include "FacebookDelegate.h"
 
 #include "ValueObject.h"
 
@@ -141,6 +143,45 @@ TEST_F(CoopSession, OneAtATimeWithItsSpeedUpOfAtLeastOne)
     EXPECT_EQ(Cooperation::cSessionState::get(), nullptr);
     cApp::m_gameState->m_gameMode = 0;
     EXPECT_EQ(cApp::m_gameState->getSpeedUpFactor(), cApp::m_gameState->m_speedUpFactor);
+}
+
+// The own name and picture: the tournament manager's record of the player
+// first, the Facebook component's player where that record is empty.
+TEST_F(CoopSession, TheOwnNameAndPictureComeFromTheTournamentOrElseFromFacebook)
+{
+    folders.writeBundlePlist(
+        "config", "<key>SocialStandIn</key><dict><key>Session</key><string>cached</string>"
+                  "<key>Me</key><dict><key>Id</key><integer>11</integer><key>Name</key><string>Robin Hood</string>"
+                  "<key>Picture</key><string>http://localhost/robin.png</string></dict></dict>");
+    Platform::reloadBundlePropertyLists();
+    makeState();
+    {
+        Cooperation::cSessionState session;
+        EXPECT_EQ(session.m_ownName, "") << "nobody knows the player yet";
+        EXPECT_EQ(session.m_ownPicture, "");
+    }
+    Platform::clearMainThreadTasks();
+    initFacebook(new cFacebookDelegate());
+    for (int i = 0; i < 20 && Platform::runMainThreadTasks() > 0; ++i) {
+    }
+    {
+        Cooperation::cSessionState session;
+        EXPECT_EQ(session.m_ownName, "Robin Hood");
+        EXPECT_EQ(session.m_ownPicture, "http://localhost/robin.png");
+    }
+    {
+        cTournamentEventManager tournament;
+        sFacebookUser user;
+        user.id = "11";
+        user.name = "Robin of Locksley";
+        user.picture = "http://localhost/locksley.png";
+        tournament.onFacebookUserInfo(user, 0);
+        Cooperation::cSessionState session;
+        EXPECT_EQ(session.m_ownName, "Robin of Locksley");
+        EXPECT_EQ(session.m_ownPicture, "http://localhost/locksley.png");
+    }
+    releaseFacebook();
+    Platform::clearMainThreadTasks();
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <cmath>
+#include <functional>
+#include <sstream>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -87,8 +90,9 @@ protected:
         return bundle;
     }
     // A played profile on Twin Fields' page whose search times out after the
-    // given seconds.
-    std::string documents(const std::string& name, const std::string& bundle, const char* timeout = "3600")
+    // given seconds, with more profile values.
+    std::string documents(const std::string& name, const std::string& bundle, const char* timeout = "3600",
+                          std::map<std::string, int32_t> more = {})
     {
         const std::string folder = m_folders.root() + "/" + name;
         fs::create_directories(folder);
@@ -99,10 +103,11 @@ protected:
             EXPECT_TRUE(first.started());
             EXPECT_EQ(first.wait(), 0) << first.log();
         }
-        writeProfile(folder, {dailyPackToday(),
-                              {"last_selected_page", 2},
-                              {profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff},
-                              {profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1}});
+        more.insert({dailyPackToday(),
+                     {"last_selected_page", 2},
+                     {profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff},
+                     {profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1}});
+        writeProfile(folder, more);
         writeWholeFile(folder + "/brickguard/missionselector/cooperation_connecting.xml",
                        readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) +
                                      "/data/pack/missionselector/cooperation_connecting.xml"));
@@ -204,15 +209,22 @@ TEST_F(CoopProgram, ASearchNobodyAnswersEndsInAWonGameWithTheBot)
     const int port = server.masterPort();
     ASSERT_GT(port, 0) << server.log();
     const std::string bundle = bundleFor(port);
-    const std::string folder = documents("D", bundle, "1");
+    // The machine gun's level 1 bought in the shop: a machine gun of level
+    // 0 with its experience is ready to upgrade (with nothing bought no
+    // tower can be upgraded).
+    const std::string folder = documents("D", bundle, "1", {{"tower_0_level_0_max_sublevel", 2}});
 
     Program program(run(bundle, folder, "coop_bot_win.script", "1"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
+    // Beside the screenshots, for a person following the bot's steps.
+    writeWholeFile(outputFolder() + "coop_bot_run.log", log);
     EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
     EXPECT_TRUE(inOrder(log, {"(II) [bot] mode: the bot plays the partner from the start", "(II) [bot] build",
                               "(II) cGame: the mission-won dialog"}))
+        << log;
+    EXPECT_TRUE(inOrder(log, {"(II) [bot] build kind 0", "(II) [bot] upgrade kind 0", "(II) cGame: the mission-won dialog"}))
         << log;
 
     // Every bot build stands on one half of the map, the partner's; its first
@@ -294,5 +306,143 @@ TEST_F(CoopProgram, APartnerWhoLeavesMidLevelIsTakenOverByTheBot)
             changed += !nearRgb(pixelAt(before, w, x, y), pixelAt(after, w, x, y), 40);
     EXPECT_GT(changed, 500) << "the level runs on";
 }
+
+// The waiting dialog and the partner's supplies panel on every preset that
+// offers co-op (the plain ipad hides the co-op button; ipad-retina shows its
+// layout at scale 2).
+struct sCoopPreset {
+    const char* name;
+    int width, height; // framebuffer pixels, landscape
+};
+const sCoopPreset kCoopPresets[] = {
+    {"iphone4", 960, 640}, {"iphone5", 1136, 640}, {"iphone6plus", 2208, 1242}, {"ipad-retina", 2048, 1536}};
+
+class CoopPresets : public CoopProgram, public ::testing::WithParamInterface<size_t> {
+protected:
+    // The host's script in the preset's pixels ("cN" is N units from the
+    // screen's centre), its screenshots named after the preset.
+    std::string hostScript(const sCoopPreset& preset)
+    {
+        std::istringstream in(readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/coop_presets_host.script"));
+        std::ostringstream out;
+        const float scale = static_cast<float>(preset.height) / 768.0f;
+        const int units = static_cast<int>(static_cast<float>(preset.width) / scale);
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line.substr(0, line.find('#')));
+            std::string frame, verb, x, y;
+            words >> frame >> verb >> x >> y;
+            if (verb == "down" || verb == "up") {
+                const int ux = x[0] == 'c' ? units / 2 + std::stoi(x.substr(1)) : std::stoi(x);
+                out << frame << ' ' << verb << ' ' << std::lround(static_cast<float>(ux) * scale) << ' '
+                    << std::lround(static_cast<float>(std::stoi(y)) * scale) << '\n';
+            } else if (verb == "screenshot") {
+                std::string name = x.substr(x.rfind('/') + 1);
+                name.insert(name.size() - 4, std::string("_") + preset.name);
+                out << frame << " screenshot " << outputFolder() << name << '\n';
+            } else {
+                out << line << '\n';
+            }
+        }
+        return writeWholeFile(m_folders.root() + "/coop_presets_host.script", out.str());
+    }
+};
+
+TEST_P(CoopPresets, TheWaitingDialogAndThePartnersSuppliesShowWhole)
+{
+    const sCoopPreset& preset = kCoopPresets[GetParam()];
+    ServerRun server(m_folders.root() + "/server.log");
+    const int port = server.masterPort();
+    ASSERT_GT(port, 0) << server.log();
+    const std::string bundle = bundleFor(port);
+    const std::string a = documents("DA", bundle);
+    const std::string b = documents("DB", bundle, "3600", {{"autorepairs", 3}});
+
+    Program host({"--headless", "--device", preset.name, "--bundle", bundle, "--documents", a, "--script",
+                  hostScript(preset), "--fixed-dt", "0.0166667", "--seed", "1", "--wait-limit", "300"},
+                 m_folders.root() + "/host.log");
+    ASSERT_TRUE(host.waitForLine("has been created", std::chrono::seconds(120))) << host.log();
+    Program joiner(run(bundle, b, "coop_presets_join.script", "2"), m_folders.root() + "/join.log");
+    EXPECT_EQ(host.wait(std::chrono::seconds(400)), 0) << host.log();
+    EXPECT_EQ(joiner.wait(std::chrono::seconds(120)), 0) << joiner.log();
+    EXPECT_NE(joiner.log().find("(II) [coop] sent supply"), std::string::npos) << joiner.log();
+
+    const float scale = static_cast<float>(preset.height) / 768.0f;
+    const int units = static_cast<int>(static_cast<float>(preset.width) / scale);
+    const auto shot = [&](const char* name, std::vector<uint8_t>& rgba) {
+        int w = 0, h = 0;
+        const std::string file = outputFolder() + name + "_" + preset.name + ".png";
+        ASSERT_TRUE(readPng(file, w, h, rgba)) << file;
+        ASSERT_EQ(w, preset.width);
+        ASSERT_EQ(h, preset.height);
+    };
+    // Pixels of a units rectangle matching a test (or differing between two shots).
+    const auto count = [&](const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1,
+                           const std::function<bool(int, int)>& test) {
+        int n = 0;
+        for (int y = static_cast<int>(static_cast<float>(y0) * scale); y < static_cast<int>(static_cast<float>(y1) * scale); ++y)
+            for (int x = static_cast<int>(static_cast<float>(x0) * scale); x < static_cast<int>(static_cast<float>(x1) * scale); ++x)
+                n += test(pixelAt(rgba, preset.width, x, y), x + y * preset.width);
+        return n;
+    };
+    const float area = scale * scale;
+
+    // Twin Fields' own icon (tools/menuart's twin fields, not Green Valley's
+    // grass) first on its page of the map.
+    std::vector<uint8_t> worlds;
+    shot("coop_worlds", worlds);
+    const auto twin = [](int p, int) { return nearRgb(p, 0x4a9660, 6); };
+    const auto valley = [](int p, int) { return nearRgb(p, 0x6ca246, 6); };
+    EXPECT_GT(count(worlds, units / 2 - 464, 320, units / 2 - 336, 448, twin), static_cast<int>(500 * area));
+    EXPECT_EQ(count(worlds, 0, 0, units, 768, valley), 0);
+
+    // The waiting dialog: its 420 x 220 panel centred on the screen, the
+    // searching mark and the cancel button inside it.
+    std::vector<uint8_t> waiting;
+    shot("coop_waiting", waiting);
+    int first = preset.width, last = -1;
+    for (int y = static_cast<int>(300 * scale); y < static_cast<int>(460 * scale); ++y)
+        for (int x = 0; x < preset.width; ++x)
+            if (nearRgb(pixelAt(waiting, preset.width, x, y), 0xecdeba, 8)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    ASSERT_GE(last, 0) << "no waiting dialog";
+    EXPECT_NEAR((static_cast<float>(first) + static_cast<float>(last + 1)) / 2.0f / scale, units / 2.0f, 6.0f);
+    EXPECT_NEAR(static_cast<float>(last + 1 - first) / scale, 420.0f, 20.0f);
+    const int left = units / 2 - 210;
+    // Whatever is drawn over the panel's fill in its rows: the texts, the
+    // mark (150 units left of the centre) and the button (122 to 298).
+    const auto notFill = [](int p, int) { return !nearRgb(p, 0xecdeba, 24); };
+    EXPECT_GT(count(waiting, left + 44, 368, left + 76, 400, notFill), static_cast<int>(100 * area)) << "no searching mark";
+    EXPECT_GT(count(waiting, left + 130, 428, left + 290, 468, notFill), static_cast<int>(3000 * area)) << "no cancel button";
+
+    // The partner's auto repair: its 56-unit indicator 88 to 144 units
+    // inside the right edge from y 204, beside the own supplies' column.
+    std::vector<uint8_t> before, panel;
+    shot("coop_partner_before", before);
+    shot("coop_partner_panel", panel);
+    const auto changed = [&](int p, int at) {
+        return !nearRgb(p, pixelAt(before, preset.width, at % preset.width, at / preset.width), 24);
+    };
+    EXPECT_GT(count(panel, units - 136, 208, units - 96, 248, changed), static_cast<int>(40 * 40 * area / 2))
+        << "no partner's indicator";
+    EXPECT_LT(count(panel, units - 72, 200, units - 8, 264, changed), static_cast<int>(64 * 64 * area / 10))
+        << "the indicator covers the own auto repair";
+    // Its radial progress lies over it, not beside it.
+    EXPECT_LT(count(panel, units - 172, 168, units - 148, 196, changed), static_cast<int>(24 * 28 * area / 10))
+        << "the progress stands off the indicator";
+}
+
+std::string coopPresetName(const ::testing::TestParamInfo<size_t>& info)
+{
+    std::string name = kCoopPresets[info.param].name;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCoopPreset, CoopPresets, ::testing::Range<size_t>(0, std::size(kCoopPresets)),
+                         coopPresetName);
 
 } // namespace
