@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const cServerScore::sAnswer answer = cServerScore::readAnswer(kind, body);
     if (!answer.ok && (!answer.scores.empty() || answer.info.first != 0 || answer.info.second != 0.0f))
         std::abort();   // a failure carries no payload
-    if (answer.info.second < 0.0f || answer.info.second > 2147483648.0f)
+    if (answer.info.second < 0.0f || answer.info.second > 2147483520.0f)
         std::abort();   // the time left is clamped
     if (kind != cServerScore::GetUsersScore && !answer.scores.empty())
         std::abort();

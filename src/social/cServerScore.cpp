@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr double kMaxSeconds = 2147483647.0;
+// 2^31 - 1 as far as a float holds it (the next float up is 2^31).
+constexpr double kMaxSeconds = 2147483520.0;
 
 const char* const kNames[] = {"UpdateScore", "GetUsersScore", "GetTournamentId"};
 

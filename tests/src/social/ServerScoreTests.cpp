@@ -154,7 +154,7 @@ TEST_F(ServerScore, EachKindReadsItsAnswerAndFailsOnErrorsAndOtherShapes)
     } tournaments[] = {
         {R"({"tournament_id":20,"seconds_to_finish":3600.5})", true, 20, 3600.5f},
         {R"({"tournament_id":21,"seconds_to_finish":-5})", true, 21, 0.0f},
-        {R"({"tournament_id":-4,"seconds_to_finish":1e12})", true, -4, 2147483647.0f},
+        {R"({"tournament_id":-4,"seconds_to_finish":1e12})", true, -4, 2147483520.0f},
         {R"({"tournament_id":"22","seconds_to_finish":5})", false, 0, 0.0f},
         {R"({"tournament_id":22})", false, 0, 0.0f},
         {R"({"tournament_id":22,"seconds_to_finish":"5"})", false, 0, 0.0f},
@@ -170,7 +170,7 @@ TEST_F(ServerScore, EachKindReadsItsAnswerAndFailsOnErrorsAndOtherShapes)
     }
     // A failure keeps the last good answer's values.
     EXPECT_EQ(m_client->tournamentId, -4);
-    EXPECT_EQ(m_client->secondsToFinish, 2147483647.0f);
+    EXPECT_EQ(m_client->secondsToFinish, 2147483520.0f);
 }
 
 TEST_F(ServerScore, AnswersInTheOtherOrderKeepTheirOwnUserWords)
