@@ -53,6 +53,14 @@ protected:
         };
         replace("<key>Outcome</key>\n\t\t<string>cancelled</string>", "<key>Outcome</key>\n\t\t<string>sent</string>");
         replace("<key>Likes</key>\n\t\t\t<integer>1250</integer>", "<key>Likes</key>\n\t\t\t<integer>1234</integer>");
+        // No friend's gift: its message box would cover the buttons.
+        [&config] {
+            const size_t requests = config.find("<key>AppRequests</key>");
+            ASSERT_NE(requests, std::string::npos);
+            const size_t requestsEnd = config.find("</array>", requests);
+            ASSERT_NE(requestsEnd, std::string::npos);
+            config.replace(requests, requestsEnd + 8 - requests, "<key>AppRequests</key>\n\t\t<array/>");
+        }();
         const size_t end = config.rfind("</dict>");
         config.insert(end, "\t<key>NetworkStandIn</key>\n\t<true/>\n\t<key>TweetCountURL</key>\n\t<string>" + countUrl +
                                "</string>\n");
