@@ -16,7 +16,9 @@ background, world icons, state markers, page dots, the five mission frames
 (tools/menuart/comicsart.py); DATA_DIR/pack/atlases/store.png with its
 map: the purchase result's store badge (tools/menuart/storeart.py); the
 friends rows' avatar placeholder, frame and place medals
-(tools/menuart/friendart.py). With
+(tools/menuart/friendart.py); DATA_DIR/pack/atlases/newyear.png with its map:
+Santa, his reindeer, gifts, prize boxes and the new-year views' pieces
+(tools/menuart/newyearart.py). With
 --check nothing is written: the exit status is 1 when a file differs from
 what the script draws. Standard library only; the same run always writes the
 same bytes.
@@ -31,6 +33,7 @@ from pixelart import Canvas, folder_tool, mix, write_atlas  # noqa: E402
 import comicsart  # noqa: E402
 import dailyart  # noqa: E402
 import friendart  # noqa: E402
+import newyearart  # noqa: E402
 import shopart  # noqa: E402
 import storeart  # noqa: E402
 
@@ -390,11 +393,13 @@ def write_all(data):
     write_atlas(atlases, "map", draw_map(), MAP_REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "store", storeart.draw_store(), storeart.REGIONS, "tools/menuart/menuart.py")
     friendart.write(os.path.join(data, "pack"), write_atlas, draw_medal, "tools/menuart/menuart.py")
+    write_atlas(atlases, "newyear", newyearart.draw_newyear(), newyearart.REGIONS, "tools/menuart/menuart.py")
 
 
 OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/daily.png", "atlases/daily_map.xml",
            "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml", "atlases/shop.png", "atlases/shop_map.xml",
-           "atlases/map.png", "atlases/map_map.xml", "atlases/store.png", "atlases/store_map.xml"] + friendart.OUTPUTS
+           "atlases/map.png", "atlases/map_map.xml", "atlases/store.png", "atlases/store_map.xml"] + friendart.OUTPUTS + [
+    "atlases/newyear.png", "atlases/newyear_map.xml"]
 
 
 def main():
