@@ -69,8 +69,10 @@ int cPrizeBoxButton::update(float frameTime)
     if (m_delay >= 0) {
         m_delay -= frameTime;
         m_enabled = true;
-        if (m_delay < 0)
+        if (m_delay < 0) {
             m_landing = m_current;
+            Platform::log("(II) cPrizeBoxButton: prize box %d rocks", m_id);
+        }
     } else if (m_rocking.isRocking()) {
         m_enabled = true;
         if (m_rocking.step(frameTime))
@@ -78,6 +80,8 @@ int cPrizeBoxButton::update(float frameTime)
         setAngle(m_rocking.angle);
     } else if (m_flyTime > 0) {
         m_enabled = false;
+        if (!m_sentOff)
+            Platform::log("(II) cPrizeBoxButton: prize box %d flies up", m_id);
         m_sentOff = true;
         const float k = seasonal::stepFactor(frameTime, m_flyTime);
         setPosition(cVector2(m_current.x + (m_target.x - m_current.x) * k, m_current.y + (m_target.y - m_current.y) * k));
