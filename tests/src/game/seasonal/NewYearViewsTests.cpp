@@ -105,7 +105,6 @@ TEST_F(NewYearViews, TheLevelsRescueStateEndsWithTheViewsButton)
     EXPECT_EQ(m_game->getState(), cGame::STATE_NEW_YEAR_RESCUE_VIEW);
     ASSERT_NE(m_game->m_rescueView, nullptr);
     EXPECT_TRUE(m_game->m_rescueView->isShown());
-    EXPECT_TRUE(m_game->isModalActive() || m_game->m_rescueView->isShown());
     cGame::onRescueViewDone(m_game.get());
     EXPECT_EQ(m_game->getState(), cGame::STATE_PLAY);
     EXPECT_FALSE(m_game->m_rescueView->isShown());
