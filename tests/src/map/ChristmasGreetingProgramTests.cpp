@@ -31,8 +31,8 @@ TEST_F(ProgramTest, TheMapsChristmasButtonShowsTheGreetingWithABoxPerBoxFound)
         return;
     // The greeting's box colour (tools/menuart newyearart GREETING_BOX) in
     // each of the eight slots of the centred 600 x 360 view.
-    const int kBox = 0xfa28aa;
-    const auto slot = [kBox](const std::vector<uint8_t>& shot, int i) {
+    constexpr int kBox = 0xfa28aa;
+    const auto slot = [](const std::vector<uint8_t>& shot, int i) {
         const int x = 212 + 56 + 64 * i, y = 204 + 164;
         return countNear(shot, 1024, x, y, x + 48, y + 48, kBox, 30);
     };

@@ -100,8 +100,8 @@ TEST_F(PrizeBoxesProgram, TheEighthBoxBringsSantaWhoseGiftOpensTheRescueView)
         return;
     // The box's red (tools/menuart newyearart BOX_RED) where the carrier fell,
     // upright, then tilted (wider), then on its way to the top centre.
-    const int kBox = 0xc8143c;
-    const auto extent = [kBox](const std::vector<uint8_t>& shot, int x0, int y0, int x1, int y1) {
+    constexpr int kBox = 0xc8143c;
+    const auto extent = [](const std::vector<uint8_t>& shot, int x0, int y0, int x1, int y1) {
         int minX = x1, maxX = x0 - 1, n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
