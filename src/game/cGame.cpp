@@ -5,6 +5,10 @@
 
 #include "cNewPacks.h"
 #include "game/seasonal/cEvilView.h"
+#include "game/seasonal/cNewYear2013SantaClausEffect.h"
+#include "notifications/cPrizeBoxAdditionalContol.h"
+#include "game/seasonal/cNewYear2014View.h"
+#include "game/seasonal/cNewYearRescueView.h"
 #include "game/seasonal/cOlympicBonusView.h"
 #include "game/cooperation/cBotsManager.h"
 #include "game/cooperation/cSuppliesControl.h"
@@ -232,6 +236,8 @@ bool cGame::loadLevel()
         const cXmlHolder layout{Engine::cString(kLayoutFile)};
         if (!layout)
             Platform::log("(EE) cGame: '%s' not found; the level has no controls.", kLayoutFile);
+        if (cPrizeBoxAdditionalContol* prizeBoxes = cApp::getPrizeBoxControl())
+            prizeBoxes->load(layout.get());
         buildHud(layout.get());
         if (const Engine::iXML* zoom = childOf(layout.get(), "zoom")) {
             maxZoom << zoom->getAttribute("zoom_in_factor");
@@ -492,7 +498,7 @@ bool cGame::isModalActive() const
     return m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_confirmation != nullptr ||
            (m_statisticPanel && m_statisticPanel->isDialogOpen()) || !isTowersBarIdle() || m_sellConfirmOpen ||
            m_noMoneyOpen || m_noStarsOpen || m_buyForStars.open || m_buyMissionsDialog || m_allMissionsDialog ||
-           m_newPacks != nullptr || isOlympicViewActive();
+           m_newPacks != nullptr || isOlympicViewActive() || isNewYear2014ViewActive();
 }
 
 bool cGame::isOlympicViewActive() const
@@ -871,7 +877,9 @@ void cGame::playStep(float t)
                 cGameState::setInt("is_olympic_bonus_shown", 1);
                 Platform::log("(II) cGame: the Olympic bonus view");
             }
-            if (!anyEffectRunning() && !m_inGameMenuShown && !isOlympicViewActive() && visiblePrizeBoxes() == 0)
+            if (!anyEffectRunning() && !m_inGameMenuShown && !isOlympicViewActive() && visiblePrizeBoxes() == 0 &&
+                !isSantaClausEffectRunning() && !(m_rescueView && m_rescueView->isShown()) &&
+                !isNewYear2014ViewActive())
                 m_state = STATE_WAVE_END;
         }
         if (m_state != STATE_PLAY)
@@ -1470,18 +1478,21 @@ void cGame::stepPlay(float dt)
     cGameState* state = gameState();
     const bool statisticOpen = m_statisticPanel && m_statisticPanel->isDialogOpen();
     const bool cameraInput = isTowersBarIdle() && !(m_towersManager && m_towersManager->isInputTaken()) &&
-                             !statisticOpen && !isOlympicViewActive();
+                             !statisticOpen && !isOlympicViewActive() && !isNewYear2014ViewActive();
     if (m_ownCamera)
         m_ownCamera->processInput(cameraInput);
+    if (m_newYear2014View)
+        m_newYear2014View->processInput(dt);
     if (m_olympicView)
         m_olympicView->processInput(dt);
-    if (isOlympicViewActive())
+    if (isOlympicViewActive() || isNewYear2014ViewActive())
         return;
     if (m_statisticPanel)
         m_statisticPanel->update(dt);
     if (m_statisticPanel && m_statisticPanel->isDialogOpen())
         return;
     updatePrizeBoxes(dt);
+    updateSantaClausEffect(dt);
     const float f = state && state->isSpeedUp() ? static_cast<float>(state->getSpeedUpFactor()) : 1.0f;
     playStep(f * dt);
 }
@@ -1544,7 +1555,10 @@ bool cGame::stepState(float dt)
     case STATE_COLLECT_AFTER_LOSS: stepCollectAfterLoss(dt); break;
     case STATE_MISSION_LOST: return processMissionLost(dt) != 0;
     case STATE_SURVIVAL_OVER: processSurvivalOver(dt); break;
-    case STATE_NEW_YEAR_RESCUE_VIEW: break;
+    case STATE_NEW_YEAR_RESCUE_VIEW:
+        if (m_rescueView && m_rescueView->processInput(dt))
+            Platform::log("STATE_NEW_YEAR_RESCUE_VIEW was updated");
+        break;
     default: break;
     }
     return false;
@@ -1609,7 +1623,8 @@ int cGame::update(float dt)
 
     const bool dialogShown = m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_survivalOverShown ||
                              (m_statisticPanel && m_statisticPanel->isDialogOpen()) || m_newPacks ||
-                             isOlympicViewActive();
+                             isOlympicViewActive() || isNewYear2014ViewActive() ||
+                             (m_rescueView && m_rescueView->isShown());
     if (!state->m_collectingHeroes && !dialogShown && m_hud) {
         reactToHud(m_hud->processInput(dt));
         if (m_shopRequested) {

@@ -51,6 +51,8 @@ class cNastyBase;
 class cNewPacks;
 class cOlympicBonusView;
 class cNewYearRescueView;
+class cNewYear2013SantaClausEffect;
+class cNewYear2014View;
 class gfxSprite;
 class guiManager;
 
@@ -417,6 +419,12 @@ public:
     void resetPrizeBoxes();
     void startSantaClausEffect();
     virtual void showNewYearRescueView();
+    // Replaces the new-year 2014 view by a new one and shows it.
+    void showNewYear2014View();
+    bool isNewYear2014ViewActive() const;
+    cNewYear2014View* getNewYear2014View() const { return m_newYear2014View.get(); }
+    // The rescue view's buttons: it closes and the play goes on.
+    static void onRescueViewDone(void* data);
     bool applyHalloweenNasties();
     bool applyHalloweenAmenities();
     // After the level block: the seasonal figure shown again, unconditionally.
@@ -494,6 +502,10 @@ public:
     // Their input step (a tapped box is collected) and drawing.
     void updatePrizeBoxes(float dt);
     void drawPrizeBoxes();
+    // Santa's flight once all eight boxes are found (drawn with the boxes).
+    std::unique_ptr<cNewYear2013SantaClausEffect> m_santaEffect;
+    void updateSantaClausEffect(float dt);
+    bool isSantaClausEffectRunning() const;
     bool m_bonusButtonVisible = false;
     std::vector<std::shared_ptr<cNastyBase>> m_nasties;
     std::vector<std::shared_ptr<cAmenityBase>> m_amenities;
@@ -501,6 +513,7 @@ public:
     std::shared_ptr<cEvilView> m_evilView;
     bool m_halloweenActive = false;
     std::shared_ptr<cNewYearRescueView> m_rescueView;
+    std::unique_ptr<cNewYear2014View> m_newYear2014View;
     // The supply buttons as drawn and tapped ("game/supplies_hud.xml").
     static constexpr const char* kSuppliesHudFile = "game/supplies_hud.xml";
     std::shared_ptr<guiManager> m_supplyWidgets;

@@ -12,6 +12,8 @@
 #include "game/hud/cHeroSlots.h"
 #include "game/hud/cStatistic.h"
 #include "game/hud/cTowersBar.h"
+#include "game/seasonal/cNewYear2013SantaClausEffect.h"
+#include "game/seasonal/cNewYear2014View.h"
 #include "game/seasonal/cNewYearRescueView.h"
 #include "game/seasonal/cOlympicBonusView.h"
 #include "state/cGameState.h"
@@ -284,7 +286,7 @@ void cGame::updateSecurityStrike(float dt)
 bool cGame::areCountdownsHeld() const
 {
     return (m_statisticPanel && m_statisticPanel->isDialogOpen()) || m_state == STATE_IN_GAME_MENU ||
-           m_missionLostShown || isOlympicViewActive() || isHazardActive() ||
+           m_missionLostShown || isOlympicViewActive() || isNewYear2014ViewActive() || isHazardActive() ||
            (m_rescueView && m_rescueView->isShown());
 }
 
@@ -536,30 +538,38 @@ int cGame::visiblePrizeBoxes() const
 
 void cGame::updatePrizeBoxes(float dt)
 {
-    // Twice a frame; a collected box may end the level's list (a reset).
+    // Twice a frame; an arriving box may end the level's list (a reset).
     for (int pass = 0; pass < 2 && m_prizeBoxes; ++pass) {
         const std::shared_ptr<guiManager> boxes = m_prizeBoxes;
         for (guiObject* object : boxes->getObjects())
             if (auto* box = dynamic_cast<cPrizeBoxButton*>(object))
                 box->follow(m_camera);
-        const int id = boxes->processInput(dt);
-        if (id > 0)
-            if (auto* box = dynamic_cast<cPrizeBoxButton*>(boxes->getObject(id)))
-                box->collect();
+        boxes->processInput(dt);
     }
 }
+
+void cGame::updateSantaClausEffect(float dt)
+{
+    if (m_santaEffect)
+        m_santaEffect->update(dt);
+}
+
+bool cGame::isSantaClausEffectRunning() const { return m_santaEffect && !m_santaEffect->isFinished(); }
 
 void cGame::drawPrizeBoxes()
 {
     // The buttons keep screen points that follow the camera.
-    if (!m_prizeBoxes || !gfxRenderer::hasInstance())
+    if ((!m_prizeBoxes && !m_santaEffect) || !gfxRenderer::hasInstance())
         return;
     gfxRenderer* renderer = gfxRenderer::getInstance();
     renderer->flush();
     renderer->setCameraZoom(1.0f);
     renderer->setCameraPosition(0, 0);
     renderer->applyCamera();
-    m_prizeBoxes->draw();
+    if (m_prizeBoxes)
+        m_prizeBoxes->draw();
+    if (m_santaEffect)
+        m_santaEffect->draw();
     renderer->flush();
     if (m_camera)
         m_camera->apply();
@@ -570,21 +580,47 @@ void cGame::startSantaClausEffect()
     cGameState* state = cApp::m_gameState;
     if (!state)
         return;
-    if ((state->m_prizeBoxState[0] & 0xFF) == 0xFF && visiblePrizeBoxes() == 0)
-        onSantaClausRequested();
+    if (m_santaEffect || (state->m_prizeBoxState[0] & 0xFF) != 0xFF || visiblePrizeBoxes() != 0)
+        return;
+    Platform::log("(II) cGame: Santa Claus flies");
+    m_santaEffect = std::make_unique<cNewYear2013SantaClausEffect>();
+    onSantaClausRequested();
 }
 
 void cGame::showNewYearRescueView()
 {
     if (!cApp::m_gameState)
         return;
+    m_state = STATE_NEW_YEAR_RESCUE_VIEW;
     if (m_enemyManager)
         m_enemyManager->stopSounds();
     setSpeedUp(false);
-    if (!m_rescueView)
+    // A closed view has dropped its widgets: each opening runs a new one.
+    if (!m_rescueView || !m_rescueView->isShown()) {
         m_rescueView = std::make_shared<cNewYearRescueView>();
+        m_rescueView->setResultCallback(&cGame::onRescueViewDone, this);
+        m_rescueView->setRightButtonCallback(&cGame::onRescueViewDone, this);
+        m_rescueView->setLeftButtonCallback(&cGame::onRescueViewDone, this);
+    }
     m_rescueView->show(true);
 }
+
+void cGame::onRescueViewDone(void* data)
+{
+    auto* game = static_cast<cGame*>(data);
+    if (game->m_rescueView)
+        game->m_rescueView->close();
+    if (game->m_state == STATE_NEW_YEAR_RESCUE_VIEW)
+        game->m_state = STATE_PLAY;
+}
+
+void cGame::showNewYear2014View()
+{
+    m_newYear2014View = std::make_unique<cNewYear2014View>();
+    m_newYear2014View->show(true);
+}
+
+bool cGame::isNewYear2014ViewActive() const { return m_newYear2014View && m_newYear2014View->isShown(); }
 
 namespace {
 
@@ -811,8 +847,6 @@ int cGame::updateAbilities(float dt)
     }
     if (m_halloweenActive && m_evilView)
         m_evilView->update(dt);
-    if (m_rescueView && m_rescueView->isShown())
-        m_rescueView->processInput(dt);
     updateSecurityStrike(dt);
     updateAbilityCountdowns(dt);
     updateNasties(m_nasties, dt);
@@ -854,6 +888,8 @@ void cGame::drawSeasonalViews()
 {
     if (m_halloweenActive && m_evilView && m_evilView->isShown())
         m_evilView->draw();
+    if (m_newYear2014View)
+        m_newYear2014View->draw();
     if (m_olympicView)
         m_olympicView->draw();
     if (m_rescueView && m_rescueView->isShown())
@@ -888,9 +924,11 @@ void cGame::releaseAbilities()
 {
     resetPrizeBoxes();
     m_prizeBoxes.reset();
+    m_santaEffect.reset();
     m_evilView.reset();
     m_halloweenActive = false;
     m_rescueView.reset();
+    m_newYear2014View.reset();
     m_supplyWidgets.reset();
     m_ringDot.reset();
     deleteNasties(m_nasties);

@@ -275,10 +275,8 @@ int cMainMenu::update(float dt)
             m_messageBox.reset();
             cNotification* notification = cApp::getNotification();
             for (const sGiftItem& item : parseGift(m_giftText))
-                if (item.type == 'S' && item.amount > 0 && notification) {
-                    const cTextNotificationControl control(item.amount);
-                    notification->show(kGiftNotificationKind, control.text());
-                }
+                if (item.type == 'S' && item.amount > 0 && notification)
+                    notification->show(kGiftNotificationKind, std::make_shared<cTextNotificationControl>(item.amount));
             m_giftText.clear();
         }
         return 0;

@@ -11,7 +11,6 @@
 #include "online/cFacebookStoriesManager.h"
 #include "DateTime.h"
 #include "iXML.h"
-#include "store/cTextNotificationControl.h"
 #include "system/XmlChild.h"
 #include "system/cXmlHolder.h"
 #include "system/drawing/gfxRenderer.h"
@@ -263,13 +262,17 @@ void cNotification::show(int kind, cNotificationControl* control, bool silent)
 void cNotification::show(int kind, const Engine::cWString& text)
 {
     const size_t before = m_queue.size();
-    auto owned = std::make_shared<cTextNotificationControl>(0);
+    show(kind, nullptr, true);
+    if (m_queue.size() > before)
+        m_queue[before].text = text;
+}
+
+void cNotification::show(int kind, std::shared_ptr<cNotificationControl> owned)
+{
+    const size_t before = m_queue.size();
     show(kind, owned.get(), true);
-    if (m_queue.size() > before) {
-        sNotificationSettings& entry = m_queue[before];
-        entry.text = text;
-        entry.owned = std::move(owned);
-    }
+    if (m_queue.size() > before)
+        m_queue[before].owned = std::move(owned);
 }
 
 std::deque<int> cNotification::queue() const
@@ -360,8 +363,10 @@ void cNotification::update(float dt)
             if (m_position.y <= m_start.y) {
                 m_state = STATE_IDLE;
                 m_position = m_start;
-                if (m_control)
+                if (m_control) {
                     m_control->onHidden();
+                    m_control->release();
+                }
                 m_control = nullptr;
                 m_ownedControl.reset();
                 m_currentKind = -1;

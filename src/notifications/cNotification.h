@@ -90,9 +90,10 @@ public:
     // Queues a kind once (a silent show neither marks nor saves).
     void show(int kind, cNotificationControl* control, bool silent);
     void show(int kind) { show(kind, nullptr, false); }
-    // A repeatable notice (silent) with a text control showing that text,
-    // owned by the queue entry.
+    // A repeatable notice (silent) whose message reads that text.
     void show(int kind, const Engine::cWString& text);
+    // A repeatable notice (silent) with a control the queue entry owns.
+    void show(int kind, std::shared_ptr<cNotificationControl> owned);
 
     void update(float dt);
     void draw();

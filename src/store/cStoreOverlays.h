@@ -1,22 +1,14 @@
 #pragma once
 // The store and promotion overlays the shell keeps in its overlay chain.
-// Their pages come with the store; until then each is a dialog without a
-// layout that stays hidden, so the chain passes over it. The stars-added
-// notice is the level dialogs' cAddStarsDialog.
+// The stars-added notice is the level dialogs' cAddStarsDialog.
 
 #include "cActionDialog.h"
 #include "cBuyStars.h"
+#include "cChristmasActionGreetingView.h"
 #include "game/dialogs/cAddStarsDialog.h"
 #include "system/dialogs/cDialog.h"
 
 #include "cString.h"
-
-// The seasonal greeting overlay.
-class cChristmasActionGreetingView : public cDialog {
-public:
-    // Reads its layout when a season needs it (none yet).
-    void load() {}
-};
 
 namespace Engine {
 // Recomputes, stores and answers the profile int "money_group" from

@@ -1,6 +1,6 @@
 #pragma once
-// A notification control that shows a number (the main menu hands it the
-// amount of a star gift).
+// A notification control that shows a number in the banner's message text
+// (the main menu hands it the amount of a star gift).
 
 #include "notifications/cNotificationControl.h"
 #include "cString.h"
@@ -9,17 +9,17 @@ class cTextNotificationControl : public cNotificationControl {
 public:
     explicit cTextNotificationControl(int value) : m_value(value) {}
     ~cTextNotificationControl() override = default;
-    void move(const Engine::cVector2& offset) override { m_offset = Engine::cVector2(m_offset.x + offset.x, m_offset.y + offset.y); }
+    void move(const Engine::cVector2& offset) override { (void)offset; }
     void onShown() override {}
-    void draw() override {}
+    // Writes the number into the notification's message (widget 3).
+    void draw() override;
     void onHidden() override {}
+    // The queue entry that owns the control lets it go.
     void release() override {}
-    const Engine::cVector2& offset() const { return m_offset; }
     int value() const { return m_value; }
     // The value in decimal.
     Engine::cWString text() const { return Engine::cWString(m_value); }
 
 private:
     int m_value;
-    Engine::cVector2 m_offset;
 };

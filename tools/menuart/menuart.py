@@ -20,7 +20,9 @@ row backs and button faces, one colour per offer
 (tools/menuart/freestarsart.py); the
 friends rows' avatar placeholder, frame and place medals
 (tools/menuart/friendart.py); the tournament dialogs' place icons and
-ranking arrows (tools/menuart/tournamentart.py). With
+ranking arrows (tools/menuart/tournamentart.py);
+DATA_DIR/pack/atlases/newyear.png with its map: Santa, his reindeer, gifts,
+prize boxes and the new-year views' pieces (tools/menuart/newyearart.py). With
 --check nothing is written: the exit status is 1 when a file differs from
 what the script draws. Standard library only; the same run always writes the
 same bytes.
@@ -36,6 +38,7 @@ import comicsart  # noqa: E402
 import dailyart  # noqa: E402
 import freestarsart  # noqa: E402
 import friendart  # noqa: E402
+import newyearart  # noqa: E402
 import shopart  # noqa: E402
 import storeart  # noqa: E402
 import tournamentart  # noqa: E402
@@ -432,12 +435,14 @@ def write_all(data):
     write_atlas(atlases, "freestars", freestarsart.draw_all(), freestarsart.REGIONS, "tools/menuart/menuart.py")
     friendart.write(os.path.join(data, "pack"), write_atlas, draw_medal, "tools/menuart/menuart.py")
     tournamentart.write(os.path.join(data, "pack"), write_atlas, draw_medal, "tools/menuart/menuart.py")
+    write_atlas(atlases, "newyear", newyearart.draw_newyear(), newyearart.REGIONS, "tools/menuart/menuart.py")
 
 
 OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/daily.png", "atlases/daily_map.xml",
            "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml", "atlases/shop.png", "atlases/shop_map.xml",
            "atlases/map.png", "atlases/map_map.xml", "atlases/store.png", "atlases/store_map.xml", "atlases/freestars.png",
-           "atlases/freestars_map.xml"] + friendart.OUTPUTS + tournamentart.OUTPUTS
+           "atlases/freestars_map.xml", "atlases/newyear.png", "atlases/newyear_map.xml"] + friendart.OUTPUTS + \
+    tournamentart.OUTPUTS
 
 
 def main():

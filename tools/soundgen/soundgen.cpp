@@ -13,7 +13,8 @@
 //                                a tower's fall, its repair and its upgrade call
 //   pack/sounds/waves/*.wav      16-bit mono PCM, 22050 Hz: wave announcements
 //   pack/sounds/tribune.wav      16-bit mono PCM, 22050 Hz: a cheering crowd
-//   pack/sounds/seasonal/*.wav   16-bit mono PCM, 22050 Hz: the seasonal figure's wind, cackle and moan
+//   pack/sounds/seasonal/*.wav   16-bit mono PCM, 22050 Hz: the seasonal figure's wind, cackle and moan;
+//                                Santa's bells, a gift's drop and burst
 //   pack/sounds/mission_completed.wav, game_over.wav  16-bit mono PCM, 22050 Hz:
 //                                the won and the lost mission's calls
 // The same run always writes the same bytes. Build and run it by hand:
@@ -598,6 +599,10 @@ int main(int argc, char** argv)
     ok = ok && writeWav(seasonal / "wind.wav", wind(), 16);
     ok = ok && writeWav(seasonal / "cackle.wav", cackle(), 16);
     ok = ok && writeWav(seasonal / "moan.wav", moan(), 16);
+    const double bells[] = {1319, 1319, 1319, 1319, 1568, 1047, 1175, 1319};
+    ok = ok && writeWav(seasonal / "santa.wav", fanfare(bells, 8, 0.12, 0.3), 16);
+    ok = ok && writeWav(seasonal / "gift_drop.wav", noiseBurst(0.2, 20, 120, 6161u), 16);
+    ok = ok && writeWav(seasonal / "gift_burst.wav", noiseBurst(0.45, 9, 90, 7272u), 16);
     const double won[] = {523, 659, 784, 1047, 784, 1047};
     const double lost[] = {392, 370, 311, 262, 196};
     ok = ok && writeWav(data / "pack/sounds/mission_completed.wav", fanfare(won, 6, 0.14, 0.45), 16);

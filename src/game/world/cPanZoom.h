@@ -41,6 +41,8 @@ public:
     int getZoomAnimation() const { return m_zoomAnimation; }
     bool isPinching() const { return m_pinching; }
     bool isDragging() const { return m_dragging; }
+    // Drops the drag in progress (a widget took the touch).
+    void stopDrag() { m_dragging = false; }
     // Sets the zoom and offset as given (clamped like the player's own moves).
     void setView(float zoom, float offsetX, float offsetY);
 

@@ -482,9 +482,10 @@ TEST_F(Abilities, AUsedChargeSendsTheSupplyCommandWhenTheLinkExists)
 
 namespace {
 
-// A dropped prize box waits on the map until tapped; collecting it queues
-// the prize-box banner (kept while boxes remain to be found or one still
-// lies on the map) and, with all eight found, asks for the Santa effect.
+// A dropped prize box tapped on the map flies off at once; its arrival
+// queues the prize-box banner (kept while boxes remain to be found or one
+// still lies on the map) and, with all eight found, asks for the Santa
+// effect.
 TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
 {
     const struct {
@@ -502,6 +503,9 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
         touch.release();
         touch.frame();
         m_game->update(1.0f / 30);
+        // Its flight to the top of the screen.
+        for (int i = 0; i < 36; ++i)
+            m_game->update(1.0f / 30);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.found);

@@ -13,6 +13,7 @@
 #include "game/world/cPath.h"
 #include "game/world/cWorld.h"
 #include "game/cTutorialManager.h"
+#include "game/seasonal/cNewYearRescueView.h"
 #include "game/seasonal/cPrizeBoxButton.h"
 #include "system/widgets/guiManager.h"
 #include "state/cProfileProperties.h"
@@ -102,7 +103,10 @@ protected:
         if (game.m_prizeBoxes)
             for (guiObject* object : game.m_prizeBoxes->getObjects())
                 if (auto* box = dynamic_cast<cPrizeBoxButton*>(object))
-                    box->collect();
+                    box->sendOff();
+        // The rescue view after Santa's flight is closed as a player would.
+        if (game.m_rescueView && game.m_rescueView->isShown())
+            cGame::onRescueViewDone(&game);
         for (const auto& tower : towers.getTowers())
             if (tower->getHealthPercent() < 75 && state.getMoney(false) >= tower->getRepairCost())
                 towers.repairSelected(tower.get());

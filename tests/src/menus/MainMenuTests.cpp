@@ -12,6 +12,7 @@
 #include "menus/cMessageBox.h"
 #include "notifications/cNotification.h"
 #include "social/cSocialButtons.h"
+#include "store/cTextNotificationControl.h"
 #include "store/cDailyRewardManager.h"
 #include "social/cTournamentNotification.h"
 #include "support/LocalHttpServer.h"
@@ -49,6 +50,15 @@ protected:
     {
         folders.writeBundlePlist("config", body);
         Platform::reloadBundlePropertyLists();
+    }
+
+    // The number the gift notice at that queue place shows (its control's).
+    static Engine::cWString giftNumber(size_t at)
+    {
+        const auto& entries = cApp::getNotification()->entries();
+        const auto* control =
+            at < entries.size() ? dynamic_cast<const cTextNotificationControl*>(entries[at].owned.get()) : nullptr;
+        return control ? control->text() : Engine::cWString(L"(no number)");
     }
 
     // A menu loaded as the shell loads it, a step a frame.
@@ -116,8 +126,8 @@ TEST_F(MainMenuTest, AGiftIsCreditedAtOnceAndItsStarItemsAreNoticedWhenTheBoxClo
     EXPECT_EQ(menu->messageBox(), nullptr);
     ASSERT_EQ(notification->queue().size(), queued + 2);
     EXPECT_EQ(notification->queue()[queued], cMainMenu::kGiftNotificationKind);
-    EXPECT_EQ(notification->texts()[queued], Engine::cWString(L"10"));
-    EXPECT_EQ(notification->texts()[queued + 1], Engine::cWString(L"3"));
+    EXPECT_EQ(giftNumber(queued), Engine::cWString(L"10"));
+    EXPECT_EQ(giftNumber(queued + 1), Engine::cWString(L"3"));
     EXPECT_TRUE(menu->giftText().empty());
 }
 
@@ -177,7 +187,8 @@ TEST_F(MainMenuTest, TheSameMessageCreditsOnceANewOneAgainAndAtMostAThousandStar
     const size_t before = cApp::getNotification()->queue().size();
     closeBox();
     ASSERT_EQ(cApp::getNotification()->queue().size(), before + 1);
-    EXPECT_EQ(cApp::getNotification()->texts().back(), Engine::cWString(L"1000")) << "the notice tells what was credited";
+    EXPECT_EQ(giftNumber(cApp::getNotification()->entries().size() - 1), Engine::cWString(L"1000"))
+        << "the notice tells what was credited";
 
     // The balance never wraps.
     cApp::m_gameState->setStars(INT32_MAX - 10);
