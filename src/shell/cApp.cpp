@@ -51,7 +51,7 @@
 #include "TwitterDelegate.h"
 #include "social/cSurvivalFBDelegate.h"
 #include "social/cRateMe.h"
-#include "social/cTournament.h"
+#include "social/cTournamentNotification.h"
 #include "sound/cSoundManager.h"
 #include "store/cBonusActions.h"
 #include "store/cComplexReminder.h"

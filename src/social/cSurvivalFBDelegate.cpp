@@ -46,11 +46,20 @@ int32_t cSurvivalFBDelegate::giftStars(const std::string& data)
 int32_t cSurvivalFBDelegate::onAppRequestReceived(int error, const std::string& senderId, const std::string& data,
                                                   uint32_t)
 {
-    cTournamentEventManager* tournament = cTournamentEventManager::m_this;
-    if (error != 0 || !tournament || data.empty())
+    if (error != 0 || data.empty())
         return 0;
-    tournament->onGiftReceived(senderId, giftStars(data));
+    if (cTournamentEventManager* tournament = cTournamentEventManager::m_this)
+        tournament->onGiftReceived(senderId, giftStars(data));
+    else
+        m_heldGifts.emplace_back(senderId, giftStars(data));
     return 1;
+}
+
+std::vector<std::pair<std::string, int32_t>> cSurvivalFBDelegate::takeHeldGifts()
+{
+    std::vector<std::pair<std::string, int32_t>> gifts;
+    gifts.swap(m_heldGifts);
+    return gifts;
 }
 
 void cSurvivalFBDelegate::addLoginResponseListener(iLoginResponseListener* listener)

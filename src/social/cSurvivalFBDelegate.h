@@ -7,6 +7,9 @@
 #include "FacebookDelegate.h"
 
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 class cSurvivalFBDelegate : public iFacebookDelegate {
 public:
@@ -27,7 +30,8 @@ public:
     void onRequestSent(int, const std::string&, const std::string&, uint32_t) override {}
     void onInviteSent(int code, const std::string& data, const std::string& recipients, uint32_t word) override;
     void onAppFriendsRequestSent(int, const std::string&, uint32_t) override {}
-    // 1 when the request was a gift handed to the tournament.
+    // 1 when the request was a gift: handed to the tournament, or held
+    // until a tournament manager exists.
     int32_t onAppRequestReceived(int error, const std::string& senderId, const std::string& data,
                                  uint32_t word) override;
     void onAnyUsers(int, const std::vector<sFacebookUser>&, uint32_t) override {}
@@ -35,9 +39,13 @@ public:
     virtual void addLoginResponseListener(iLoginResponseListener* listener);
     virtual void removeLoginResponseListener(iLoginResponseListener* listener);
 
+    // The gifts (sender id, stars) read while no tournament manager existed.
+    std::vector<std::pair<std::string, int32_t>> takeHeldGifts();
+
     // The stars of a gift's data: digits (at most nine) followed by "S"; 0 otherwise.
     static int32_t giftStars(const std::string& data);
 
 private:
     std::set<iLoginResponseListener*> m_listeners;
+    std::vector<std::pair<std::string, int32_t>> m_heldGifts;
 };

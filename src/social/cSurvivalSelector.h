@@ -36,6 +36,10 @@ public:
     bool isShown() const { return m_widgets != nullptr; }
     // Refreshes the visible view after a resource reload (nothing to refresh yet).
     static void onResourcesUpdated() {}
+    // The tournament manager's news: nothing shows it yet.
+    static void refresh() {}
+    static void refreshFriendsList() {}
+    static void setCountdown(float seconds) { (void)seconds; }
 
 private:
     const Engine::iXML* m_layout = nullptr;

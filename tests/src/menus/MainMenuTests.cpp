@@ -13,7 +13,7 @@
 #include "notifications/cNotification.h"
 #include "social/cSocialButtons.h"
 #include "store/cDailyRewardManager.h"
-#include "social/cTournament.h"
+#include "social/cTournamentNotification.h"
 #include "support/LocalHttpServer.h"
 #include "support/ManualClock.h"
 #include "system/widgets/guiManager.h"
@@ -282,19 +282,19 @@ TEST_F(MainMenuTest, TheClassIsMeasuredOnceFromFourFramesAndReadBackLater)
 
 TEST_F(MainMenuTest, SurvivalNeedsTheNetworkOtherwiseTheTournamentNoticeIsQueued)
 {
+    cTournamentNotification queue;
+    cApp::m_tournamentNotification = &queue;
     cTournamentEventManager events;
     cApp::m_tournamentEvents = &events;
     load();
-    cNotification* notification = cApp::getNotification();
-    const size_t queued = notification->queue().size();
     int result = -1;
     auto step = [&] { result = menu->update(kDt); };
 
     network->up = false;
     tap(512, 428, step);
     EXPECT_EQ(result, 0);
-    ASSERT_EQ(notification->queue().size(), queued + 1);
-    EXPECT_EQ(notification->queue().back(), cNotification::kTournamentNotice);
+    ASSERT_EQ(queue.queued(), 1u);
+    EXPECT_EQ(queue.entries().back().first, cTournamentNotification::NO_NETWORK);
     EXPECT_FALSE(reports->has("tap_tournament_in_mainmenu"));
 
     network->up = true;
@@ -302,6 +302,7 @@ TEST_F(MainMenuTest, SurvivalNeedsTheNetworkOtherwiseTheTournamentNoticeIsQueued
     EXPECT_EQ(result, 3);
     EXPECT_TRUE(reports->has("tap_tournament_in_mainmenu"));
     cApp::m_tournamentEvents = nullptr;
+    cApp::m_tournamentNotification = nullptr;
 }
 
 TEST_F(MainMenuTest, PlayAndOptionsAnswerTheirScreens)

@@ -16,7 +16,7 @@
 #include "game/cooperation/cTowerCommands.h"
 #include "game/cooperation/iCloudMessaging.h"
 #include "social/cServerScore.h"
-#include "social/cTournament.h"
+#include "social/cTournamentNotification.h"
 #include "store/cStoreOverlays.h"
 #include "support/ManualClock.h"
 #include "support/PresetDevice.h"
@@ -68,36 +68,40 @@ TEST_F(ShellServicesTest, TheMoneyGroupFollowsPurchaseCountAndTotal)
     }
 }
 
-TEST_F(ShellServicesTest, TheTournamentQueuesItsNetworkNoticeAndAsksForItsIdEveryFifteenSeconds)
+TEST_F(ShellServicesTest, TheTournamentQueuesItsNetworkNoticeAndGivesAnUnansweredIdRequestUpAfterItsTimeOut)
 {
     folders.writeDocumentsFile("common/messages.xml",
                                "<m><networkisnotawailable string=\"No network here\"/></m>");
-    folders.writeDocumentsFile("game/tournamenteventmanager.xml", "<t tournament_world_number=\"100\"/>");
+    folders.writeDocumentsFile("game/tournamenteventmanager.xml",
+                               "<t><tournament_world_number value=\"100\"/></t>");
     makeState();
+    cTournamentNotification queue;
+    cApp::m_tournamentNotification = &queue;
+    cServerScore score;
     cTournamentEventManager tournament;
     EXPECT_EQ(tournament.tournamentWorldNumber(), 100);
     tournament.showNetworkUnavailable();
-    const cNotification* notification = cApp::getNotification();
-    ASSERT_NE(notification, nullptr);
-    ASSERT_EQ(notification->queue().size(), 1u);
-    EXPECT_EQ(notification->queue().back(), cNotification::kTournamentNotice);
-    EXPECT_EQ(notification->texts().back(), L"No network here");
+    ASSERT_EQ(queue.queued(), 1u);
+    EXPECT_EQ(queue.entries().back().first, cTournamentNotification::NO_NETWORK);
+    EXPECT_EQ(queue.entries().back().second.message, L"No network here");
+    cApp::m_tournamentNotification = nullptr;
 
-    cServerScore score;
+    // No answer comes (the tasks are not run): one request until 180 s passed.
     tournament.update(0.1f);
-    EXPECT_EQ(score.idRequests(), 1);
-    for (int i = 0; i < 149; ++i)
+    EXPECT_EQ(score.pendingCount(), 1u);
+    for (int i = 0; i < 1790; ++i)
         tournament.update(0.1f);
-    EXPECT_EQ(score.idRequests(), 1);
-    tournament.update(0.2f);
-    EXPECT_EQ(score.idRequests(), 2);
+    EXPECT_EQ(score.pendingCount(), 1u);
+    tournament.update(1.5f);
+    EXPECT_EQ(score.pendingCount(), 2u);
+    Platform::clearMainThreadTasks();
 
     EXPECT_EQ(tournament.getRewardMultiplier(), 3);
     tournament.markPlayedToday();
     EXPECT_EQ(tournament.getRewardMultiplier(), 1);
     tournament.submitScore(50);
     tournament.submitScore(20);
-    EXPECT_EQ(tournament.bestScore(), 50);
+    EXPECT_EQ(cGameState::getInt("tournament_score_for_send", 0), 50);
 }
 
 TEST_F(ShellServicesTest, WithoutARoomTheCoopLinkDropsWhatItIsGivenAndTheBotsComeFromTheirFile)

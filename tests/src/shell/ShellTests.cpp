@@ -22,7 +22,7 @@
 #include "game/cGame.h"
 #include "options/cOptions.h"
 #include "social/cRateMe.h"
-#include "social/cTournament.h"
+#include "social/cTournamentNotification.h"
 #include "store/cBonusActions.h"
 #include "store/cStoreOverlays.h"
 #include "support/ManualClock.h"

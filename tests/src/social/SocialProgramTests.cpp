@@ -85,9 +85,11 @@ TEST_F(SocialProgram, AWonMissionIsSharedAndItsStoryGoesOutOnceADay)
 
     const std::string log = run(bundle, "first");
     const std::string sent = readWholeFile(socialLog);
+    // At start, when active again, and once more by the tournament manager,
+    // which is made after the cached login was announced.
     EXPECT_EQ(count(sent, "\"method\":\"GET\",\"path\":\"me?fields=id,name,email,picture\"") +
                   count(sent, "\"method\":\"GET\",\"path\":\"300000000000001?fields=id,name,email,picture\""),
-              2)
+              3)
         << sent;
     EXPECT_EQ(count(sent, "\"path\":\"200000000000002?fields=id,name,link,likes,picture\""), 2);
     EXPECT_EQ(count(sent, "/likes/200000000000002\""), 2);

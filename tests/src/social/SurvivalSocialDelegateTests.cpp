@@ -29,14 +29,18 @@ TEST(SurvivalSocialDelegate, GiftsAreReadFromTheirDataText)
 
     cSurvivalFBDelegate delegate;
     LogCapture log;
-    EXPECT_EQ(delegate.onAppRequestReceived(0, "21", "5S", 0), 0) << "no tournament manager";
+    EXPECT_EQ(delegate.onAppRequestReceived(0, "21", "5S", 0), 1) << "held: no tournament manager yet";
+    EXPECT_EQ(delegate.takeHeldGifts(), (std::vector<std::pair<std::string, int32_t>>{{"21", 5}}));
+    EXPECT_TRUE(delegate.takeHeldGifts().empty());
     cTournamentEventManager tournament;
     EXPECT_EQ(delegate.onAppRequestReceived(0, "21", "5S", 0), 1);
     EXPECT_EQ(delegate.onAppRequestReceived(0, "21", "5X", 0), 1);
     EXPECT_EQ(delegate.onAppRequestReceived(0, "21", "", 0), 0) << "nothing to read";
     EXPECT_EQ(delegate.onAppRequestReceived(1, "21", "5S", 0), 0) << "a failed answer";
-    EXPECT_EQ(log.count("a gift of 5 stars from 21"), 1);
-    EXPECT_EQ(log.count("a gift of 0 stars from 21"), 1);
+    EXPECT_TRUE(delegate.takeHeldGifts().empty()) << "the manager is told";
+    // Without a configured gift amount every gift is out of range.
+    EXPECT_EQ(log.count("a gift of 5 stars from 21 is refused"), 1);
+    EXPECT_EQ(log.count("a gift of 0 stars from 21 is refused"), 1);
 }
 
 TEST(SurvivalSocialDelegate, EveryLoginReachesTheTournamentAndTheListeners)

@@ -126,6 +126,15 @@ cFacebookComponent::cFacebookComponent(iFacebookDelegate* delegate)
     s_impl->start();
 }
 
+cFacebookComponent::cFacebookComponent(std::unique_ptr<cFacebookComponentImpl> implementation)
+{
+    s_impl = std::move(implementation);
+    if (s_impl) {
+        s_impl->init();
+        s_impl->start();
+    }
+}
+
 cFacebookComponent::~cFacebookComponent()
 {
     s_impl.reset();

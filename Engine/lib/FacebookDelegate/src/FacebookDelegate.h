@@ -122,6 +122,8 @@ class cFacebookComponent {
 public:
     // Creates, initialises and starts the one implementation (program-wide).
     explicit cFacebookComponent(iFacebookDelegate* delegate);
+    // The same with an implementation of the caller's own (a test's).
+    explicit cFacebookComponent(std::unique_ptr<cFacebookComponentImpl> implementation);
     virtual ~cFacebookComponent();
     cFacebookComponent(const cFacebookComponent&) = delete;
     cFacebookComponent& operator=(const cFacebookComponent&) = delete;
