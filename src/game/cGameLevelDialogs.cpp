@@ -127,6 +127,7 @@ int32_t cGame::scoreSurvival()
     }
     state->setStars(state->getStars() + stars);
     state->save();
+    Platform::log("(II) cGame: the survival game scored %d, %d stars", score, stars);
     if (m_survivalOver) {
         m_survivalOver->setResult(score, stars);
         m_survivalOver->fillFriendsList();

@@ -292,6 +292,7 @@ void cSurvivalSelector::refreshList()
             m_list->addItem(item);
         }
     }
+    Platform::log("(II) cSurvivalSelector: the ranking shows %d rows", static_cast<int>(m_list->getItemCount()));
     m_list->sort([](guiObject* a, guiObject* b) {
         auto* first = dynamic_cast<cFriend*>(a);
         auto* second = dynamic_cast<cFriend*>(b);
