@@ -354,3 +354,29 @@ TEST_F(SurvivalSelector, TheGiftButtonAsksTheTournament)
 }
 
 } // namespace
+
+namespace {
+
+// A map-schemes file without schemes.
+class SurvivalSelectorNoSchemes : public SurvivalSelector {
+protected:
+    void SetUp() override
+    {
+        m_files["missionselector/map_schemes.xml"] = "<map_schemes/>";
+        SurvivalSelector::SetUp();
+    }
+};
+
+TEST_F(SurvivalSelectorNoSchemes, AnEmptySchemesFileShowsNoMapAtIndex0)
+{
+    tournament.mapScheme = 5;
+    cSurvivalSelector& view = open();
+    EXPECT_EQ(view.mapScheme(), 0);
+    EXPECT_EQ(widget(cSurvivalSelector::kMap), nullptr);
+    view.setMapScheme(-7);
+    EXPECT_EQ(view.mapScheme(), 0);
+    EXPECT_EQ(widget(cSurvivalSelector::kMap), nullptr);
+    view.draw();
+}
+
+} // namespace
