@@ -133,23 +133,6 @@ void cServerScore::onResponse(const int&, const Engine::HttpBody& body, void* da
         }
 }
 
-void cServerScore::fail(const sRequest& request)
-{
-    switch (request.kind) {
-    case UpdateScore:
-        scoreUpdatedSignal.raise(false, request.user);
-        break;
-    case GetUsersScore:
-        usersScoreSignal.raise(false, UserScores(), request.user);
-        break;
-    case GetTournamentId:
-        tournamentIdSignal.raise(false, TournamentInfo(0, 0.0f), request.user);
-        break;
-    case Unknown:
-        break;
-    }
-}
-
 void cServerScore::answer(sRequest* pending, const Engine::HttpBody& body)
 {
     // The record leaves the list first: a listener may send the next request.
@@ -158,20 +141,39 @@ void cServerScore::answer(sRequest* pending, const Engine::HttpBody& body)
                                    [pending](const std::unique_ptr<sRequest>& r) { return r.get() == pending; }),
                     m_pending.end());
 
-    rapidjson::Document document;
-    if (body.empty() || !Engine::parseJsonResponse(body, document)) {
-        fail(request);
-        return;
-    }
+    const sAnswer read = readAnswer(request.kind, body);
     switch (request.kind) {
-    case UpdateScore: {
-        const bool ok = document.IsObject() && document.HasMember("rs") && document["rs"].IsInt() &&
-                        document["rs"].GetInt() == 1;
-        scoreUpdatedSignal.raise(ok, request.user);
-        return;
+    case UpdateScore:
+        scoreUpdatedSignal.raise(read.ok, request.user);
+        break;
+    case GetUsersScore:
+        usersScoreSignal.raise(read.ok, read.scores, request.user);
+        break;
+    case GetTournamentId:
+        if (read.ok) {
+            tournamentId = read.info.first;
+            secondsToFinish = read.info.second;
+        }
+        tournamentIdSignal.raise(read.ok, read.info, request.user);
+        break;
+    case Unknown:
+        break;
     }
-    case GetUsersScore: {
-        UserScores scores;
+}
+
+cServerScore::sAnswer cServerScore::readAnswer(eRequestType kind, const Engine::HttpBody& body)
+{
+    sAnswer out;
+    rapidjson::Document document;
+    if (body.empty() || !Engine::parseJsonResponse(body, document))
+        return out;
+    switch (kind) {
+    case UpdateScore:
+        out.ok = document.IsObject() && document.HasMember("rs") && document["rs"].IsInt() &&
+                 document["rs"].GetInt() == 1;
+        break;
+    case GetUsersScore:
+        out.ok = true;
         if (document.IsArray())
             for (const rapidjson::Value& item : document.GetArray()) {
                 if (!item.IsObject() || !item.HasMember("user_id") || !item["user_id"].IsString() ||
@@ -179,26 +181,24 @@ void cServerScore::answer(sRequest* pending, const Engine::HttpBody& body)
                     Platform::log("(WW) cServerScore: a score entry of another shape skipped");
                     continue;
                 }
-                scores.emplace_back(Engine::cString(item["user_id"].GetString(), item["user_id"].GetStringLength()),
-                                    item["score"].GetInt());
+                out.scores.emplace_back(
+                    Engine::cString(item["user_id"].GetString(), item["user_id"].GetStringLength()),
+                    item["score"].GetInt());
             }
-        usersScoreSignal.raise(true, scores, request.user);
-        return;
-    }
-    case GetTournamentId: {
+        break;
+    case GetTournamentId:
         if (!document.IsObject() || !document.HasMember("tournament_id") || !document["tournament_id"].IsInt() ||
             !document.HasMember("seconds_to_finish") || !document["seconds_to_finish"].IsNumber()) {
             Platform::log("(WW) cServerScore: a tournament answer of another shape");
-            fail(request);
-            return;
+            break;
         }
-        const double seconds = std::clamp(document["seconds_to_finish"].GetDouble(), 0.0, kMaxSeconds);
-        tournamentId = document["tournament_id"].GetInt();
-        secondsToFinish = static_cast<float>(seconds);
-        tournamentIdSignal.raise(true, TournamentInfo(tournamentId, secondsToFinish), request.user);
-        return;
-    }
+        out.ok = true;
+        out.info = TournamentInfo(document["tournament_id"].GetInt(),
+                                  static_cast<float>(std::clamp(document["seconds_to_finish"].GetDouble(), 0.0,
+                                                                kMaxSeconds)));
+        break;
     case Unknown:
         break;
     }
+    return out;
 }

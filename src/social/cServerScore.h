@@ -58,6 +58,15 @@ public:
     const Engine::cString& url(eRequestType kind);
     size_t pendingCount() const { return m_pending.size(); }
 
+    // What an answer body says, by kind: the success flag and the payload
+    // (empty, or 0 and 0.0, on a failure).
+    struct sAnswer {
+        bool ok = false;
+        UserScores scores;
+        TournamentInfo info{0, 0.0f};
+    };
+    static sAnswer readAnswer(eRequestType kind, const Engine::HttpBody& body);
+
     // The transport's completion.
     static void onResponse(const int& tag, const Engine::HttpBody& body, void* data);
 
@@ -65,7 +74,6 @@ private:
     // The pair list is the form fields, name then value.
     void send(eRequestType kind, void* user, const std::vector<std::pair<const char*, std::string>>& fields);
     void answer(sRequest* request, const Engine::HttpBody& body);
-    void fail(const sRequest& request);
 
     std::map<eRequestType, Engine::cString> m_urls;
     std::vector<std::unique_ptr<sRequest>> m_pending;

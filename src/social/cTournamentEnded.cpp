@@ -1,23 +1,9 @@
 #include "cTournamentEnded.h"
 
 #include "cFriend.h"
-#include "Conversions.h"
 #include "iXML.h"
 #include "system/XmlChild.h"
 #include "system/lists/guiList.h"
-
-namespace {
-
-// The distance between two rows of the list ("row_step" of the template).
-Engine::cVector2 rowStep(const Engine::iXML* row)
-{
-    Engine::cVector2 step(0, 60);
-    if (row && !row->getAttribute("row_step").empty())
-        step << row->getAttribute("row_step");
-    return step;
-}
-
-} // namespace
 
 cTournamentEnded::cTournamentEnded(const Engine::iXML* layout,
                                    const cTournamentEventManager::sNotificafionData& data)
@@ -29,12 +15,8 @@ cTournamentEnded::cTournamentEnded(const Engine::iXML* layout,
     if (!listElement || !row)
         return;
     auto list = std::make_unique<guiList>(kList, listElement);
-    const Engine::cVector2 step = rowStep(row);
-    const auto place = [&](cFriend* added) {
-        const float index = static_cast<float>(list->getItemCount());
-        added->setPosition(Engine::cVector2(step.x * index, step.y * index));
-        list->addItem(added);
-    };
+    // The list places its rows one "item_offset" apart.
+    const auto place = [&](cFriend* added) { list->addItem(added); };
     for (const auto& item : data.items) {
         auto person = std::make_unique<cFriend>(static_cast<int>(list->getItemCount()) + 1, row, item.user,
                                                 item.score, 0);

@@ -1,5 +1,6 @@
 #include "cTournamentPerson.h"
 
+#include "Conversions.h"
 #include "cFriend.h"
 #include "iXML.h"
 #include "system/XmlChild.h"
@@ -13,6 +14,7 @@ cFriend* addPersonRow(cDialog& dialog, int id, const Engine::iXML* element, cons
     if (!element)
         return nullptr;
     auto* row = new cFriend(id, element, person, score, playerRow);
+    row->m_depth << element->getAttribute("deep");
     dialog.addObject(row);
     if (childOf(element, "arrow"))
         dialog.addObject(new guiImage(0, element, "arrow"));

@@ -16,7 +16,8 @@ background, world icons, state markers, page dots, the five mission frames
 (tools/menuart/comicsart.py); DATA_DIR/pack/atlases/store.png with its
 map: the purchase result's store badge (tools/menuart/storeart.py); the
 friends rows' avatar placeholder, frame and place medals
-(tools/menuart/friendart.py). With
+(tools/menuart/friendart.py); the tournament dialogs' place icons and
+ranking arrows (tools/menuart/tournamentart.py). With
 --check nothing is written: the exit status is 1 when a file differs from
 what the script draws. Standard library only; the same run always writes the
 same bytes.
@@ -33,6 +34,7 @@ import dailyart  # noqa: E402
 import friendart  # noqa: E402
 import shopart  # noqa: E402
 import storeart  # noqa: E402
+import tournamentart  # noqa: E402
 
 WIDTH, HEIGHT = 256, 256
 BADGE = 24
@@ -390,11 +392,13 @@ def write_all(data):
     write_atlas(atlases, "map", draw_map(), MAP_REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "store", storeart.draw_store(), storeart.REGIONS, "tools/menuart/menuart.py")
     friendart.write(os.path.join(data, "pack"), write_atlas, draw_medal, "tools/menuart/menuart.py")
+    tournamentart.write(os.path.join(data, "pack"), write_atlas, draw_medal, "tools/menuart/menuart.py")
 
 
 OUTPUTS = ["atlases/notify.png", "atlases/notify_map.xml", "atlases/daily.png", "atlases/daily_map.xml",
            "atlases/level_dialogs.png", "atlases/level_dialogs_map.xml", "atlases/shop.png", "atlases/shop_map.xml",
-           "atlases/map.png", "atlases/map_map.xml", "atlases/store.png", "atlases/store_map.xml"] + friendart.OUTPUTS
+           "atlases/map.png", "atlases/map_map.xml", "atlases/store.png", "atlases/store_map.xml"] + friendart.OUTPUTS + \
+    tournamentart.OUTPUTS
 
 
 def main():

@@ -318,7 +318,8 @@ TEST_F(TournamentManager, TheBestScoreIsSentBelongsToItsTournamentAndStopsOnceCo
     ASSERT_TRUE(run([&] { return m_fake.requestCount(Kind::UpdateScore) == 2; }));
     for (const auto& request : m_fake.requests(Kind::UpdateScore))
         EXPECT_EQ(request.field("score"), "300") << "the stored best, not the lower score";
-    EXPECT_EQ(m_facebook->calls.back(), "score me 300");
+    EXPECT_EQ(std::count(m_facebook->calls.begin(), m_facebook->calls.end(), "score me 300"), 2)
+        << "posted to Facebook as well";
     ASSERT_TRUE(run([&] { return cGameState::getInt("tournament_score_for_send_confirmed", 0) == 1; }));
     EXPECT_EQ(m_fake.score(20, "me"), 300);
     // Confirmed: two minutes pass without a resend.
