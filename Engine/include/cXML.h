@@ -103,6 +103,7 @@ public:
     const cString& getTag() const override { return m_tag; }
     const cString& attributeName(size_t index) const override;
     const cWString& attributeValue(size_t index) const override;
+    bool setAttributeText(const cString& name, const cString& value) override;
 
 private:
     friend class cXMLTextParser;

@@ -128,6 +128,14 @@ public:
     // The name and the value of the attribute at an index below the count.
     virtual const cString& attributeName(size_t index) const = 0;
     virtual const cWString& attributeValue(size_t index) const = 0;
+    // Sets an attribute to that text (UTF-8), replacing one of that name;
+    // false where the node cannot be changed.
+    virtual bool setAttributeText(const cString& name, const cString& value)
+    {
+        (void)name;
+        (void)value;
+        return false;
+    }
 };
 
 // The engine's last-error text, one process-wide string.

@@ -1616,6 +1616,9 @@ int cGame::update(float dt)
     }
     if (m_entryMarkers)
         m_entryMarkers->update(dt);
+    // The tracked friend follows the running survival score.
+    if (state->isTournament() && m_statisticPanel)
+        m_statisticPanel->setSurvivalScore(survivalScore());
     if (Cooperation::cSuppliesControl* partnerSupplies = Cooperation::cSuppliesControl::get())
         partnerSupplies->update(dt);
     if (updateAbilities(dt) != 0)

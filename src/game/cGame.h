@@ -236,6 +236,8 @@ public:
     // The end of a survival game: its score to the tournament, the stars of
     // the waves not yet rewarded, both to the dialog; 0 without a game state.
     int32_t scoreSurvival();
+    // The score of the survival game so far.
+    int32_t survivalScore() const;
     // The supply type whose new-packs dialog opens after a win (-1: none):
     // the first type, 0 to 3, still locked whose unlock mission the finished
     // missions have reached.

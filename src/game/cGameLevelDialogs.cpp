@@ -101,14 +101,21 @@ void cGame::drawSurvivalOver()
         m_survivalOver->draw();
 }
 
+int32_t cGame::survivalScore() const
+{
+    const cGameState* state = cApp::m_gameState;
+    if (!state)
+        return 0;
+    return state->m_enemiesDestroyed + state->m_moneySpent + state->getMoney(false) +
+           (m_towersManager ? m_towersManager->getTowersBuilt() : 0) - (m_world ? m_world->getStartMoney(false) : 0);
+}
+
 int32_t cGame::scoreSurvival()
 {
     cGameState* state = gameState();
     if (!state)
         return 0;
-    const int32_t score = state->m_enemiesDestroyed + state->m_moneySpent + state->getMoney(false) +
-                          (m_towersManager ? m_towersManager->getTowersBuilt() : 0) -
-                          (m_world ? m_world->getStartMoney(false) : 0);
+    const int32_t score = survivalScore();
     cTournamentEventManager* tournament = cApp::m_tournamentEvents;
     if (tournament)
         tournament->submitScore(score);
@@ -120,6 +127,7 @@ int32_t cGame::scoreSurvival()
     }
     state->setStars(state->getStars() + stars);
     state->save();
+    Platform::log("(II) cGame: the survival game scored %d, %d stars", score, stars);
     if (m_survivalOver) {
         m_survivalOver->setResult(score, stars);
         m_survivalOver->fillFriendsList();

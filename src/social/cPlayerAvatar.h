@@ -25,7 +25,7 @@ public:
     cPlayerAvatar& operator=(const cPlayerAvatar&) = delete;
 
     virtual void draw();
-    virtual void update() {}
+    virtual void update(float frameTime) { (void)frameTime; }
     virtual void setPerson(const void* person) { (void)person; }
 
     // A ".gif" picture (any case, at the end) only shows the placeholder:

@@ -18,8 +18,8 @@ hud_bar_map.xml: the tower bar's slot buttons per kind (out, pressed,
 disabled), the price plates, the empty hero slot, the extra-slot and done
 buttons, the perk icon frame and the banner backs of the hero-tower collection.
 And DATA_DIR/pack/atlases/hud_game.png with
-hud_game_map.xml: the level's back, pause, speed-up and bank controls and
-the money and lives plates.
+hud_game_map.xml: the level's back, pause, speed-up and bank controls,
+the money and lives plates and the survival chase bar (slot and fill).
 Only the standard library is used and the same run always writes the same bytes.
 """
 
@@ -543,7 +543,7 @@ def bar_atlas():
     return c
 
 
-GAME_W, GAME_H = 256, 128
+GAME_W, GAME_H = 256, 176
 GAME_REGIONS = {
     "hud_game/back": (0, 0, 64, 64),
     "hud_game/pause": (64, 0, 64, 64),
@@ -553,6 +553,8 @@ GAME_REGIONS = {
     "hud_game/bank": (64, 64, 64, 64),
     "hud_game/money_plate": (128, 64, 128, 32),
     "hud_game/lives_plate": (128, 96, 128, 32),
+    "hud_game/track_back": (0, 128, 160, 20),
+    "hud_game/track_fill": (0, 152, 160, 20),
 }
 
 
@@ -613,6 +615,11 @@ def game_atlas():
     x, y, w, h = GAME_REGIONS["hud_game/lives_plate"]
     draw_long_plate(c, x, y, w, h, (60, 30, 45), (200, 100, 150))
     draw_heart(c, x + 6, y + 5, 22, (235, 70, 130))
+    # The survival chase bar: a dark slot and its bright fill.
+    x, y, w, h = GAME_REGIONS["hud_game/track_back"]
+    draw_long_plate(c, x, y, w, h, (40, 44, 70), (150, 160, 200))
+    x, y, w, h = GAME_REGIONS["hud_game/track_fill"]
+    draw_long_plate(c, x, y, w, h, (250, 150, 30), (255, 230, 120))
     return c
 
 

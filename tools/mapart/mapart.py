@@ -9,7 +9,8 @@ differs from what it would write (the art is stale).
 For every mission of DATA_DIR/pack/game/missions/*.xml (the first one
 naming a picture, when missions share a map) it reads the
 background element (texture, mask, size, paths, extra places) and writes:
-the background picture (grass, snow, desert or dark rock by world, a road along each sampled path, a
+the background picture (grass, snow, desert, dark rock or autumn grass by world, a road along each
+sampled path but a survival map's flight line (its path 1), a
 stone pad on every tower place, trees and rocks away from both) and the mask
 file (one byte per cell of the 64-unit grid, 1 for a tower place). Tower
 places are the cells beside the road. It also writes the cell picture
@@ -56,6 +57,11 @@ PALETTES = {
           "pad": (166, 150, 124), "pad_light": (204, 190, 160), "pad_dark": (108, 94, 74),
           "tree": (92, 136, 70), "tree_light": (128, 170, 92), "shadow": (186, 150, 96),
           "rock": (164, 120, 82), "ripple": (204, 168, 110)},
+    800: {"ground": [(120, 132, 60), (134, 144, 66), (108, 120, 54), (146, 152, 76)],
+          "road": (150, 120, 96), "road_dark": (132, 104, 82), "verge": (112, 92, 60),
+          "pad": (150, 146, 138), "pad_light": (186, 182, 172), "pad_dark": (96, 92, 86),
+          "tree": (168, 90, 36), "tree_light": (220, 150, 60), "shadow": (84, 92, 44),
+          "rock": (120, 116, 110)},
     700: {"ground": [(112, 102, 92), (124, 112, 100), (100, 92, 86), (134, 122, 106)],
           "road": (74, 70, 70), "road_dark": (60, 56, 58), "verge": (150, 96, 62),
           "pad": (150, 146, 138), "pad_light": (186, 182, 172), "pad_dark": (86, 82, 78),
@@ -109,7 +115,7 @@ def parse_point(text):
 
 
 class Mission:
-    def __init__(self, world, index, element):
+    def __init__(self, world, index, element, survival=False):
         self.world = world
         self.index = index
         bg = element.find("background")
@@ -120,9 +126,14 @@ class Mission:
         self.offset = ((self.width - FRAME_W) // 2, (self.height - FRAME_H) // 2)
         ox, oy = self.offset
         self.paths = []
+        self.roads = []
         for path in bg.find("pathes"):
             base = [parse_point(p.get("point")) for p in path]
-            self.paths.append(spline_samples([(x + ox, y + oy) for x, y in base]))
+            samples = spline_samples([(x + ox, y + oy) for x, y in base])
+            self.paths.append(samples)
+            # A survival map's path 1 is the aircraft's flight line: no road.
+            if not (survival and path.get("id") == "1"):
+                self.roads.append(samples)
         self.extra = [tuple(v + o for v, o in zip(parse_point(p.get("position")), self.offset))
                       for p in bg.findall("extra_tower_places/place")]
         self.columns = -(-FRAME_W // CELL)
@@ -182,7 +193,7 @@ def draw_background(m):
     far = 1e9
     dist = array.array("d", [far]) * (w * h)
     reach = ROAD_EDGE / SCALE + 1
-    for samples in m.paths:
+    for samples in m.roads:
         for sx, sy in samples[::3]:
             px, py = sx / SCALE, sy / SCALE
             for y in range(max(0, int(py - reach)), min(h, int(py + reach) + 1)):
@@ -432,10 +443,12 @@ def main():
     pack = os.path.join(data, "pack")
     # Missions may share a map: the first mission naming a picture draws it.
     drawn = set()
+    survival = {int(w.get("world_number")) for w in ET.parse(os.path.join(pack, "game", "worlds.xml")).iter("world")
+                if w.get("survival_world") == "1"}
     for name in sorted(glob.glob(os.path.join(pack, "game", "missions", "world_*.xml"))):
         world = int(os.path.basename(name)[len("world_"):-len(".xml")])
         for index, element in enumerate(ET.parse(name).getroot()):
-            m = Mission(world, index, element)
+            m = Mission(world, index, element, world in survival)
             if m.texture in drawn:
                 continue
             drawn.add(m.texture)

@@ -411,6 +411,14 @@ void cXML::setAttribute(std::string_view name, const char* value, size_t size)
     slot.value.store(nullptr, std::memory_order_relaxed);
 }
 
+bool cXML::setAttributeText(const cString& name, const cString& value)
+{
+    if (name.empty())
+        return false;
+    setAttribute(std::string_view(name.c_str(), name.size()), value.c_str(), value.size());
+    return true;
+}
+
 void cXML::addAttribute(std::string_view name, const wchar_t* value, size_t size)
 {
     if (findAttribute(name))

@@ -1,5 +1,8 @@
 #include "cStatistic.h"
 
+#include "cOpponentView.h"
+#include "cTrackingPerson.h"
+
 #include "game/cGame.h"
 #include "game/dialogs/cGetMoneyLives.h"
 #include "game/units/cEnemyManager.h"
@@ -53,6 +56,10 @@ cStatistic::cStatistic()
         m_livesText = new cAnimatedText(3, root, "lives");
         m_widgets->addObject(m_livesText);
         m_widgets->addObject(new guiButtonEx(4, root, "btnlives"));
+        if (cApp::m_gameState->m_gameMode == 1)
+            m_avatar = std::make_unique<cTrackingPerson>(root, "tracking_person");
+        else if (cApp::m_gameState->m_gameMode == 2)
+            m_avatar = std::make_unique<cOpponentView>(root, "opponent_person");
         if (const Engine::iXML* element = childOf(root, cGetMoneyLives::kElement)) {
             auto dialog = std::make_unique<cGetMoneyLives>(element);
             dialog->setOnLivesVideo([](cGetMoneyLives& exchange) { exchange.onLivesVideo(); });
@@ -91,6 +98,14 @@ void cStatistic::reset()
         m_livesText->setValue(state->getLives(), true);
         m_livesText->setStringAfter(Engine::cWString());
     }
+    if (m_avatar)
+        m_avatar->setPerson(nullptr);
+}
+
+void cStatistic::setSurvivalScore(int32_t score)
+{
+    if (auto* tracking = dynamic_cast<cTrackingPerson*>(m_avatar.get()))
+        tracking->setScore(score);
 }
 
 void cStatistic::readLivesStart()
@@ -136,6 +151,8 @@ void cStatistic::update(float dt)
     const cGameState* state = cApp::m_gameState;
     if (!state)
         return;
+    if (m_avatar)
+        m_avatar->update(dt);
     const int32_t money = state->getMoney(false);
     const int32_t lives = state->getLives();
     if (m_moneyText) {
@@ -182,6 +199,8 @@ void cStatistic::draw()
     guiObject* money = pulsing ? m_widgets->removeObject(1) : nullptr;
     if (m_widgets)
         m_widgets->draw();
+    if (m_avatar)
+        m_avatar->draw();
     if (m_exchangeDialog)
         m_exchangeDialog->draw();
     if (!money)

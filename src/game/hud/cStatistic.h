@@ -11,6 +11,7 @@
 #include <memory>
 
 class cAnimatedText;
+class cPlayerAvatar;
 class cDialog;
 class guiManager;
 
@@ -41,6 +42,10 @@ public:
     void refreshMoneyLivesDialog();
     void readLivesStart();
     void setPulse(bool on, float period, uint32_t count, float unused);
+    // The running survival score for the tracked-friend avatar (survival only).
+    void setSurvivalScore(int32_t score);
+    // The tracked friend in survival, the partner in co-op, else none.
+    cPlayerAvatar* getAvatar() const { return m_avatar.get(); }
 
     // Whether the counters glow: money at or below the threshold, lives at
     // or below that fraction of the starting lives.
@@ -75,6 +80,7 @@ private:
     float m_pulseTime = 0.0f;
     uint32_t m_pulseCount = 0;
     float m_pulseScale = 1.0f;
+    std::unique_ptr<cPlayerAvatar> m_avatar;
     std::unique_ptr<guiManager> m_widgets;
     std::unique_ptr<cDialog> m_exchangeDialog;
     int m_exchangeRequests = 0;

@@ -203,6 +203,11 @@ int cWorld::getTotalMissionCount()
         const Engine::iXML* element = getWorldXml(document.get(), i);
         if (!element)
             continue;
+        // The survival maps are never finished.
+        int survival = 0;
+        survival << element->getAttribute("survival_world");
+        if (survival != 0)
+            continue;
         Engine::cString path;
         path << element->getAttribute("path");
         if (const auto missions = readDocument(path))

@@ -175,21 +175,21 @@ TEST_F(LevelSmallDialogs, TheAllMissionsDialogLeadsToTheMissionsOnEitherButton)
     }
 }
 
-// The survival dialog (400 x 260 centred): again at (60, 150) and continue
-// at (140, 200), each 120 x 40;
-// its layout asks 10 stars for 5 lives and one security strike.
+// The survival dialog (680 x 460 centred, its origin at 172, 154): again at
+// (40, 396) and resume at (70, 314), each 120 x 40; its layout asks 20
+// stars for 3 lives and one security strike.
 TEST_F(LevelSmallDialogs, TheSurvivalContinueBuysLivesAndAStrikeOrAsksForStars)
 {
     cGame& game = start();
     cSurvivalOver* dialog = game.getSurvivalOverDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->getPrice(), 10);
-    EXPECT_EQ(dialog->getLives(), 5);
+    EXPECT_EQ(dialog->getPrice(), 20);
+    EXPECT_EQ(dialog->getLives(), 3);
     EXPECT_EQ(dialog->getStrikes(), 1);
     const struct {
         int32_t stars;
         bool continues;
-    } cases[] = {{9, false}, {10, true}};
+    } cases[] = {{19, false}, {20, true}};
     auto buyStars = std::make_unique<cBuyStars>();
     cApp::m_buyStars = buyStars.get();
     for (const auto& c : cases) {
@@ -202,12 +202,12 @@ TEST_F(LevelSmallDialogs, TheSurvivalContinueBuysLivesAndAStrikeOrAsksForStars)
         game.setState(cGame::STATE_SURVIVAL_OVER);
         game.showSurvivalOver();
         ASSERT_TRUE(dialog->isShown());
-        tap(game, cVector2(512, 474));
+        tap(game, cVector2(302, 488));
         EXPECT_EQ(dialog->isShown(), !c.continues);
         EXPECT_EQ(game.m_buyStarsRequests, c.continues ? 0 : 1);
         EXPECT_EQ(buyStars->isShown(), !c.continues) << "the star-buying dialog itself opens";
         EXPECT_EQ(game.getState(), c.continues ? cGame::STATE_PLAY : cGame::STATE_SURVIVAL_OVER);
-        EXPECT_EQ(state->getLives(), c.continues ? 5 : 0);
+        EXPECT_EQ(state->getLives(), c.continues ? 3 : 0);
         EXPECT_EQ(state->getStars(), c.continues ? 0 : c.stars);
         EXPECT_EQ(cGameState::getInt("securitystrikes", 0), c.continues ? 3 : 2);
         EXPECT_EQ(game.m_strikeRunning, c.continues);
@@ -260,7 +260,7 @@ TEST_F(LevelSmallDialogs, TheSurvivalDialogPlaysAgainOrLeavesForTheSelection)
         dialog->m_rewardedWave = 3;
         game.setState(cGame::STATE_SURVIVAL_OVER);
         game.showSurvivalOver();
-        const int result = c.again ? tap(game, cVector2(432, 424)).second : back(game);
+        const int result = c.again ? tap(game, cVector2(272, 570)).second : back(game);
         EXPECT_EQ(result, c.result);
         EXPECT_FALSE(dialog->isShown());
         EXPECT_EQ(dialog->m_rewardedWave, 0);

@@ -66,6 +66,8 @@ struct sWorld {
     int number;
     std::string missions;
     std::string units;
+    // Its waves are templates that the survival wave generator fills.
+    bool survival;
 };
 
 std::vector<sWorld> playedWorlds()
@@ -76,7 +78,7 @@ std::vector<sWorld> playedWorlds()
         const std::string path = narrow(world->getAttribute("path"));
         if (!path.empty())
             worlds.push_back({std::stoi(narrow(world->getAttribute("world_number"))), path,
-                              narrow(world->getAttribute("units_path"))});
+                              narrow(world->getAttribute("units_path")), narrow(world->getAttribute("survival_world")) == "1"});
     }
     return worlds;
 }
@@ -145,6 +147,9 @@ TEST(MissionData, EveryMissionHasItsOwnMapRoadAndWaves)
 TEST(MissionData, EachMissionOfAWorldSendsAtLeastTheHealthOfThePreviousOne)
 {
     for (const sWorld& world : playedWorlds()) {
+        // Survival maps are one week's map each, not a sequence.
+        if (world.survival)
+            continue;
         const std::map<std::string, float> health = unitHealth(world.units);
         const auto document = readPackXml(world.missions);
         float previous = 0;

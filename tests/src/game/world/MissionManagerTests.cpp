@@ -55,10 +55,12 @@ TEST_F(MissionManager, WaveNumbersWrapInNormalPlayAndGrowInSurvival)
         EXPECT_EQ(manager.getCurrentWave(), c.current);
         EXPECT_EQ(manager.getWaveCount(), c.countAfter);
         EXPECT_FALSE(manager.isWaveFinished());
-        // Generated waves copy the last with the file's count step (1): wave
-        // i of the file holds i + 1 units, and so do the generated ones.
+        // Generated waves copy the last with the pack's count delta (2): wave
+        // i of the file holds i + 1 units, each generated one 2 more.
+        const size_t written = static_cast<size_t>(c.waves);
         for (size_t i = 0; i < manager.getWaveCount(); ++i) {
-            EXPECT_EQ(manager.getWave(i)->m_groups[0].count, i + 1) << i;
+            EXPECT_EQ(manager.getWave(i)->m_groups[0].count, i < written ? i + 1 : written + 2 * (i + 1 - written))
+                << i;
             EXPECT_FLOAT_EQ(manager.getWave(i)->m_groups[0].deltaTime, 0.0f);
         }
         cApp::m_gameState->m_gameMode = 0;
