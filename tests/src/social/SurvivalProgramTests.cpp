@@ -29,13 +29,6 @@ protected:
         writeWholeFile(bundle + "/config.plist", config);
         return bundle;
     }
-    // The tournament is played on the survival world.
-    void writeTournamentWorld()
-    {
-        writeWholeFile(m_folders.documents() + "/brickguard/game/tournamenteventmanager.xml",
-                       "<tournament><tournament_world_number value=\"800\"/>"
-                       "<tournament_world_title string=\"Survival\"/></tournament>");
-    }
 };
 
 const char* const kPlayer = "300000000000001";
@@ -55,7 +48,6 @@ TEST_F(SurvivalProgram, ASurvivalGameIsPlayedAgainstTheFriendsAndScored)
                                          {"tutorial_already_shown", 0x1ff}, {"new_packs_already_shown", 1}});
     fs::create_directories(m_folders.documents() + "/brickguard/game");
     ASSERT_TRUE(fake.writeConfig(m_folders.documents() + "/brickguard/game/survival_cfg.xml"));
-    writeTournamentWorld();
     const std::string bundle = bundleCopy();
 
     auto args = scriptedRunArgs("survival_game.script");
