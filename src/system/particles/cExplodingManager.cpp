@@ -251,15 +251,10 @@ void cExplodingManager::update(float frameTime)
     m_liveParticles = 0;
     for (size_t i = 0; i < m_emitters.size();) {
         cEmitter* emitter = m_emitters[i];
-        // The emitters lie anywhere in the heap: the next ones and their
-        // effects are fetched while this one runs.
-        if (i + 4 < m_emitters.size())
-            __builtin_prefetch(m_emitters[i + 4]);
-        if (i + 2 < m_emitters.size())
-            if (const SparkParticles::ISparkParticleEmitter* ahead = m_emitters[i + 2]->getEffect()) {
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-            }
+        // The emitters, their effects, layers and particles lie anywhere in
+        // the heap: what the next ones read is fetched in stages while this
+        // one runs, each stage once the one before has arrived.
+        prefetchAhead(i);
         if (emitter->update(stepOf(*emitter, frameTime))) {
             if (emitter->getEffect())
                 m_liveParticles += emitter->getEffect()->GetNumParticles();
@@ -274,6 +269,25 @@ void cExplodingManager::update(float frameTime)
     }
     for (size_t i = 0; i < m_freeEmitters.size(); ++i)
         m_freeEmitters[i]->update(stepOf(*m_freeEmitters[i], frameTime));
+}
+
+void cExplodingManager::prefetchAhead(size_t i) const
+{
+    const size_t n = m_emitters.size();
+    if (i + 8 < n) {
+        const char* ahead = reinterpret_cast<const char*>(m_emitters[i + 8]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+        __builtin_prefetch(ahead + 128);
+    }
+    // Stage by stage, nearer emitters a stage further on.
+    static constexpr size_t kDistance[] = {6, 4, 2, 1};
+    for (int stage = 0; stage < 4; ++stage) {
+        const size_t at = i + kDistance[stage];
+        if (at < n)
+            if (SparkParticles::ISparkParticleEmitter* effect = m_emitters[at]->getEffect())
+                effect->Prefetch(stage);
+    }
 }
 
 void cExplodingManager::draw()
