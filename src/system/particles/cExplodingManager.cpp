@@ -274,16 +274,23 @@ void cExplodingManager::update(float frameTime)
 void cExplodingManager::prefetchAhead(size_t i) const
 {
     const size_t n = m_emitters.size();
-    if (i + 8 < n) {
-        const char* ahead = reinterpret_cast<const char*>(m_emitters[i + 8]);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
-        __builtin_prefetch(ahead + 128);
-    }
-    // Stage by stage, nearer emitters a stage further on.
-    static constexpr size_t kDistance[] = {6, 4, 2, 1};
-    for (int stage = 0; stage < 4; ++stage) {
-        const size_t at = i + kDistance[stage];
+    const auto lines = [](const void* at, int count) {
+        const char* bytes = static_cast<const char*>(at);
+        for (int k = 0; k < count; ++k)
+            __builtin_prefetch(bytes + 64 * k);
+    };
+    if (i + 12 < n)
+        lines(m_emitters[i + 12], 3);
+    // The effect itself before any call on it: a call would wait for its
+    // table pointer.
+    if (i + 9 < n)
+        if (const SparkParticles::ISparkParticleEmitter* effect = m_emitters[i + 9]->getEffect())
+            lines(effect, 8);
+    // Then its layers, their particle lists and their newest particles,
+    // nearer emitters a stage further on.
+    static constexpr size_t kDistance[] = {6, 4, 2};
+    for (int stage = 1; stage <= 3; ++stage) {
+        const size_t at = i + kDistance[stage - 1];
         if (at < n)
             if (SparkParticles::ISparkParticleEmitter* effect = m_emitters[at]->getEffect())
                 effect->Prefetch(stage);
