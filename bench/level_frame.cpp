@@ -16,7 +16,7 @@
 // "per_unit" is the update's main-thread time divided by the units. On the
 // one road the units stand closer the more there are, so every area hit
 // meets more of them: the hit and explosion effects ("emitters") grow
-// faster than the units.
+// faster than the units; "hit_effects" counts the live hit effects alone.
 #include "shell/cApp.h"
 #include "state/cGameState.h"
 #include "cHeadlessContext.h"
@@ -44,6 +44,7 @@
 #include <GLES/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,7 +165,8 @@ struct sLevel {
         }
     }
 
-    // Units of the first nine kinds spread along the road, back to kUnits.
+    // Units of the first nine kinds spread along the road, back to the
+    // scene's count.
     void topUp()
     {
         cEnemyManager* enemies = game->getEnemyManager();
@@ -172,7 +174,11 @@ struct sLevel {
         const float length = static_cast<float>(path->getSamples().size());
         for (size_t n = enemies->getUnits().size(); n < static_cast<size_t>(units); ++n) {
             const int type = typeCursor % 9;
-            const float at = length * static_cast<float>((typeCursor * 37) % 90) / 100.0f;
+            // Golden-ratio steps over the first 90 % of the road: every unit
+            // at its own place, kinds mixed, as units that came in one after
+            // another stand; no two start at one point and walk as one.
+            const double step = static_cast<double>(typeCursor) * 0.6180339887498949;
+            const float at = length * 0.9f * static_cast<float>(step - std::floor(step));
             enemies->spawn(static_cast<eEnemyType>(type), 0xFFFFFFFFu, 0, at);
             ++typeCursor;
         }
@@ -236,6 +242,11 @@ void report(benchmark::State& state)
     state.counters["free"] = static_cast<double>(cApp::m_particles->getFreeEmitterCount());
     state.counters["particles"] = static_cast<double>(cApp::m_particles->getLiveParticles());
     state.counters["state"] = static_cast<double>(level().game->getState());
+    double hits = 0;
+    for (const auto& entry : cApp::m_particles->getDefinitions())
+        if (entry.first.rfind("hit_", 0) == 0)
+            hits += entry.second.count;
+    state.counters["hit_effects"] = hits;
     state.counters["paused"] = level().game->isPaused() ? 1.0 : 0.0;
     state.counters["budget"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudget,
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

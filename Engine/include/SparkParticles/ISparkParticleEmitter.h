@@ -65,6 +65,13 @@ public:
     virtual intptr_t GetUserValue() = 0;
     virtual float GetPrototypeValue() = 0;
     virtual bool HasFlaggedLayer() = 0;
+    // A hint for a loop that steps many emitters: asks for the memory the
+    // next step reads, a stage at a time (0 the emitter, 1 its layers, 2
+    // their particle lists, 3 their newest particles), each stage a little
+    // before the step so that the one before it has arrived (stage 0 is a
+    // call that itself waits for the emitter's table: a caller may fetch the
+    // emitter's own lines instead). Changes no result.
+    virtual void Prefetch(int32_t stage) { (void)stage; }
     virtual ~ISparkParticleEmitter() = default;
 };
 

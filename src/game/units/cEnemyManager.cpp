@@ -258,17 +258,19 @@ void cEnemyManager::buildTargetGrid()
 cEnemyBase* cEnemyManager::findTarget(const Engine::cVector2& point, float range, const cNode* node,
                                       const std::vector<cEnemyBase*>& excluded) const
 {
+    // The tests read the unit itself first; whether it lives is read from
+    // its troop carrier, another object, only for a unit in reach.
     const auto candidate = [&](const cEnemyBase* unit) {
-        if (!unit->isAlive())
-            return false;
-        if (node && !(node->getHitCoefficient(unit->getType()) > 0.0f))
-            return false;
-        if (std::find(excluded.begin(), excluded.end(), unit) != excluded.end())
-            return false;
         const float dx = unit->getPosition().x - point.x;
         const float dy = unit->getPosition().y - point.y;
         const float reach = range + unit->getSelfRadius();
-        return dx * dx + dy * dy < reach * reach;
+        if (!(dx * dx + dy * dy < reach * reach))
+            return false;
+        if (node && !(node->getHitCoefficient(unit->getType()) > 0.0f))
+            return false;
+        if (!unit->isAlive())
+            return false;
+        return std::find(excluded.begin(), excluded.end(), unit) == excluded.end();
     };
     const float span = range + m_gridReach;
     if (m_gridActive && std::isfinite(span) && std::isfinite(point.x) && std::isfinite(point.y)) {

@@ -251,15 +251,10 @@ void cExplodingManager::update(float frameTime)
     m_liveParticles = 0;
     for (size_t i = 0; i < m_emitters.size();) {
         cEmitter* emitter = m_emitters[i];
-        // The emitters lie anywhere in the heap: the next ones and their
-        // effects are fetched while this one runs.
-        if (i + 4 < m_emitters.size())
-            __builtin_prefetch(m_emitters[i + 4]);
-        if (i + 2 < m_emitters.size())
-            if (const SparkParticles::ISparkParticleEmitter* ahead = m_emitters[i + 2]->getEffect()) {
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-            }
+        // The emitters, their effects, layers and particles lie anywhere in
+        // the heap: what the next ones read is fetched in stages while this
+        // one runs, each stage once the one before has arrived.
+        prefetchAhead(i);
         if (emitter->update(stepOf(*emitter, frameTime))) {
             if (emitter->getEffect())
                 m_liveParticles += emitter->getEffect()->GetNumParticles();
@@ -274,6 +269,32 @@ void cExplodingManager::update(float frameTime)
     }
     for (size_t i = 0; i < m_freeEmitters.size(); ++i)
         m_freeEmitters[i]->update(stepOf(*m_freeEmitters[i], frameTime));
+}
+
+void cExplodingManager::prefetchAhead(size_t i) const
+{
+    const size_t n = m_emitters.size();
+    const auto lines = [](const void* at, int count) {
+        const char* bytes = static_cast<const char*>(at);
+        for (int k = 0; k < count; ++k)
+            __builtin_prefetch(bytes + 64 * k);
+    };
+    if (i + 12 < n)
+        lines(m_emitters[i + 12], 3);
+    // The effect itself before any call on it: a call would wait for its
+    // table pointer.
+    if (i + 9 < n)
+        if (const SparkParticles::ISparkParticleEmitter* effect = m_emitters[i + 9]->getEffect())
+            lines(effect, 8);
+    // Then its layers, their particle lists and their newest particles,
+    // nearer emitters a stage further on.
+    static constexpr size_t kDistance[] = {6, 4, 2};
+    for (int stage = 1; stage <= 3; ++stage) {
+        const size_t at = i + kDistance[stage - 1];
+        if (at < n)
+            if (SparkParticles::ISparkParticleEmitter* effect = m_emitters[at]->getEffect())
+                effect->Prefetch(stage);
+    }
 }
 
 void cExplodingManager::draw()

@@ -92,6 +92,8 @@ private:
     void unload(sParticle& definition);
     // The emitter's step for this frame: speed-up and game pause applied.
     float stepOf(const cEmitter& emitter, float frameTime) const;
+    // Fetches, in stages, what the update of the emitters after index i reads.
+    void prefetchAhead(size_t i) const;
     // Called by an emitter going away (or being stripped).
     void forget(cEmitter* emitter);
 

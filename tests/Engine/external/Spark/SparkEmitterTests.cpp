@@ -677,3 +677,32 @@ TEST_F(SparkEffectTest, MeshEmitterPicksMeshesByWeight)
     EXPECT_EQ(first + second, 800);
     EXPECT_NEAR(double(first) / 800.0, 0.75, 0.05);
 }
+
+TEST_F(SparkEffectTest, BirthOrderFollowsTheListThroughBirthsDeathsAndReset)
+{
+    // Lives that vary, so particles die out of birth order.
+    sparkwriter::EmitterPrototype e = pointEmitter("mixed", 200.0f, 20.0f);
+    e.layers[0].lifeVar = 0.9f;
+    load(e);
+    CSparkParticleEmitter& emitter = create("mixed");
+    const CSparkParticleLayer* layer = emitter.GetLayer(0);
+    const auto matches = [&] {
+        std::vector<Particle*> order(layer->GetBirthOrder().rbegin(), layer->GetBirthOrder().rend());
+        return order == particlesOf(layer) && int(order.size()) == layer->GetNumParticles();
+    };
+    bool sawDeaths = false;
+    int previous = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        run(emitter, 1, 0.02f, frame < 80);
+        ASSERT_TRUE(matches()) << "frame " << frame;
+        sawDeaths = sawDeaths || layer->GetNumParticles() < previous;
+        previous = layer->GetNumParticles();
+    }
+    EXPECT_TRUE(sawDeaths);
+    EXPECT_EQ(layer->GetNumParticles(), 0);
+    run(emitter, 10, 0.02f);
+    EXPECT_GT(layer->GetNumParticles(), 0);
+    emitter.Reset();
+    EXPECT_TRUE(layer->GetBirthOrder().empty());
+    EXPECT_TRUE(matches());
+}

@@ -94,7 +94,13 @@ void CSparkParticleEmitter::Prepare(float time, float dt, float x, float y, floa
         std::memcpy(m_BuiltDirection, m_Direction, sizeof(m_Direction));
         m_bDirectionMatrixBuilt = true;
     }
-    EvaluateCurves(time * GetDefaultValue());
+    // The emitter curves feed births only: a step in which no layer runs
+    // its birth part (a fired burst, emission off) reads none of them.
+    for (const auto& layer : m_Layers)
+        if (layer->RunsBirths()) {
+            EvaluateCurves(time * GetDefaultValue());
+            break;
+        }
     for (auto& layer : m_Layers)
         layer->Prepare(time, dt, emit);
 }
@@ -304,6 +310,53 @@ float CSparkParticleEmitter::GetPrototypeValue()
 bool CSparkParticleEmitter::HasFlaggedLayer()
 {
     return m_pPrototype->HasFlaggedLayer();
+}
+
+namespace {
+
+template <class T>
+void FetchLines(const T* object, size_t bytes = sizeof(T))
+{
+    const char* p = reinterpret_cast<const char*>(object);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+} // namespace
+
+void CSparkParticleEmitter::Prefetch(int32_t stage)
+{
+    switch (stage) {
+    case 0:
+        FetchLines(this);
+        if (!m_Layers.empty())
+            FetchLines(m_Layers.data(), m_Layers.size() * sizeof(m_Layers[0]));
+        break;
+    case 1:
+        for (const auto& layer : m_Layers)
+            FetchLines(layer.get());
+        break;
+    case 2:
+        // The end of each birth order, where the newest are.
+        for (const auto& layer : m_Layers) {
+            const auto& order = layer->GetBirthOrder();
+            if (!order.empty()) {
+                const size_t from = order.size() > 8 ? order.size() - 8 : 0;
+                FetchLines(order.data() + from, (order.size() - from) * sizeof(order[0]));
+            }
+        }
+        break;
+    case 3:
+        // The newest few, where the step starts.
+        for (const auto& layer : m_Layers) {
+            const auto& order = layer->GetBirthOrder();
+            for (size_t k = order.size(), n = 0; k-- > 0 && n < 4; ++n)
+                FetchLines(order[k], 192);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace SparkParticles

@@ -15,7 +15,7 @@ class CSparkParticleEmitterPrototype;
 class CSparkParticleLayer;
 class CSparkParticleLibrary;
 
-// The emitter curves evaluated by the last Prepare.
+// The emitter curves evaluated by the last Prepare that ran births.
 struct SSparkEmitterValues {
     float lifeFactor = 1.0f;
     float rateFactor = 1.0f;
@@ -76,6 +76,7 @@ public:
     intptr_t GetUserValue() override;
     float GetPrototypeValue() override;
     bool HasFlaggedLayer() override;
+    void Prefetch(int32_t stage) override;
 
     // The offset, as three floats.
     virtual const float* GetPosition() const { return m_Offset; }

@@ -9,6 +9,7 @@
 #include "SparkParticleParamEval.h"
 #include "external/Spark/Base/SparkMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -27,6 +28,9 @@ constexpr int64_t kMaxBirthsPerStep = 65536;
 constexpr float kChildGracePeriod = 0.1f;
 
 constexpr float kDegreesToRadians = 0.0174533f;
+
+// How many particles ahead the step fetches a particle's node.
+constexpr size_t kFetchAhead = 4;
 
 Engine::CRandom& Rng()
 {
@@ -119,6 +123,7 @@ void CSparkParticleLayer::FreeAll()
         FreeParticle(m_pFirst);
     m_nParticles = 0;
     m_pLast = nullptr;
+    m_Order.clear();
 }
 
 void CSparkParticleLayer::LinkFront(CParticle* particle)
@@ -131,6 +136,7 @@ void CSparkParticleLayer::LinkFront(CParticle* particle)
         m_pLast = particle;
     m_pFirst = particle;
     ++m_nParticles;
+    m_Order.push_back(particle);
 }
 
 void CSparkParticleLayer::Unlink(CParticle* particle)
@@ -186,6 +192,11 @@ void CSparkParticleLayer::SpawnChildren(CParticle* particle, int32_t attachMode,
     }
 }
 
+bool CSparkParticleLayer::RunsBirths() const
+{
+    return m_pEmitter->IsEmissionEnabled() && !(m_pPrototype->m_bBurstOnce && m_bBurstFired);
+}
+
 void CSparkParticleLayer::Prepare(float time, float dt, bool emit)
 {
     const CSparkParticleLayerPrototype& p = *m_pPrototype;
@@ -205,7 +216,7 @@ void CSparkParticleLayer::Prepare(float time, float dt, bool emit)
         UpdateParticleAxes();
     }
 
-    if (m_pEmitter->IsEmissionEnabled() && !(p.m_bBurstOnce && m_bBurstFired)) {
+    if (RunsBirths()) {
         SLayerValues v;
         v.life = EvaluateParam(p.life, ticks);
         v.lifeVar = EvaluateParam(p.lifeVar, ticks);
@@ -549,6 +560,8 @@ void CSparkParticleLayer::Birth(float time, float ticks, const SLayerValues& v, 
 
 void CSparkParticleLayer::UpdateParticles(float time, float dt)
 {
+    if (m_pFirst == nullptr)
+        return;
     const CSparkParticleLayerPrototype& p = *m_pPrototype;
     const float perSecond = m_pEmitter->GetDefaultValue();
     const float ticks = time * perSecond;
@@ -573,25 +586,24 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
         weightOverLife(p.weightOverLife), sizeXOverLife(p.sizeXOverLife), sizeYOverLife(p.sizeYOverLife);
     const CColorReader colour(p.color);
 
-    // The list's nodes lie anywhere in the pool: each is fetched two
+    // The nodes lie anywhere in the pool: the walk goes down the birth
+    // order (newest first, as the list runs) and fetches each node a few
     // particles ahead, so that its lines arrive while others are worked on.
     const auto fetch = [](const CParticle* node) {
-        if (node == nullptr)
-            return;
         const char* bytes = reinterpret_cast<const char*>(node);
         __builtin_prefetch(bytes);
         __builtin_prefetch(bytes + 64);
         __builtin_prefetch(bytes + 128);
     };
-    if (m_pFirst != nullptr) {
-        fetch(m_pFirst);
-        fetch(m_pFirst->m_pOlder);
-    }
+    const size_t count = m_Order.size();
+    for (size_t k = count; k-- > 0 && count - k <= kFetchAhead;)
+        fetch(m_Order[k]);
+    bool freed = false;
 
-    for (CParticle* particle = m_pFirst; particle != nullptr; ++index) {
-        CParticle* older = particle->m_pOlder;
-        if (older != nullptr)
-            fetch(older->m_pOlder);
+    for (size_t k = count; k-- > 0; ++index) {
+        CParticle* particle = m_Order[k];
+        if (k >= kFetchAhead)
+            fetch(m_Order[k - kFetchAhead]);
         const float age = ticks - particle->m_BirthTime;
         const float life = particle->m_Birth.life;
         // A life of 0 or less ends at once instead of dividing by it.
@@ -615,7 +627,8 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
                         }
                 if (!keep) {
                     FreeParticle(particle);
-                    particle = older;
+                    m_Order[k] = nullptr;
+                    freed = true;
                     continue;
                 }
             }
@@ -769,8 +782,9 @@ void CSparkParticleLayer::UpdateParticles(float time, float dt)
 
         particle->m_Rotation += spin * dt;
         particle->m_MeshAngle += meshSpin * dt;
-        particle = older;
     }
+    if (freed)
+        m_Order.erase(std::remove(m_Order.begin(), m_Order.end(), nullptr), m_Order.end());
 }
 
 } // namespace SparkParticles

@@ -125,7 +125,12 @@ public:
     bool HasParticles() const { return m_nParticles > 0; }
     CParticle* GetNewest() const { return m_pFirst; }
     CParticle* GetOldest() const { return m_pLast; }
+    // The particles in birth order, oldest first.
+    const std::vector<CParticle*>& GetBirthOrder() const { return m_Order; }
     bool HasBurst() const { return m_bBurstFired; }
+    // The next step runs the birth part (curves, accumulator): emission on
+    // and the layer not a burst already fired.
+    bool RunsBirths() const;
     float GetBirthAccumulator() const { return m_fBirthAccumulator; }
     const float* GetAxes() const { return m_Axes; }
     bool IsRotated() const { return m_bRotated; }
@@ -164,6 +169,9 @@ private:
     int32_t m_nParticles = 0;
     CParticle* m_pFirst = nullptr;  // newest
     CParticle* m_pLast = nullptr;   // oldest
+    // The same particles oldest first, so that the step can fetch nodes
+    // ahead without following the links.
+    std::vector<CParticle*> m_Order;
     float m_fBirthAccumulator = 0.0f;
     SDrawState m_DrawState;
 };
