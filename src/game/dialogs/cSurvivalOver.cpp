@@ -2,6 +2,7 @@
 
 #include "social/SurvivalTournamentLink.h"
 #include "social/cFriend.h"
+#include "social/cTournamentText.h"
 #include "system/XmlChild.h"
 #include "system/buttons/guiButtonEx.h"
 #include "system/cXmlHolder.h"
@@ -30,18 +31,6 @@ int32_t attributeOf(const Engine::iXML* element, const char* name)
     return value;
 }
 
-// The translated "body" of the button's "message" child.
-Engine::cWString messageBody(const Engine::iXML* root, const char* button)
-{
-    const Engine::iXML* message = childOf(childOf(root, button), "message");
-    if (!message)
-        return Engine::cWString();
-    Engine::cWString body = message->getAttribute("body");
-    if (Engine::iStringManager* strings = Engine::iStringManager::m_this)
-        body = strings->translate(body);
-    return body;
-}
-
 void setText(guiManager* widgets, int id, const Engine::cWString& text)
 {
     if (auto* widget = widgets ? dynamic_cast<guiText*>(widgets->getObject(id)) : nullptr)
@@ -62,8 +51,8 @@ cSurvivalOver::cSurvivalOver() : m_layout(std::make_unique<cXmlHolder>(Engine::c
     m_lives = attributeOf(settings, "lifes");
     m_strikes = attributeOf(settings, "security_strike");
     m_price = attributeOf(settings, "price");
-    m_facebookText = messageBody(root, "btnfacebook");
-    m_twitterText = messageBody(root, "btntwitter");
+    m_facebookText = shareBody(childOf(root, "btnfacebook"));
+    m_twitterText = shareBody(childOf(root, "btntwitter"));
 
     if (childOf(root, "btnresume")) {
         auto* resume = new guiButtonEx(kResume, root, "btnresume");

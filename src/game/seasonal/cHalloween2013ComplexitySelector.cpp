@@ -48,9 +48,9 @@ void cHalloween2013ComplexitySelector::cListener::fire() const
         m_listener();
 }
 
-cHalloween2013ComplexitySelector::cHalloween2013ComplexitySelector() : m_effect(std::make_unique<cAppearEffect>())
+cHalloween2013ComplexitySelector::cHalloween2013ComplexitySelector()
+    : cAppearingDialog(std::make_unique<cAppearEffect>())
 {
-    m_effect->m_hidden.attach(this, &cHalloween2013ComplexitySelector::onHidden);
     const cXmlHolder document{Engine::cString(cGame::kHalloweenFile)};
     const Engine::iXML* complexities = childOf(childOf(document.get(), "model"), "complexities");
     readComplexity(childOf(complexities, "easy_complexity"), m_easyCoef, m_easyCost);
@@ -79,54 +79,19 @@ cHalloween2013ComplexitySelector::cHalloween2013ComplexitySelector() : m_effect(
         }
         addObject(cost);
     }
-    m_effect->load(bubble, "appearing_effect");
+    appearEffect().load(bubble, "appearing_effect");
 }
 
-cHalloween2013ComplexitySelector::~cHalloween2013ComplexitySelector()
+cAppearEffect* cHalloween2013ComplexitySelector::getAppearEffect() const
 {
-    m_effect->m_hidden.remove(this, &cHalloween2013ComplexitySelector::onHidden);
-}
-
-void cHalloween2013ComplexitySelector::onHidden(void*)
-{
-    if (!m_effect->isHiding())
-        return;
-    m_visible = false;
-    cDialog::show(false);
-}
-
-void cHalloween2013ComplexitySelector::show(bool visible)
-{
-    if (visible == m_visible)
-        return;
-    m_effect->start(visible);
-    if (visible) {
-        m_visible = true;
-        cDialog::show(true);
-    } else if (m_effect->isFinished()) {
-        // An effect without time signals nothing: hidden at once.
-        m_visible = false;
-        cDialog::show(false);
-    }
-}
-
-void cHalloween2013ComplexitySelector::draw()
-{
-    if (screenChanged)
-        recenter();
-    if (!m_loaded || !m_shown || !m_visible)
-        return;
-    // The transform is the identity once the effect has played out.
-    m_effect->applyTransform(true);
-    cDialog::draw();
-    m_effect->applyTransform(false);
+    return static_cast<cAppearEffect*>(&appearEffect());
 }
 
 bool cHalloween2013ComplexitySelector::processInput(float frameTime)
 {
     const bool fired = cDialog::processInput(frameTime);
     if (m_shown && m_visible)
-        m_effect->update(frameTime);
+        appearEffect().update(frameTime);
     if (!fired)
         return false;
     switch (m_result) {

@@ -3,14 +3,14 @@
 // buys the easier mission for the easy cost in stars, decline and close
 // take the harder one. It flies in and out with its own appear effect.
 
-#include "system/dialogs/cDialog.h"
+#include "system/dialogs/cAppearingDialog.h"
 
 #include <functional>
 #include <memory>
 
 class cAppearEffect;
 
-class cHalloween2013ComplexitySelector : public cDialog {
+class cHalloween2013ComplexitySelector : public cAppearingDialog {
 public:
     static constexpr const char* kBuffTypeKey = "halloween_buff_type";
     static constexpr int kApplyId = 100;
@@ -29,15 +29,12 @@ public:
     };
 
     cHalloween2013ComplexitySelector();
-    ~cHalloween2013ComplexitySelector() override;
 
-    void draw() override;
     bool processInput(float frameTime) override;
-    void show(bool visible) override;
 
     bool isVisible() const { return m_visible; }
     unsigned getEasyCost() const { return m_easyCost; }
-    cAppearEffect* getAppearEffect() const { return m_effect.get(); }
+    cAppearEffect* getAppearEffect() const;
 
     cListener m_easyListener;
     cListener m_hardListener;
@@ -45,12 +42,9 @@ public:
 private:
     bool chooseEasy();
     void chooseHard();
-    void onHidden(void*);
 
     float m_easyCoef = 1.0f;
     unsigned m_easyCost = 0;
     float m_hardCoef = 1.0f;
     unsigned m_hardCost = 0;
-    bool m_visible = false;
-    std::unique_ptr<cAppearEffect> m_effect;
 };

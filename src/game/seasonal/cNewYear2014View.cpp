@@ -41,9 +41,8 @@ Engine::cWString cNewYear2014View::fillCostText(Engine::cWString text, const Eng
     return text;
 }
 
-cNewYear2014View::cNewYear2014View() : m_effect(std::make_unique<cNewYear2014AppearEffect>())
+cNewYear2014View::cNewYear2014View() : cAppearingDialog(std::make_unique<cNewYear2014AppearEffect>())
 {
-    m_effect->m_hidden.attach(this, &cNewYear2014View::onDisappeared);
     const cXmlHolder document{Engine::cString(kFileName)};
     const Engine::iXML* bubble = childOf(childOf(document.get(), "view"), "bubble_view");
     if (!bubble) {
@@ -60,53 +59,19 @@ cNewYear2014View::cNewYear2014View() : m_effect(std::make_unique<cNewYear2014App
                 fillCostText(cost->getText(), action->getDurationText(), action->getPercent(), action->getBonusStars()));
         addObject(cost);
     }
-    m_effect->load(bubble, "appearing_effect");
+    appearEffect().load(bubble, "appearing_effect");
 }
 
-cNewYear2014View::~cNewYear2014View()
+cNewYear2014AppearEffect* cNewYear2014View::getAppearEffect() const
 {
-    m_effect->m_hidden.remove(this, &cNewYear2014View::onDisappeared);
-}
-
-void cNewYear2014View::onDisappeared(void*)
-{
-    if (!m_effect->isHiding())
-        return;
-    m_visible = false;
-    cDialog::show(false);
-}
-
-void cNewYear2014View::show(bool visible)
-{
-    if (visible == m_visible)
-        return;
-    m_effect->start(visible);
-    if (visible) {
-        m_visible = true;
-        cDialog::show(true);
-    } else if (m_effect->isFinished()) {
-        // An effect without time signals nothing: hidden at once.
-        m_visible = false;
-        cDialog::show(false);
-    }
-}
-
-void cNewYear2014View::draw()
-{
-    if (screenChanged)
-        recenter();
-    if (!m_loaded || !m_shown || !m_visible)
-        return;
-    m_effect->applyTransform(true);
-    cDialog::draw();
-    m_effect->applyTransform(false);
+    return static_cast<cNewYear2014AppearEffect*>(&appearEffect());
 }
 
 bool cNewYear2014View::processInput(float frameTime)
 {
     const bool fired = cDialog::processInput(frameTime);
     if (m_shown && m_visible)
-        m_effect->update(frameTime);
+        appearEffect().update(frameTime);
     if (!fired || m_result == 0)
         return false;
     if (m_result == kApplyId && applyGift())

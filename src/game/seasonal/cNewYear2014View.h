@@ -4,7 +4,7 @@
 // "christmas2013_to_2014" sale and starts it. It zooms in from a point
 // while Santa's particle sequence plays.
 
-#include "system/dialogs/cDialog.h"
+#include "system/dialogs/cAppearingDialog.h"
 
 #include "cString.h"
 
@@ -12,7 +12,7 @@
 
 class cNewYear2014AppearEffect;
 
-class cNewYear2014View : public cDialog {
+class cNewYear2014View : public cAppearingDialog {
 public:
     static constexpr const char* kFileName = "game/new_year_2014_view.xml";
     static constexpr const char* kActionName = "christmas2013_to_2014";
@@ -21,24 +21,17 @@ public:
     static constexpr int kGiftNotification = 26;
 
     cNewYear2014View();
-    ~cNewYear2014View() override;
 
-    void draw() override;
     bool processInput(float frameTime) override;
-    void show(bool visible) override;
     bool isShown() override { return m_visible; }
 
-    cNewYear2014AppearEffect* getAppearEffect() const { return m_effect.get(); }
+    cNewYear2014AppearEffect* getAppearEffect() const;
     // The cost text with the action's duration, percent and stars: "%t"
     // first; only with it "%p" and "%s".
     static Engine::cWString fillCostText(Engine::cWString text, const Engine::cWString& duration, int percent,
                                          int stars);
 
 private:
-    void onDisappeared(void*);
     // The gift: false (the view stays) without a game state or notification queue.
     bool applyGift();
-
-    std::unique_ptr<cNewYear2014AppearEffect> m_effect;
-    bool m_visible = false;
 };
