@@ -144,6 +144,15 @@ inline ::testing::AssertionResult inOrder(const std::string& text, const std::ve
     return ::testing::AssertionSuccess();
 }
 
+// How often the fragment appears in the text (overlapping finds count).
+inline int occurrences(const std::string& text, const std::string& fragment)
+{
+    int n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++n;
+    return n;
+}
+
 // An RGB pixel of a PNG as 0xRRGGBB.
 inline int pixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
 {

@@ -67,13 +67,6 @@ protected:
         writeWholeFile(bundle + "/config.plist", config);
         return bundle;
     }
-    static int count(const std::string& text, const std::string& what)
-    {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    }
     // Near-white caption pixels in a box.
     static int white(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1)
     {
@@ -131,7 +124,7 @@ TEST_F(OptionsSocialProgram, TheCountTheLoginTheLikeAndTheTweet)
     const std::string report = readWholeFile(m_folders.documents() + "/report.log");
     for (const char* event :
          {"tap_facebook_login_in_options", "tap_facebook_like_in_options", "tap_twitter_post_in_options"})
-        EXPECT_GE(count(report, std::string("\"event\":\"") + event + "\""), 1) << event << report;
+        EXPECT_GE(occurrences(report, std::string("\"event\":\"") + event + "\""), 1) << event << report;
     EXPECT_TRUE(inOrder(report, {"\"event\":\"tap_facebook_login_in_options\"", "\"event\":\"tap_facebook_like_in_options\"",
                                  "\"event\":\"tap_twitter_post_in_options\""}))
         << report;

@@ -80,14 +80,6 @@ private:
     std::string m_logPath;
 };
 
-size_t occurrences(const std::string& text, const std::string& fragment)
-{
-    size_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
-    return n;
-}
-
 class ProfileBackupProgram : public ProgramTest {
 protected:
     std::string bundleFor(const std::string& configUrl)
@@ -252,7 +244,7 @@ TEST_F(ProfileBackupProgram, AWinIsBackedUpUnderANewAccountAndAnotherSnapshotIsL
                                  "GET /bg/list_profiles signature ok, session of user 1001",
                                  "GET /bg/get_profile signature ok, session of user 1001"}))
         << second;
-    EXPECT_EQ(occurrences(served, "registered user"), 1u) << served;
+    EXPECT_EQ(occurrences(served, "registered user"), 1) << served;
     EXPECT_EQ(served.find("bad signature"), std::string::npos) << served;
     // The seeded snapshot was taken before any registration: the restored
     // profile still names the account it was loaded under.

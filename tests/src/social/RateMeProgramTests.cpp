@@ -35,13 +35,6 @@ protected:
         fs::create_directories(folder);
         writeWholeFile(folder + "/world_100.xml", missions);
     }
-    static int count(const std::string& text, const std::string& what)
-    {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    }
 };
 
 TEST_F(RateMeProgram, TheSecondGoldAsksYesPaysOnceAndTheThirdAsksNothing)
@@ -56,23 +49,23 @@ TEST_F(RateMeProgram, TheSecondGoldAsksYesPaysOnceAndTheThirdAsksNothing)
     EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
     const std::string won = "(II) cGame: the hero-tower collection after a win\n";
-    EXPECT_EQ(count(log, won), 3) << log;
+    EXPECT_EQ(occurrences(log, won), 3) << log;
     EXPECT_TRUE(inOrder(log, {won, won, "rateme_dialog.png", "(II) openURL: https://store.brickguard.example/brick-guard",
                               "(II) Stars added: 200", "rateme_rated.png", won, "rateme_third.png"}))
         << log;
     EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
-    EXPECT_EQ(count(log, "(II) openURL: https://"), 1);
+    EXPECT_EQ(occurrences(log, "(II) openURL: https://"), 1);
 
     const std::string report = readWholeFile(m_folders.documents() + "/report.log");
-    EXPECT_EQ(count(report, "\"event\":\"show_rateapp\""), 1) << report;
-    EXPECT_EQ(count(report, "\"event\":\"tap_yes_in_rateapp\""), 1) << report;
+    EXPECT_EQ(occurrences(report, "\"event\":\"show_rateapp\""), 1) << report;
+    EXPECT_EQ(occurrences(report, "\"event\":\"tap_yes_in_rateapp\""), 1) << report;
 
     // The saved stars: the mission's medal stars, the credits and the 200 once.
     int credited = 0;
     const std::string credit = "(II) Stars added: ";
     for (size_t at = log.find(credit); at != std::string::npos; at = log.find(credit, at + 1))
         credited += std::atoi(log.c_str() + at + credit.size());
-    EXPECT_EQ(count(log, credit + "200"), 1);
+    EXPECT_EQ(occurrences(log, credit + "200"), 1);
     const auto stored = storedProfile(m_folders.documents());
     ASSERT_EQ(stored.count("shop_money"), 1u);
     ASSERT_EQ(stored.count("world_100_mission_0_stars"), 1u);

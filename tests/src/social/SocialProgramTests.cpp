@@ -63,13 +63,6 @@ protected:
         EXPECT_EQ(program.wait(std::chrono::seconds(200)), 0) << program.log();
         return program.log();
     }
-    static int count(const std::string& text, const std::string& what)
-    {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    }
 };
 
 TEST_F(SocialProgram, AWonMissionIsSharedAndItsStoryGoesOutOnceADay)
@@ -87,16 +80,16 @@ TEST_F(SocialProgram, AWonMissionIsSharedAndItsStoryGoesOutOnceADay)
     const std::string sent = readWholeFile(socialLog);
     // At start, when active again, and once more by the tournament manager,
     // which is made after the cached login was announced.
-    EXPECT_EQ(count(sent, "\"method\":\"GET\",\"path\":\"me?fields=id,name,email,picture\"") +
-                  count(sent, "\"method\":\"GET\",\"path\":\"300000000000001?fields=id,name,email,picture\""),
+    EXPECT_EQ(occurrences(sent, "\"method\":\"GET\",\"path\":\"me?fields=id,name,email,picture\"") +
+                  occurrences(sent, "\"method\":\"GET\",\"path\":\"300000000000001?fields=id,name,email,picture\""),
               3)
         << sent;
-    EXPECT_EQ(count(sent, "\"path\":\"200000000000002?fields=id,name,link,likes,picture\""), 2);
-    EXPECT_EQ(count(sent, "/likes/200000000000002\""), 2);
-    EXPECT_EQ(count(sent, "/apprequests\""), 2);
-    EXPECT_EQ(count(sent, "\"method\":\"DELETE\",\"path\":\"400000000000001_300000000000001\""), 1);
-    EXPECT_EQ(count(sent, "\"method\":\"DIALOG\",\"path\":\"feed\",\"parameters\":{\"caption\":\"Brick Guard\""), 1) << sent << log;
-    EXPECT_EQ(count(sent, "\"method\":\"POST\",\"path\":\"me/brickguard:earn\""), 1);
+    EXPECT_EQ(occurrences(sent, "\"path\":\"200000000000002?fields=id,name,link,likes,picture\""), 2);
+    EXPECT_EQ(occurrences(sent, "/likes/200000000000002\""), 2);
+    EXPECT_EQ(occurrences(sent, "/apprequests\""), 2);
+    EXPECT_EQ(occurrences(sent, "\"method\":\"DELETE\",\"path\":\"400000000000001_300000000000001\""), 1);
+    EXPECT_EQ(occurrences(sent, "\"method\":\"DIALOG\",\"path\":\"feed\",\"parameters\":{\"caption\":\"Brick Guard\""), 1) << sent << log;
+    EXPECT_EQ(occurrences(sent, "\"method\":\"POST\",\"path\":\"me/brickguard:earn\""), 1);
     EXPECT_TRUE(inOrder(sent, {"\"path\":\"feed\"", "\"path\":\"me/brickguard:earn\""})) << sent;
     EXPECT_TRUE(inOrder(log, {"[FacebookDelegate] applicationDidBecomeActive", "post story completed successfully"}))
         << log;
@@ -113,9 +106,9 @@ TEST_F(SocialProgram, AWonMissionIsSharedAndItsStoryGoesOutOnceADay)
     fs::remove(socialLog);
     run(bundle, "second");
     const std::string again = readWholeFile(socialLog);
-    EXPECT_EQ(count(again, "\"path\":\"feed\""), 1) << again;
-    EXPECT_EQ(count(again, "brickguard:earn"), 0) << "one story a day";
-    EXPECT_EQ(count(again, "\"method\":\"DELETE\""), 0) << "the request was deleted in the first run";
+    EXPECT_EQ(occurrences(again, "\"path\":\"feed\""), 1) << again;
+    EXPECT_EQ(occurrences(again, "brickguard:earn"), 0) << "one story a day";
+    EXPECT_EQ(occurrences(again, "\"method\":\"DELETE\""), 0) << "the request was deleted in the first run";
 }
 
 } // namespace

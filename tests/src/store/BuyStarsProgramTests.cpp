@@ -31,13 +31,6 @@ protected:
         writeWholeFile(bundle + "/config.plist", config);
         return bundle;
     }
-    static int count(const std::string& text, const std::string& what)
-    {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    }
 };
 
 } // namespace
@@ -76,10 +69,10 @@ TEST_F(BuyStarsProgram, Package3FromTheShopCreditsTheRowsBasePlusBonus)
     EXPECT_EQ(std::stoi(stored.at("shop_money")) - before, 380);
     EXPECT_EQ(stored.at("last_payments"), "Package3;");
     const std::string report = readWholeFile(m_folders.documents() + "/report.log");
-    EXPECT_GE(count(report, R"("event":"buy_stars_package_Package3","type":50)"), 1) << report;
-    EXPECT_EQ(count(report, R"("event":"buy_stars_package_Package3","type":100)"), 1) << report;
+    EXPECT_GE(occurrences(report, R"("event":"buy_stars_package_Package3","type":50)"), 1) << report;
+    EXPECT_EQ(occurrences(report, R"("event":"buy_stars_package_Package3","type":100)"), 1) << report;
     EXPECT_NE(report.find(R"("currency":"USD")"), std::string::npos) << report;
-    EXPECT_EQ(count(report, R"("event":"buy_first_stars")") , count(report, R"("event":"buy_stars_count")"))
+    EXPECT_EQ(occurrences(report, R"("event":"buy_first_stars")") , occurrences(report, R"("event":"buy_stars_count")"))
         << "one of each per adapter";
-    EXPECT_GE(count(report, R"("event":"buy_first_stars")"), 1) << report;
+    EXPECT_GE(occurrences(report, R"("event":"buy_first_stars")"), 1) << report;
 }

@@ -40,13 +40,6 @@ protected:
         writeWholeFile(bundle + "/config.plist", config);
         return bundle;
     }
-    static int count(const std::string& text, const std::string& what)
-    {
-        int n = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    }
 };
 
 } // namespace
@@ -68,8 +61,8 @@ TEST_F(FreeStarsProgram, AMailAVideoAndTheOfferWallEachPayOnce)
                               "(II) Stars added: 25", "free_stars_end.png"}))
         << log;
     EXPECT_EQ(log.find("(EE)"), std::string::npos) << log;
-    EXPECT_EQ(count(log, "(II) Stars added: 100\n"), 1) << log;
-    EXPECT_EQ(count(log, "(II) Stars added: 25\n"), 1);
+    EXPECT_EQ(occurrences(log, "(II) Stars added: 100\n"), 1) << log;
+    EXPECT_EQ(occurrences(log, "(II) Stars added: 25\n"), 1);
     EXPECT_EQ(log.find("placeholder-offer-wall"), std::string::npos) << "the offer wall's keys are never logged";
 
     std::vector<uint8_t> rows, told;
@@ -92,5 +85,5 @@ TEST_F(FreeStarsProgram, AMailAVideoAndTheOfferWallEachPayOnce)
     EXPECT_EQ(stored.at("watch_video_count"), "1");
     const std::string report = readWholeFile(m_folders.documents() + "/report.log");
     for (const char* event : {"tap_tellafriend_in_getstars", "tap_play_video_ad_in_getstars", "tap_tapjoy_in_getstars"})
-        EXPECT_GE(count(report, std::string("\"event\":\"") + event + "\""), 1) << event << "\n" << report;
+        EXPECT_GE(occurrences(report, std::string("\"event\":\"") + event + "\""), 1) << event << "\n" << report;
 }
