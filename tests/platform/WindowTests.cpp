@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 
@@ -72,9 +73,12 @@ protected:
     }
 
     // Ticks until the condition holds (at most about five seconds).
+    // At least 300 frames and 10 s: a loaded X server can take longer than
+    // 300 quick frames to deliver an event.
     bool tickUntil(const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 300; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int i = 0; i < 300 || std::chrono::steady_clock::now() < deadline; ++i) {
             if (condition())
                 return true;
             if (!m_application->runOnce())

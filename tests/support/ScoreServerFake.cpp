@@ -1,5 +1,8 @@
 #include "ScoreServerFake.h"
 
+#include "ServicesServer.h"
+#include "online/ReportStandIns.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,47 +13,6 @@
 #include <thread>
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecode(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string jsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (static_cast<unsigned char>(c) < 0x20)
-            continue;
-        out += c;
-    }
-    return out + "\"";
-}
 
 double wallSeconds()
 {
@@ -230,8 +192,8 @@ std::map<std::string, std::string> ScoreServerFake::decodeForm(const std::string
         if (pair.empty())
             continue;
         const size_t equals = pair.find('=');
-        const std::string name = percentDecode(pair.substr(0, equals));
-        fields[name] = equals == std::string::npos ? std::string() : percentDecode(pair.substr(equals + 1));
+        const std::string name = ServicesServer::percentDecode(pair.substr(0, equals));
+        fields[name] = equals == std::string::npos ? std::string() : ServicesServer::percentDecode(pair.substr(equals + 1));
     }
     return fields;
 }
@@ -251,7 +213,9 @@ std::string ScoreServerFake::usersScoreAnswer(const Request& request)
             continue;
         if (out.size() > 1)
             out += ",";
-        out += "{\"user_id\":" + jsonString(id) + ",\"score\":" + std::to_string(it->second) + "}";
+        out += "{\"user_id\":";
+        Engine::appendJsonString(out, id);
+        out += ",\"score\":" + std::to_string(it->second) + "}";
     }
     return out + "]";
 }
