@@ -270,7 +270,11 @@ TEST_F(WindowTest, UnderXvfbTheWindowAnswersAMousePressAndClosesCleanly)
     Display* x = xlib.openDisplay(server.display().c_str());
     ASSERT_NE(x, nullptr);
     if (xlib.canFakeInput()) {
+        // A press sent before the server maps the window goes to the root
+        // window: press once the pointer is inside it.
         xlib.fakeMotion(x, -1, wx + 300, wy + 200, 0);
+        xlib.flush(x);
+        EXPECT_TRUE(tickUntil([this] { return (SDL_GetWindowFlags(window()) & SDL_WINDOW_MOUSE_FOCUS) != 0; }));
         xlib.fakeButton(x, 1, True, 0);
         xlib.flush(x);
     } else {
