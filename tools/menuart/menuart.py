@@ -150,6 +150,7 @@ BUTTON_COLOURS = {
     "level_dialogs/video": (200, 40, 120),
 }
 STAR_COLOUR = (255, 214, 60)
+STAR_RIM = (150, 100, 10)
 DIALOG_REGIONS = {
     "level_dialogs/medal_bronze": (0, 0, 64, 64),
     "level_dialogs/medal_silver": (64, 0, 64, 64),
@@ -257,7 +258,7 @@ def draw_dialogs():
         x, y, w, _ = DIALOG_REGIONS[name]
         draw_medal(c, x, y, w, colour)
     x, y, w, _ = DIALOG_REGIONS["level_dialogs/star"]
-    draw_star(c, x, y, w, STAR_COLOUR, (150, 100, 10))
+    draw_star(c, x, y, w, STAR_COLOUR, STAR_RIM)
     for name, colour in BUTTON_COLOURS.items():
         x, y, w, _ = DIALOG_REGIONS[name]
         draw_round_button(c, x, y, w, colour, BUTTON_GLYPHS[name])
@@ -429,7 +430,7 @@ def write_all(data):
     write_atlas(atlases, "notify", draw_all(), REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "daily", dailyart.draw_daily(), dailyart.REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "level_dialogs", draw_dialogs(), DIALOG_REGIONS, "tools/menuart/menuart.py")
-    write_atlas(atlases, "shop", shopart.draw_all(), shopart.REGIONS, "tools/menuart/menuart.py")
+    write_atlas(atlases, "shop", shopart.draw_all(draw_star, STAR_COLOUR, STAR_RIM), shopart.REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "map", draw_map(), MAP_REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "store", storeart.draw_store(), storeart.REGIONS, "tools/menuart/menuart.py")
     write_atlas(atlases, "freestars", freestarsart.draw_all(), freestarsart.REGIONS, "tools/menuart/menuart.py")

@@ -1,7 +1,8 @@
 """The shop's sheet atlases/shop.png: the panel (its middle, "shop/fill",
 stretched as the shop's background), the title bar, page tabs,
-the wide buttons, one level button per tower kind with its grayed face, the
-arrow, the selection ring and the endless-level badge."""
+the wide buttons (the buy buttons with the star their price is paid in),
+one level button per tower kind with its grayed face, the arrow, the
+selection ring and the endless-level badge."""
 
 import os
 import sys
@@ -36,7 +37,11 @@ REGIONS = {
     "shop/arrow": (400, 40, 16, 48),
     "shop/selection": (416, 40, 64, 64),
     "shop/level_count": (480, 40, 24, 24),
+    "shop/button_star_out": (0, 192, 160, 44),
+    "shop/button_star_pressed": (160, 192, 160, 44),
 }
+# The star on a buy button: its box inside the button, left of the price.
+STAR_BOX = (30, 8, 28)
 for kind in range(4):
     REGIONS["shop/level_%d" % kind] = (kind * 96, 144, 48, 48)
     REGIONS["shop/level_%d_grayed" % kind] = (kind * 96 + 48, 144, 48, 48)
@@ -59,7 +64,8 @@ def ring(c, name, rgb):
     disc(c, x0 + r, y0 + r, r - 8, (0, 0, 0), None, 0)
 
 
-def draw_all():
+def draw_all(draw_star, star_fill, star_rim):
+    """draw_star(canvas, x, y, size, fill, rim) draws the game's star."""
     c = Canvas(WIDTH, HEIGHT)
     frame(c, "shop/panel", PANEL, PANEL_EDGE, False)
     frame(c, "shop/title", (70, 92, 70), PANEL_EDGE)
@@ -69,6 +75,11 @@ def draw_all():
     frame(c, "shop/button_out", BUTTON, (20, 40, 80))
     frame(c, "shop/button_pressed", mix(BUTTON, (0, 0, 0), 1, 4), (20, 40, 80))
     frame(c, "shop/button_action", BUTTON_ACTION, (80, 20, 20))
+    for name, fill in (("shop/button_star_out", BUTTON), ("shop/button_star_pressed", mix(BUTTON, (0, 0, 0), 1, 4))):
+        frame(c, name, fill, (20, 40, 80))
+        x0, y0, _, _ = REGIONS[name]
+        sx, sy, size = STAR_BOX
+        draw_star(c, x0 + sx, y0 + sy, size, star_fill, star_rim)
     x0, y0, w, h = REGIONS["shop/arrow"]
     c.rect(x0 + 5, y0, 6, h - 8, (255, 255, 255))
     for i in range(8):

@@ -328,6 +328,19 @@ const std::vector<sScreen>& screens()
          {{"presets_shop",
            [](const sShot& shot) {
                expectCentred(shot, span(shot, near(kShopTitle, 10), 80, 92), 256.0f, "the shop's title bar");
+               // Star prices come with the star (tools/menuart's gold): on
+               // the buy button (600, 432) + 160 x 44, left of its price, and
+               // before the balance (its text from 874, 104).
+               const int left = (shot.units - 960) / 2, top = (768 - 640) / 2;
+               const Match star = near(0xffd63c, 10);
+               const int area = static_cast<int>(60 * shot.scale * shot.scale);
+               EXPECT_GT(countIn(shot, star, left + 600, top + 432, left + 680, top + 476), area) << "no star on the buy button";
+               EXPECT_GT(countIn(shot, star, left + 830, top + 64, left + 872, top + 108), area) << "no star at the balance";
+               // The supplies icon (tools/suppliesart's gold disc), drawn on
+               // every page, beside the supplies tab and not under the tabs.
+               const Match icon = near(0xffc83c, 10);
+               EXPECT_GT(countIn(shot, icon, left + 528, top + 64, left + 584, top + 120), 4 * area) << "no supplies icon";
+               EXPECT_EQ(countIn(shot, icon, left, top, left + 528, top + 120), 0) << "an icon under the tabs";
            }}}},
         {"buystars",
          "presets_buystars.script",
