@@ -156,8 +156,9 @@ protected:
     {
         tap(62 + x, 84 + y, [this] { dialog->processInput(kDt); });
     }
-    // Package i's buy button.
-    void tapPackage(int i) { tapAt(40 + (i % 2) * 420 + 304, 140 + (i / 2) * 128 + 62); }
+    // Package i's buy button: rows 64 apart in the list at (42, 130), the
+    // button 128 x 48 at (680, 8) of its row.
+    void tapPackage(int i) { tapAt(42 + 680 + 64, 130 + i * 64 + 8 + 24); }
     void tapClose() { tapAt(450, 560); }
     void tapSms() { tapAt(40 + 88, 536 + 24); }
     static int shownTotal(const Engine::cWString& text)
