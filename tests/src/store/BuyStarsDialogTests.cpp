@@ -462,8 +462,8 @@ TEST_F(BuyStarsDialog, TheSmsPackageIsBoughtWithTheLeadingPromotionsFraction)
 
 namespace {
 
-// Two package rows with tapes in a scrolling list; the rows stand where the
-// game's layout puts its left column.
+// Two package rows with tapes in a scrolling list of the test's own, one
+// item unit per widget, the rows 128 apart.
 std::string listRow(int i, const char* key, int stars)
 {
     const std::string y = std::to_string(178 + 128 * i);
