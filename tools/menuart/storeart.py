@@ -1,7 +1,8 @@
 """The store's sheet: the purchase result's badge (a shopping bag with a
 gold star), the star-buying rows (a nine-slice row back, package faces
 with and without ads, pressed), the promotion badges in distinct colours,
-the pack offer's stars and pack images and the offer message panel."""
+the pack offer's stars and pack images, the offer message panel and the
+ribbons that mark a package ("Most popular", "Best value")."""
 
 from pixelart import Canvas, disc, mix
 
@@ -36,6 +37,12 @@ REGIONS = {
     "store/pack": (192, 112, 64, 64),
     "store/stars": (0, 176, 48, 48),
     "store/action_panel": (48, 176, 48, 48),
+    "store/tape_red": (96, 176, 128, 32),
+    "store/tape_blue": (96, 208, 128, 32),
+}
+TAPE_COLOURS = {
+    "store/tape_red": (200, 40, 40),
+    "store/tape_blue": (40, 90, 200),
 }
 
 
@@ -123,6 +130,20 @@ def draw_pack(c, region):
     draw_star(c, x0 + w / 2, y0 + 14, 12, 5, STAR_GOLD, (150, 96, 10))
 
 
+def draw_tape(c, region, colour):
+    """A ribbon with swallow-tail ends, lighter along its top."""
+    x0, y0, w, h = region
+    dark = mix(colour, (0, 0, 0), 1, 2)
+    notch = 8
+    for y in range(h):
+        # The tails' cut: deepest at the middle row.
+        cut = notch - abs(2 * y - (h - 1)) * notch // (h - 1)
+        for x in range(cut, w - cut):
+            edge = y < 2 or y >= h - 2 or x < cut + 2 or x >= w - cut - 2
+            fill = mix(mix(colour, (255, 255, 255), 1, 3), colour, y, h - 1)
+            c.put(x0 + x, y0 + y, dark if edge else fill)
+
+
 def draw_store():
     c = Canvas(WIDTH, HEIGHT)
     draw_badge(c, *REGIONS["store/badge"][:2])
@@ -136,4 +157,6 @@ def draw_store():
     x0, y0, w, _ = REGIONS["store/stars"]
     draw_star(c, x0 + w / 2, y0 + w / 2, 22, 10, STAR_GOLD, (150, 96, 10))
     nine_slice(c, *REGIONS["store/action_panel"][:2], 48, (40, 60, 110), (230, 200, 90))
+    for name, colour in TAPE_COLOURS.items():
+        draw_tape(c, REGIONS[name], colour)
     return c

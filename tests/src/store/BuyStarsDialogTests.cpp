@@ -14,6 +14,7 @@
 #include "store/cTransactions.h"
 #include "system/buttons/guiButton.h"
 #include "system/lists/guiList.h"
+#include "system/lists/guiSlider.h"
 #include "system/widgets/guiObject.h"
 
 #include <gtest/gtest.h>
@@ -156,8 +157,9 @@ protected:
     {
         tap(62 + x, 84 + y, [this] { dialog->processInput(kDt); });
     }
-    // Package i's buy button.
-    void tapPackage(int i) { tapAt(40 + (i % 2) * 420 + 304, 140 + (i / 2) * 128 + 62); }
+    // Package i's buy button: rows 64 apart in the list at (42, 130), the
+    // button 128 x 48 at (680, 8) of its row.
+    void tapPackage(int i) { tapAt(42 + 680 + 64, 130 + i * 64 + 8 + 24); }
     void tapClose() { tapAt(450, 560); }
     void tapSms() { tapAt(40 + 88, 536 + 24); }
     static int shownTotal(const Engine::cWString& text)
@@ -206,6 +208,51 @@ TEST_F(BuyStarsDialog, EveryRowShowsWhatTheDispatcherCredits)
             ASSERT_TRUE(transactions->credit(key, 0));
             EXPECT_EQ(cApp::m_gameState->getStars() - before, shownTotal(text));
         }
+    }
+}
+
+// The game's layout: the list shifts each widget by its own index, so every
+// row's widgets must come out at the same place in their row, rows one
+// pitch apart, all inside the list (the ribbons' list does not follow a
+// scroll), each ribbon on a row's back with its caption on the ribbon.
+TEST_F(BuyStarsDialog, TheShippedRowsStackInTheListWithTheirRibbonsOnThem)
+{
+    dialog->show(true);
+    guiList* rows = dialog->packageList();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->getItemCount(), 24u) << "back, price, stars and button of six rows";
+    ASSERT_NE(rows->getSlider(), nullptr);
+    EXPECT_FALSE(rows->getSlider()->isVisible()) << "all rows fit, nothing scrolls";
+    const float pitch = rows->getItem(4)->getPosition().y - rows->getItem(0)->getPosition().y;
+    EXPECT_GE(pitch, 48.0f) << "rows must not overlap";
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(rows->getItem(4 * row + 3), rows->getObject(106 + row)) << "row " << row;
+        for (int part = 0; part < 4; ++part) {
+            const Engine::cVector2 at = rows->getItem(4 * row + part)->getPosition();
+            const Engine::cVector2 first = rows->getItem(part)->getPosition();
+            EXPECT_FLOAT_EQ(at.y - first.y, pitch * static_cast<float>(row)) << "row " << row << " part " << part;
+            EXPECT_FLOAT_EQ(at.x, first.x) << "row " << row << " part " << part;
+        }
+    }
+    const float lastBack = rows->getItem(20)->getPosition().y;
+    EXPECT_GE(rows->getItem(0)->getPosition().y, 0.0f);
+    EXPECT_LE(lastBack + 48.0f, rows->getExtents().y);
+
+    guiList* tapes = dialog->tapeList();
+    ASSERT_NE(tapes, nullptr);
+    ASSERT_GE(tapes->getItemCount(), 4u) << "at least two ribbons";
+    ASSERT_EQ(tapes->getItemCount() % 2, 0u);
+    for (int i = 0; i + 1 < static_cast<int>(tapes->getItemCount()); i += 2) {
+        const float sprite = tapes->getItem(i)->getPosition().y;
+        const float caption = tapes->getItem(i + 1)->getPosition().y;
+        bool onRow = false;
+        for (int row = 0; row < 6; ++row) {
+            const float back = rows->getItem(4 * row)->getPosition().y;
+            onRow = onRow || (sprite >= back && sprite + 32.0f <= back + 48.0f);
+        }
+        EXPECT_TRUE(onRow) << "ribbon " << i / 2 << " at " << sprite;
+        EXPECT_GT(caption, sprite) << "ribbon " << i / 2;
+        EXPECT_LT(caption, sprite + 32.0f) << "ribbon " << i / 2;
     }
 }
 
@@ -415,8 +462,8 @@ TEST_F(BuyStarsDialog, TheSmsPackageIsBoughtWithTheLeadingPromotionsFraction)
 
 namespace {
 
-// Two package rows with tapes in a scrolling list; the rows stand where the
-// game's layout puts its left column.
+// Two package rows with tapes in a scrolling list of the test's own, one
+// item unit per widget, the rows 128 apart.
 std::string listRow(int i, const char* key, int stars)
 {
     const std::string y = std::to_string(178 + 128 * i);
