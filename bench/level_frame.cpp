@@ -17,6 +17,8 @@
 // one road the units stand closer the more there are, so every area hit
 // meets more of them: the hit and explosion effects ("emitters") grow
 // faster than the units; "hit_effects" counts the live hit effects alone.
+// "per_effect" divides the same time by the live emitters: it stays flat
+// over the sweep when the update's cost follows the work the fight makes.
 #include "shell/cApp.h"
 #include "state/cGameState.h"
 #include "cHeadlessContext.h"
@@ -316,6 +318,9 @@ void BM_LevelUpdateSweep(benchmark::State& state)
     state.counters["per_unit"] = benchmark::Counter(static_cast<double>(units),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
+    state.counters["per_effect"] = benchmark::Counter(static_cast<double>(cApp::m_particles->getEmitterCount()),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
 }
 
 } // namespace
