@@ -28,18 +28,10 @@ const char* const kProfileOnDisk = "brickguard/profiles/00000001.xml";
 class ProfileRestoreProgram : public ProgramTest {
 protected:
     // A copy of the built bundle whose configuration names the server.
-    std::string bundleFor(const ServicesServer& server)
+    static BundleCopy bundleFor(const ServicesServer& server)
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const size_t end = config.rfind("</dict>");
-        EXPECT_NE(end, std::string::npos);
-        config.insert(end, "\t<key>ServicesConfigURL</key>\n\t<string>" + server.configUrl() +
-                               "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n");
-        fs::remove(bundle + "/config.plist");
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({BundleCopy::addKeys("\t<key>ServicesConfigURL</key>\n\t<string>" + server.configUrl() +
+                                               "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n")});
     }
 };
 
@@ -84,9 +76,9 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
     server.seedProfile(ServicesServer::kFirstUserId, "Missions: 1, Score: 50", 50, packed.first, data);
     const int seeded = server.seedProfile(ServicesServer::kFirstUserId, "Missions: 4, Score: 900", 900, packed.first, data);
 
-    const std::string bundle = bundleFor(server);
+    const BundleCopy bundle = bundleFor(server);
     const std::string scriptPath = testScript("profile_restore.script");
-    Program run({"--headless", "--device", "ipad", "--bundle", bundle, "--documents", m_folders.documents(), "--script",
+    Program run({"--headless", "--device", "ipad", "--bundle", bundle.path(), "--documents", m_folders.documents(), "--script",
                  scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
                 m_folders.root() + "/run.log", {{"BRICKGUARD_SERVICES_SECRET", kSecret}});
     ASSERT_TRUE(run.started());
@@ -158,14 +150,14 @@ TEST_F(ProfileRestoreProgram, AForeignPlainHttpBackupServiceIsRefused)
     server.setConfiguration("<Services><loginService>" + server.url("") +
                             "</loginService><backupService>http://example.invalid</backupService>"
                             "<applicationSlug>/bg</applicationSlug></Services>");
-    const std::string bundle = bundleFor(server);
+    const BundleCopy bundle = bundleFor(server);
     // The same walk, its screenshots beside the documents.
     std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/profile_restore.script");
     const std::string shots = m_folders.root() + "/refused_";
     for (size_t at = script.find("build/test-output/"); at != std::string::npos; at = script.find("build/test-output/", at))
         script.replace(at, std::strlen("build/test-output/"), shots);
     const std::string scriptPath = writeWholeFile(m_folders.root() + "/refused.script", script);
-    Program run({"--headless", "--device", "ipad", "--bundle", bundle, "--documents", m_folders.documents(), "--script",
+    Program run({"--headless", "--device", "ipad", "--bundle", bundle.path(), "--documents", m_folders.documents(), "--script",
                  scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
                 m_folders.root() + "/run.log", {{"BRICKGUARD_SERVICES_SECRET", kSecret}});
     ASSERT_TRUE(run.started());
