@@ -167,6 +167,14 @@ private:
     std::string m_path;
 };
 
+// The built bundle whose services answer at the given configuration address,
+// with the network up.
+inline BundleCopy servicesBundle(const std::string& configUrl)
+{
+    return BundleCopy({BundleCopy::addKeys("\t<key>ServicesConfigURL</key>\n\t<string>" + configUrl +
+                                           "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n")});
+}
+
 // The fragments appear in the text in this order.
 inline ::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& fragments)
 {

@@ -82,11 +82,6 @@ private:
 
 class ProfileBackupProgram : public ProgramTest {
 protected:
-    static BundleCopy bundleFor(const std::string& configUrl)
-    {
-        return BundleCopy({BundleCopy::addKeys("\t<key>ServicesConfigURL</key>\n\t<string>" + configUrl +
-                                               "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n")});
-    }
     // A script of tests/scripts/ with its screenshots in this test's folder.
     std::string ownScript(const std::string& name)
     {
@@ -143,7 +138,7 @@ TEST_F(ProfileBackupProgram, AWinIsBackedUpUnderANewAccountAndAnotherSnapshotIsL
     ServerProgram server(m_folders.root() + "/server.log");
     const std::string configUrl = server.configUrl();
     ASSERT_FALSE(configUrl.empty()) << server.log();
-    const BundleCopy bundle = bundleFor(configUrl);
+    const BundleCopy bundle = servicesBundle(configUrl);
     const std::map<std::string, std::string> env{{"BRICKGUARD_SERVICES_SECRET", kSecret}};
 
     // The first start: no account yet; the won mission raises the score.

@@ -25,15 +25,7 @@ const char* const kSecret = ServicesServer::kTestSecret;
 const char* const kProfileFile = "profiles/00000001.xml";
 const char* const kProfileOnDisk = "brickguard/profiles/00000001.xml";
 
-class ProfileRestoreProgram : public ProgramTest {
-protected:
-    // A copy of the built bundle whose configuration names the server.
-    static BundleCopy bundleFor(const ServicesServer& server)
-    {
-        return BundleCopy({BundleCopy::addKeys("\t<key>ServicesConfigURL</key>\n\t<string>" + server.configUrl() +
-                                               "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n")});
-    }
-};
+class ProfileRestoreProgram : public ProgramTest {};
 
 } // namespace
 
@@ -76,7 +68,7 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
     server.seedProfile(ServicesServer::kFirstUserId, "Missions: 1, Score: 50", 50, packed.first, data);
     const int seeded = server.seedProfile(ServicesServer::kFirstUserId, "Missions: 4, Score: 900", 900, packed.first, data);
 
-    const BundleCopy bundle = bundleFor(server);
+    const BundleCopy bundle = servicesBundle(server.configUrl());
     const std::string scriptPath = testScript("profile_restore.script");
     Program run({"--headless", "--device", "ipad", "--bundle", bundle.path(), "--documents", m_folders.documents(), "--script",
                  scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
@@ -150,7 +142,7 @@ TEST_F(ProfileRestoreProgram, AForeignPlainHttpBackupServiceIsRefused)
     server.setConfiguration("<Services><loginService>" + server.url("") +
                             "</loginService><backupService>http://example.invalid</backupService>"
                             "<applicationSlug>/bg</applicationSlug></Services>");
-    const BundleCopy bundle = bundleFor(server);
+    const BundleCopy bundle = servicesBundle(server.configUrl());
     // The same walk, its screenshots beside the documents.
     std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/profile_restore.script");
     const std::string shots = m_folders.root() + "/refused_";
