@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include <regex>
+#include <string_view>
 
 namespace program_test {
 
@@ -11,7 +12,7 @@ std::string literalPattern(const std::string& text)
 {
     std::string pattern;
     for (char c : text) {
-        if (std::strchr("\\^$.|?*+()[]{}", c))
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
             pattern += '\\';
         pattern += c;
     }
@@ -34,9 +35,8 @@ void applyEdit(std::string& config, const BundleCopy::Edit& edit)
 {
     if (edit.pattern.empty()) {
         const size_t end = config.rfind("</dict>");
-        if (end == std::string::npos) {
+        if (end == std::string::npos)
             FAIL() << "config.plist has no </dict> to add keys before: " << edit.text;
-        }
         config.insert(end, edit.text);
         return;
     }

@@ -10,8 +10,10 @@ using namespace program_test;
 namespace {
 
 const char* const kConfig = "<plist>\n<dict>\n"
-                            "\t<key>Social</key>\n\t<dict>\n\t\t<key>Session</key>\n\t\t<string>none</string>\n\t</dict>\n"
-                            "\t<key>Tweet</key>\n\t<dict>\n\t\t<key>Session</key>\n\t\t<string>none</string>\n\t</dict>\n"
+                            "\t<key>Social</key>\n\t<dict>\n"
+                            "\t\t<key>Session</key>\n\t\t<string>none</string>\n\t</dict>\n"
+                            "\t<key>Tweet</key>\n\t<dict>\n"
+                            "\t\t<key>Session</key>\n\t\t<string>none</string>\n\t</dict>\n"
                             "\t<key>Type</key>\n\t<integer>-1</integer>\n"
                             "</dict>\n</plist>\n";
 
@@ -43,11 +45,12 @@ TEST_F(BundleCopyTest, EditsApplyInOrderToFilesOfItsOwnAndTheFolderGoesWithIt)
 {
     std::string path;
     {
-        const BundleCopy copy({BundleCopy::setValue("Session", "<string>none</string>", "<string>cached</string>", "Tweet"),
-                               BundleCopy::setValue("Session", "<string>none</string>", "<string>$1</string>"),
-                               BundleCopy::replace(R"(<key>Type</key>\s*<integer>-1</integer>)", ""),
-                               BundleCopy::addKeys("\t<key>Url</key>\n\t<string>a?b=$2</string>\n")},
-                              m_source);
+        const BundleCopy copy(
+            {BundleCopy::setValue("Session", "<string>none</string>", "<string>cached</string>", "Tweet"),
+             BundleCopy::setValue("Session", "<string>none</string>", "<string>$1</string>"),
+             BundleCopy::replace(R"(<key>Type</key>\s*<integer>-1</integer>)", ""),
+             BundleCopy::addKeys("\t<key>Url</key>\n\t<string>a?b=$2</string>\n")},
+            m_source);
         path = copy.path();
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(readWholeFile(path + "/config.plist"),
@@ -75,7 +78,8 @@ TEST_F(BundleCopyTest, AnEditThatFindsNoPlaceIsAFatalFailure)
         {"no match", BundleCopy::replace("<key>Missing</key>", "")},
         {"other value", BundleCopy::setValue("Session", "<string>cached</string>", "<string>none</string>")},
         {"no such section", BundleCopy::setValue("Session", "<string>none</string>", "<string>x</string>", "Mail")},
-        {"key only before the section", BundleCopy::setValue("Session", "<string>none</string>", "<string>x</string>", "Type")},
+        {"key only before the section",
+         BundleCopy::setValue("Session", "<string>none</string>", "<string>x</string>", "Type")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);

@@ -70,8 +70,8 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
 
     const BundleCopy bundle = servicesBundle(server.configUrl());
     const std::string scriptPath = testScript("profile_restore.script");
-    Program run({"--headless", "--device", "ipad", "--bundle", bundle.path(), "--documents", m_folders.documents(), "--script",
-                 scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
+    Program run({"--headless", "--device", "ipad", "--bundle", bundle.path(), "--documents", m_folders.documents(),
+                 "--script", scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
                 m_folders.root() + "/run.log", {{"BRICKGUARD_SERVICES_SECRET", kSecret}});
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.wait(), 0) << run.log();
@@ -149,8 +149,8 @@ TEST_F(ProfileRestoreProgram, AForeignPlainHttpBackupServiceIsRefused)
     for (size_t at = script.find("build/test-output/"); at != std::string::npos; at = script.find("build/test-output/", at))
         script.replace(at, std::strlen("build/test-output/"), shots);
     const std::string scriptPath = writeWholeFile(m_folders.root() + "/refused.script", script);
-    Program run({"--headless", "--device", "ipad", "--bundle", bundle.path(), "--documents", m_folders.documents(), "--script",
-                 scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
+    Program run({"--headless", "--device", "ipad", "--bundle", bundle.path(), "--documents", m_folders.documents(),
+                 "--script", scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
                 m_folders.root() + "/run.log", {{"BRICKGUARD_SERVICES_SECRET", kSecret}});
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.wait(), 0) << run.log();

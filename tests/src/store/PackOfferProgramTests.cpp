@@ -18,8 +18,8 @@ class PackOfferProgram : public ProgramTest {
 protected:
     static BundleCopy bundleCopy()
     {
-        return BundleCopy(
-            {BundleCopy::replace("<key>ReportDelegates</key>", "<key>NetworkStandIn</key><true/><key>ReportDelegates</key>")});
+        return BundleCopy({BundleCopy::replace("<key>ReportDelegates</key>",
+                                               "<key>NetworkStandIn</key><true/><key>ReportDelegates</key>")});
     }
     // A supply counter's count (the locked bit off; absent is 0).
     static int64_t supply(const std::map<std::string, std::string>& stored, const char* key)
