@@ -1,6 +1,7 @@
 #pragma once
 // The brickguard program run from tests: a spawned run with its output in a
-// file, log-order checks, the PNG pixel helpers and the test fixture.
+// file, log-order checks, the PNG pixel helpers, an edited copy of the built
+// bundle and the test fixture.
 
 #include "DateTime.h"
 #include "FrameCapture.h"
@@ -130,6 +131,49 @@ private:
     pid_t m_pid = -1;
     std::string m_logPath;
 };
+
+// A copy of a bundle (the built one by default) in a fresh folder of its own,
+// its config.plist edited in the given order; the folder goes with the object
+// unless BRICKGUARD_KEEP_TEMP is set. Links in the bundle are copied as the
+// files they name, so nothing written to the copy reaches the original.
+class BundleCopy {
+public:
+    // One edit of the configuration's text; an edit that finds no place, like
+    // a failed copy, is a fatal failure of the test.
+    struct Edit {
+        std::string pattern;   // ECMAScript, its first match replaced; empty: text added
+        std::string text;      // the replacement ($1 names a group) or the added keys
+    };
+    // The first match of the pattern replaced; an empty replacement removes it.
+    static Edit replace(std::string pattern, std::string replacement);
+    // The value element of the first key, or of the first one after the key
+    // `after`, changed from one element to another, both as written
+    // ("<string>none</string>"); the space between key and value is kept.
+    static Edit setValue(const std::string& key, const std::string& from, const std::string& to,
+                         const std::string& after = "");
+    // Keys added as written at the end of the top dictionary.
+    static Edit addKeys(std::string keys);
+
+    explicit BundleCopy(const std::vector<Edit>& edits = {}, const std::string& source = BRICKGUARD_BUNDLE_DIR);
+    ~BundleCopy();
+    BundleCopy(const BundleCopy&) = delete;
+    BundleCopy& operator=(const BundleCopy&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+private:
+    void copyFrom(const std::string& source);
+
+    std::string m_path;
+};
+
+// The built bundle whose services answer at the given configuration address,
+// with the network up.
+inline BundleCopy servicesBundle(const std::string& configUrl)
+{
+    return BundleCopy({BundleCopy::addKeys("\t<key>ServicesConfigURL</key>\n\t<string>" + configUrl +
+                                           "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n")});
+}
 
 // The fragments appear in the text in this order.
 inline ::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& fragments)

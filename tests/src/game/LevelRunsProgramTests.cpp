@@ -354,16 +354,15 @@ TEST_F(LevelRunsProgram, ALostMissionShowsBothRestoresAndTheVideoOneResumesWithF
 {
     dailyPackCollected();
     // The built bundle copied, its advertisement stand-in loading and dismissing.
-    const std::string bundle = m_folders.root() + "/bundle";
-    fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-    const std::string config = readWholeFile(bundle + "/config.plist");
+    const BundleCopy bundle;
+    const std::string config = readWholeFile(bundle.path() + "/config.plist");
     ASSERT_NE(config.find("<key>MoPubStandIn</key>"), std::string::npos);
     const size_t section = config.find("<key>MoPubStandIn</key>");
     const std::string standIn = config.substr(section, config.find("</dict>", section) - section);
     EXPECT_NE(standIn.find("<string>load</string>"), std::string::npos) << standIn;
     EXPECT_NE(standIn.find("<string>dismiss</string>"), std::string::npos) << standIn;
 
-    const std::string log = run("lose_100_0.script", "lose.log", {"--bundle", bundle});
+    const std::string log = run("lose_100_0.script", "lose.log", {"--bundle", bundle.path()});
     EXPECT_TRUE(inOrder(log, {"(II) cGame: wave 1 of 4", "(II) cGame: the mission-lost dialog", "lose_100_0.png",
                               "MoPubAd dismissed", "(II) cGame: wave 1 of 4", "lose_100_0_restored.png"}))
         << log;

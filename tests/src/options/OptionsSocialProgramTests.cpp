@@ -41,31 +41,16 @@ bool green(int p)
 
 class OptionsSocialProgram : public ProgramTest {
 protected:
-    std::string bundleCopy(const std::string& countUrl)
+    static BundleCopy bundleCopy(const std::string& countUrl)
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const auto replace = [&config](const std::string& from, const std::string& to) {
-            const size_t at = config.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            config.replace(at, from.size(), to);
-        };
-        replace("<key>Outcome</key>\n\t\t<string>cancelled</string>", "<key>Outcome</key>\n\t\t<string>sent</string>");
-        replace("<key>Likes</key>\n\t\t\t<integer>1250</integer>", "<key>Likes</key>\n\t\t\t<integer>1234</integer>");
-        // No friend's gift: its message box would cover the buttons.
-        [&config] {
-            const size_t requests = config.find("<key>AppRequests</key>");
-            ASSERT_NE(requests, std::string::npos);
-            const size_t requestsEnd = config.find("</array>", requests);
-            ASSERT_NE(requestsEnd, std::string::npos);
-            config.replace(requests, requestsEnd + 8 - requests, "<key>AppRequests</key>\n\t\t<array/>");
-        }();
-        const size_t end = config.rfind("</dict>");
-        config.insert(end, "\t<key>NetworkStandIn</key>\n\t<true/>\n\t<key>TweetCountURL</key>\n\t<string>" + countUrl +
-                               "</string>\n");
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({
+            BundleCopy::setValue("Outcome", "<string>cancelled</string>", "<string>sent</string>"),
+            BundleCopy::setValue("Likes", "<integer>1250</integer>", "<integer>1234</integer>"),
+            // No friend's gift: its message box would cover the buttons.
+            BundleCopy::replace(R"(<key>AppRequests</key>[\s\S]*?</array>)", "<key>AppRequests</key>\n\t\t<array/>"),
+            BundleCopy::addKeys("\t<key>NetworkStandIn</key>\n\t<true/>\n\t<key>TweetCountURL</key>\n\t<string>" +
+                                countUrl + "</string>\n"),
+        });
     }
     // Near-white caption pixels in a box.
     static int white(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1)
@@ -78,11 +63,11 @@ TEST_F(OptionsSocialProgram, TheCountTheLoginTheLikeAndTheTweet)
 {
     LocalHttpServer counts;
     counts.setDefaultResponse(LocalHttpServer::Response::ok(R"({"count": 42})"));
-    const std::string bundle = bundleCopy(counts.url(""));
+    const BundleCopy bundle = bundleCopy(counts.url(""));
     ASSERT_FALSE(HasFatalFailure());
     dailyPackCollected();
     auto args = scriptedRunArgs("options_social.script");
-    args.insert(args.end(), {"--bundle", bundle});
+    args.insert(args.end(), {"--bundle", bundle.path()});
     Program run(args, m_folders.root() + "/options.log");
     ASSERT_TRUE(run.started());
     ASSERT_EQ(run.wait(std::chrono::seconds(120)), 0) << run.log();

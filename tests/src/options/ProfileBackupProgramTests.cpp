@@ -82,19 +82,6 @@ private:
 
 class ProfileBackupProgram : public ProgramTest {
 protected:
-    std::string bundleFor(const std::string& configUrl)
-    {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const size_t end = config.rfind("</dict>");
-        EXPECT_NE(end, std::string::npos);
-        config.insert(end, "\t<key>ServicesConfigURL</key>\n\t<string>" + configUrl +
-                               "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n");
-        fs::remove(bundle + "/config.plist");
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
-    }
     // A script of tests/scripts/ with its screenshots in this test's folder.
     std::string ownScript(const std::string& name)
     {
@@ -151,7 +138,7 @@ TEST_F(ProfileBackupProgram, AWinIsBackedUpUnderANewAccountAndAnotherSnapshotIsL
     ServerProgram server(m_folders.root() + "/server.log");
     const std::string configUrl = server.configUrl();
     ASSERT_FALSE(configUrl.empty()) << server.log();
-    const std::string bundle = bundleFor(configUrl);
+    const BundleCopy bundle = servicesBundle(configUrl);
     const std::map<std::string, std::string> env{{"BRICKGUARD_SERVICES_SECRET", kSecret}};
 
     // The first start: no account yet; the won mission raises the score.
@@ -159,7 +146,7 @@ TEST_F(ProfileBackupProgram, AWinIsBackedUpUnderANewAccountAndAnotherSnapshotIsL
     writeOneWaveMission();
     ASSERT_FALSE(HasFatalFailure());
     {
-        Program won(runArgs(bundle, "level_won.script"), m_folders.root() + "/won.log", env);
+        Program won(runArgs(bundle.path(), "level_won.script"), m_folders.root() + "/won.log", env);
         ASSERT_TRUE(won.started());
         EXPECT_EQ(won.wait(std::chrono::seconds(400)), 0) << won.log();
         const std::string log = won.log();
@@ -229,7 +216,7 @@ TEST_F(ProfileBackupProgram, AWinIsBackedUpUnderANewAccountAndAnotherSnapshotIsL
     // The next start logs in as that user and loads the newer snapshot.
     const size_t before = server.log().size();
     {
-        Program restore(runArgs(bundle, "profile_restore.script"), m_folders.root() + "/restore.log", env);
+        Program restore(runArgs(bundle.path(), "profile_restore.script"), m_folders.root() + "/restore.log", env);
         ASSERT_TRUE(restore.started());
         EXPECT_EQ(restore.wait(std::chrono::seconds(300)), 0) << restore.log();
         const std::string log = restore.log();

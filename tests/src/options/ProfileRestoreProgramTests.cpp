@@ -25,23 +25,7 @@ const char* const kSecret = ServicesServer::kTestSecret;
 const char* const kProfileFile = "profiles/00000001.xml";
 const char* const kProfileOnDisk = "brickguard/profiles/00000001.xml";
 
-class ProfileRestoreProgram : public ProgramTest {
-protected:
-    // A copy of the built bundle whose configuration names the server.
-    std::string bundleFor(const ServicesServer& server)
-    {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const size_t end = config.rfind("</dict>");
-        EXPECT_NE(end, std::string::npos);
-        config.insert(end, "\t<key>ServicesConfigURL</key>\n\t<string>" + server.configUrl() +
-                               "</string>\n\t<key>NetworkStandIn</key>\n\t<true/>\n");
-        fs::remove(bundle + "/config.plist");
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
-    }
-};
+class ProfileRestoreProgram : public ProgramTest {};
 
 } // namespace
 
@@ -84,10 +68,10 @@ TEST_F(ProfileRestoreProgram, LoadingASavedProfileClosesTheOptionsAndRestoresIt)
     server.seedProfile(ServicesServer::kFirstUserId, "Missions: 1, Score: 50", 50, packed.first, data);
     const int seeded = server.seedProfile(ServicesServer::kFirstUserId, "Missions: 4, Score: 900", 900, packed.first, data);
 
-    const std::string bundle = bundleFor(server);
+    const BundleCopy bundle = servicesBundle(server.configUrl());
     const std::string scriptPath = testScript("profile_restore.script");
-    Program run({"--headless", "--device", "ipad", "--bundle", bundle, "--documents", m_folders.documents(), "--script",
-                 scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
+    Program run({"--headless", "--device", "ipad", "--bundle", bundle.path(), "--documents", m_folders.documents(),
+                 "--script", scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
                 m_folders.root() + "/run.log", {{"BRICKGUARD_SERVICES_SECRET", kSecret}});
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.wait(), 0) << run.log();
@@ -158,15 +142,15 @@ TEST_F(ProfileRestoreProgram, AForeignPlainHttpBackupServiceIsRefused)
     server.setConfiguration("<Services><loginService>" + server.url("") +
                             "</loginService><backupService>http://example.invalid</backupService>"
                             "<applicationSlug>/bg</applicationSlug></Services>");
-    const std::string bundle = bundleFor(server);
+    const BundleCopy bundle = servicesBundle(server.configUrl());
     // The same walk, its screenshots beside the documents.
     std::string script = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/tests/scripts/profile_restore.script");
     const std::string shots = m_folders.root() + "/refused_";
     for (size_t at = script.find("build/test-output/"); at != std::string::npos; at = script.find("build/test-output/", at))
         script.replace(at, std::strlen("build/test-output/"), shots);
     const std::string scriptPath = writeWholeFile(m_folders.root() + "/refused.script", script);
-    Program run({"--headless", "--device", "ipad", "--bundle", bundle, "--documents", m_folders.documents(), "--script",
-                 scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
+    Program run({"--headless", "--device", "ipad", "--bundle", bundle.path(), "--documents", m_folders.documents(),
+                 "--script", scriptPath, "--fixed-dt", "0.0166667", "--seed", "1"},
                 m_folders.root() + "/run.log", {{"BRICKGUARD_SERVICES_SECRET", kSecret}});
     ASSERT_TRUE(run.started());
     EXPECT_EQ(run.wait(), 0) << run.log();

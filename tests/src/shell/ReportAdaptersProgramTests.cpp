@@ -22,26 +22,20 @@ const char* const kJournal = "{\"purchases\":[\"com.brickguard.game.stars50\"]}"
 class ParseMirrorProgram : public ProgramTest {
 protected:
     // The built bundle with the four adapters, placeholder keys and Parse ids.
-    std::string bundleWithAdapters()
+    static BundleCopy bundleWithAdapters()
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        config = std::regex_replace(config, std::regex("<key>ReportDelegates</key>\\s*<array>[^]*?</array>"), "");
-        config = std::regex_replace(config, std::regex("<key>FlurryKey</key>\\s*<string>[^<]*</string>"), "");
-        const size_t end = config.rfind("</dict>");
-        EXPECT_NE(end, std::string::npos);
-        config.insert(end, "\t<key>ReportDelegates</key>\n\t<array>\n"
-                           "\t\t<string>ParseReportDelegate</string>\n\t\t<string>FacebookReportDelegate</string>\n"
-                           "\t\t<string>FlurryReportDelegate</string>\n\t\t<string>InMobiReportDelegate</string>\n"
-                           "\t</array>\n"
-                           "\t<key>FlurryKey</key>\n\t<string>placeholder-flurry-key</string>\n"
-                           "\t<key>InMobiKey</key>\n\t<string>placeholder-inmobi-key</string>\n"
-                           "\t<key>ParseAppID</key>\n\t<string>test-parse-app</string>\n"
-                           "\t<key>ParseClientId</key>\n\t<string>test-parse-client</string>\n");
-        fs::remove(bundle + "/config.plist");
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({
+            BundleCopy::replace(R"(<key>ReportDelegates</key>\s*<array>[^]*?</array>)", ""),
+            BundleCopy::replace(R"(<key>FlurryKey</key>\s*<string>[^<]*</string>)", ""),
+            BundleCopy::addKeys("\t<key>ReportDelegates</key>\n\t<array>\n"
+                                "\t\t<string>ParseReportDelegate</string>\n\t\t<string>FacebookReportDelegate</string>\n"
+                                "\t\t<string>FlurryReportDelegate</string>\n\t\t<string>InMobiReportDelegate</string>\n"
+                                "\t</array>\n"
+                                "\t<key>FlurryKey</key>\n\t<string>placeholder-flurry-key</string>\n"
+                                "\t<key>InMobiKey</key>\n\t<string>placeholder-inmobi-key</string>\n"
+                                "\t<key>ParseAppID</key>\n\t<string>test-parse-app</string>\n"
+                                "\t<key>ParseClientId</key>\n\t<string>test-parse-client</string>\n"),
+        });
     }
     // The purchase journal of the first profile, written as the program writes it.
     void writeJournal()
@@ -86,8 +80,9 @@ TEST_F(ParseMirrorProgram, EachServiceGetsItsEventsAndTheProfileIsMirroredPrivat
 {
     writeProfileAfterFirstRun({{"2nd_world_hint", 4}});
     writeJournal();
+    const BundleCopy bundle = bundleWithAdapters();
     auto args = scriptedRunArgs("menu_options_credits.script");
-    args.insert(args.end(), {"--bundle", bundleWithAdapters()});
+    args.insert(args.end(), {"--bundle", bundle.path()});
     Program run(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(run.started());
     ASSERT_EQ(run.wait(), 0) << run.log();

@@ -18,27 +18,14 @@ using namespace program_test;
 class SocialProgram : public ProgramTest {
 protected:
     // The built bundle with the stand-in's choices of this run.
-    std::string bundleCopy()
+    static BundleCopy bundleCopy()
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::create_directories(bundle);
-        for (const auto& entry : fs::directory_iterator(BRICKGUARD_BUNDLE_DIR))
-            fs::copy(entry.path(), bundle + "/" + entry.path().filename().string(),
-                     fs::copy_options::overwrite_existing);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const auto set = [&config](const std::string& key, const std::string& from, const std::string& to) {
-            const std::string old = "<key>" + key + "</key>\n\t\t<string>" + from + "</string>";
-            const size_t at = config.find(old);
-            ASSERT_NE(at, std::string::npos) << key;
-            config.replace(at, old.size(), "<key>" + key + "</key>\n\t\t<string>" + to + "</string>");
-        };
-        set("Session", "none", "cached");
-        set("ShareDialog", "cancelled", "unavailable");
-        set("FeedDialog", "closed", "posted");
-        const size_t end = config.rfind("</dict>");
-        config.insert(end, "\t<key>NetworkStandIn</key>\n\t<true/>\n");
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({
+            BundleCopy::setValue("Session", "<string>none</string>", "<string>cached</string>"),
+            BundleCopy::setValue("ShareDialog", "<string>cancelled</string>", "<string>unavailable</string>"),
+            BundleCopy::setValue("FeedDialog", "<string>closed</string>", "<string>posted</string>"),
+            BundleCopy::addKeys("\t<key>NetworkStandIn</key>\n\t<true/>\n"),
+        });
     }
     void writeOneWaveMission()
     {
@@ -72,11 +59,11 @@ TEST_F(SocialProgram, AWonMissionIsSharedAndItsStoryGoesOutOnceADay)
                                          {"tutorial_already_shown", (1 << 5) | (1 << 6)}});
     writeOneWaveMission();
     ASSERT_FALSE(HasFatalFailure());
-    const std::string bundle = bundleCopy();
+    const BundleCopy bundle = bundleCopy();
     ASSERT_FALSE(HasFatalFailure());
     const std::string socialLog = m_folders.documents() + "/outbox/social.log";
 
-    const std::string log = run(bundle, "first");
+    const std::string log = run(bundle.path(), "first");
     const std::string sent = readWholeFile(socialLog);
     // At start, when active again, and once more by the tournament manager,
     // which is made after the cached login was announced.
@@ -104,7 +91,7 @@ TEST_F(SocialProgram, AWonMissionIsSharedAndItsStoryGoesOutOnceADay)
     EXPECT_EQ(posted.tm_mday, today.tm_mday);
 
     fs::remove(socialLog);
-    run(bundle, "second");
+    run(bundle.path(), "second");
     const std::string again = readWholeFile(socialLog);
     EXPECT_EQ(occurrences(again, "\"path\":\"feed\""), 1) << again;
     EXPECT_EQ(occurrences(again, "brickguard:earn"), 0) << "one story a day";

@@ -16,18 +16,9 @@ using namespace program_test;
 
 class SurvivalProgram : public ProgramTest {
 protected:
-    std::string bundleCopy()
+    static BundleCopy bundleCopy()
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::create_directories(bundle);
-        for (const auto& entry : fs::directory_iterator(BRICKGUARD_BUNDLE_DIR))
-            fs::copy(entry.path(), bundle + "/" + entry.path().filename().string(),
-                     fs::copy_options::overwrite_existing);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const size_t end = config.rfind("</dict>");
-        config.insert(end, "\t<key>NetworkStandIn</key>\n\t<true/>\n");
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({BundleCopy::addKeys("\t<key>NetworkStandIn</key>\n\t<true/>\n")});
     }
 };
 
@@ -48,10 +39,10 @@ TEST_F(SurvivalProgram, ASurvivalGameIsPlayedAgainstTheFriendsAndScored)
                                          {"tutorial_already_shown", 0x1ff}, {"new_packs_already_shown", 1}});
     fs::create_directories(m_folders.documents() + "/brickguard/game");
     ASSERT_TRUE(fake.writeConfig(m_folders.documents() + "/brickguard/game/survival_cfg.xml"));
-    const std::string bundle = bundleCopy();
+    const BundleCopy bundle = bundleCopy();
 
     auto args = scriptedRunArgs("survival_game.script");
-    args.insert(args.end(), {"--bundle", bundle, "--wait-limit", "900"});
+    args.insert(args.end(), {"--bundle", bundle.path(), "--wait-limit", "900"});
     Program program(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     ASSERT_EQ(program.wait(), 0) << program.log();

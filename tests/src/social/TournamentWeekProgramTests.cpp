@@ -28,29 +28,16 @@ protected:
     // The built bundle with a cached Facebook session, no share dialog but a
     // posting feed dialog,
     // a sending tweet sheet and the network up.
-    std::string bundleCopy()
+    static BundleCopy bundleCopy()
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::create_directories(bundle);
-        for (const auto& entry : fs::directory_iterator(BRICKGUARD_BUNDLE_DIR))
-            fs::copy(entry.path(), bundle + "/" + entry.path().filename().string(),
-                     fs::copy_options::overwrite_existing);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const auto set = [&config](const std::string& after, const std::string& key, const std::string& from,
-                                   const std::string& to) {
-            const std::string old = "<key>" + key + "</key>\n\t\t<string>" + from + "</string>";
-            const size_t at = config.find(old, config.find("<key>" + after + "</key>"));
-            ASSERT_NE(at, std::string::npos) << key;
-            config.replace(at, old.size(), "<key>" + key + "</key>\n\t\t<string>" + to + "</string>");
-        };
-        set("SocialStandIn", "Session", "none", "cached");
-        set("SocialStandIn", "ShareDialog", "cancelled", "unavailable");
-        set("SocialStandIn", "FeedDialog", "closed", "posted");
-        set("TweetStandIn", "Outcome", "cancelled", "sent");
-        const size_t end = config.rfind("</dict>");
-        config.insert(end, "\t<key>NetworkStandIn</key>\n\t<true/>\n");
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({
+            BundleCopy::setValue("Session", "<string>none</string>", "<string>cached</string>", "SocialStandIn"),
+            BundleCopy::setValue("ShareDialog", "<string>cancelled</string>", "<string>unavailable</string>",
+                                 "SocialStandIn"),
+            BundleCopy::setValue("FeedDialog", "<string>closed</string>", "<string>posted</string>", "SocialStandIn"),
+            BundleCopy::setValue("Outcome", "<string>cancelled</string>", "<string>sent</string>", "TweetStandIn"),
+            BundleCopy::addKeys("\t<key>NetworkStandIn</key>\n\t<true/>\n"),
+        });
     }
 };
 
@@ -73,7 +60,7 @@ TEST_F(TournamentWeekProgram, TheWeeksNewsComesOneDialogAtATimeAndIsPaid)
                                          {"last_tournament_period_number", 19},
                                          {"facebook_friends_count", 1},
                                          {"shop_money", 50}});
-    const std::string bundle = bundleCopy();
+    const BundleCopy bundle = bundleCopy();
     ASSERT_FALSE(HasFatalFailure());
 
     // Once last week's scores were asked for, the third scores request of
@@ -93,7 +80,7 @@ TEST_F(TournamentWeekProgram, TheWeeksNewsComesOneDialogAtATimeAndIsPaid)
     });
 
     auto args = scriptedRunArgs("tournament_week.script");
-    args.insert(args.end(), {"--bundle", bundle});
+    args.insert(args.end(), {"--bundle", bundle.path()});
     int code = -1;
     std::string log;
     {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <regex>
 #include <string>
 
 using namespace program_test;
@@ -17,19 +15,11 @@ class BuyStarsProgram : public ProgramTest {
 protected:
     // A copy of the built bundle with the network up and the Facebook
     // report adapter listed (the one that takes type 100 events).
-    std::string bundleCopy()
+    static BundleCopy bundleCopy()
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const std::regex delegates(R"(<key>ReportDelegates</key>\s*<array>)");
-        EXPECT_TRUE(std::regex_search(config, delegates));
-        config = std::regex_replace(config, delegates,
-                                    "<key>NetworkStandIn</key><true/><key>ReportDelegates</key><array>"
-                                    "<string>FacebookReportDelegate</string>",
-                                    std::regex_constants::format_first_only);
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({BundleCopy::replace(R"(<key>ReportDelegates</key>\s*<array>)",
+                                               "<key>NetworkStandIn</key><true/><key>ReportDelegates</key><array>"
+                                               "<string>FacebookReportDelegate</string>")});
     }
 };
 
@@ -37,11 +27,11 @@ protected:
 
 TEST_F(BuyStarsProgram, Package3FromTheShopCreditsTheRowsBasePlusBonus)
 {
-    const std::string bundle = bundleCopy();
+    const BundleCopy bundle = bundleCopy();
     writeProfileAfterFirstRun({});
     const int before = std::stoi(storedProfile(m_folders.documents()).at("shop_money"));
     auto args = scriptedRunArgs("buy_stars.script");
-    args.insert(args.end(), {"--bundle", bundle});
+    args.insert(args.end(), {"--bundle", bundle.path()});
     Program run(args, m_folders.root() + "/buy.log");
     ASSERT_TRUE(run.started());
     ASSERT_EQ(run.wait(std::chrono::seconds(120)), 0) << run.log();

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <regex>
 #include <string>
 
 using namespace program_test;
@@ -18,27 +16,13 @@ class FreeStarsProgram : public ProgramTest {
 protected:
     // A copy of the built bundle with the network up, mail that is sent and
     // an offer wall that grants 25 points at the first visit.
-    std::string bundleCopy()
+    static BundleCopy bundleCopy()
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const struct {
-            const char* pattern;
-            const char* replacement;
-        } edits[] = {
-            {R"((<key>MailStandIn</key>\s*<dict>[\s\S]*?<key>Result</key>\s*<string>)cancelled)", "$1sent"},
-            {R"((<key>TapjoyStandIn</key>\s*<dict>[\s\S]*?<key>Points</key>\s*)<integer>0)",
-             "$1<integer>25"},
-            {R"(<key>MailStandIn</key>)", "<key>NetworkStandIn</key><true/><key>MailStandIn</key>"},
-        };
-        for (const auto& edit : edits) {
-            const std::regex pattern(edit.pattern);
-            EXPECT_TRUE(std::regex_search(config, pattern)) << edit.pattern;
-            config = std::regex_replace(config, pattern, edit.replacement, std::regex_constants::format_first_only);
-        }
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({
+            BundleCopy::setValue("Result", "<string>cancelled</string>", "<string>sent</string>", "MailStandIn"),
+            BundleCopy::setValue("Points", "<integer>0</integer>", "<integer>25</integer>", "TapjoyStandIn"),
+            BundleCopy::replace("<key>MailStandIn</key>", "<key>NetworkStandIn</key><true/><key>MailStandIn</key>"),
+        });
     }
 };
 
@@ -46,11 +30,11 @@ protected:
 
 TEST_F(FreeStarsProgram, AMailAVideoAndTheOfferWallEachPayOnce)
 {
-    const std::string bundle = bundleCopy();
+    const BundleCopy bundle = bundleCopy();
     writeProfileAfterFirstRun({});
     const int before = std::stoi(storedProfile(m_folders.documents()).at("shop_money"));
     auto args = scriptedRunArgs("free_stars.script");
-    args.insert(args.end(), {"--bundle", bundle});
+    args.insert(args.end(), {"--bundle", bundle.path()});
     Program run(args, m_folders.root() + "/free.log");
     ASSERT_TRUE(run.started());
     ASSERT_EQ(run.wait(std::chrono::seconds(300)), 0) << run.log();

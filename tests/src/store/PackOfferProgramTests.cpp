@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -17,17 +16,10 @@ namespace {
 
 class PackOfferProgram : public ProgramTest {
 protected:
-    std::string bundleCopy()
+    static BundleCopy bundleCopy()
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const std::regex delegates(R"(<key>ReportDelegates</key>)");
-        EXPECT_TRUE(std::regex_search(config, delegates));
-        config = std::regex_replace(config, delegates, "<key>NetworkStandIn</key><true/><key>ReportDelegates</key>",
-                                    std::regex_constants::format_first_only);
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({BundleCopy::replace("<key>ReportDelegates</key>",
+                                               "<key>NetworkStandIn</key><true/><key>ReportDelegates</key>")});
     }
     // A supply counter's count (the locked bit off; absent is 0).
     static int64_t supply(const std::map<std::string, std::string>& stored, const char* key)
@@ -44,11 +36,11 @@ protected:
 
 TEST_F(PackOfferProgram, TheBeginnersPackShowsInTheShopAndSellsItsStarsAndSupplies)
 {
-    const std::string bundle = bundleCopy();
+    const BundleCopy bundle = bundleCopy();
     writeProfileAfterFirstRun({});
     const auto before = storedProfile(m_folders.documents());
     auto args = scriptedRunArgs("pack_offer.script");
-    args.insert(args.end(), {"--bundle", bundle});
+    args.insert(args.end(), {"--bundle", bundle.path()});
     Program run(args, m_folders.root() + "/pack.log");
     ASSERT_TRUE(run.started());
     ASSERT_EQ(run.wait(std::chrono::seconds(120)), 0) << run.log();

@@ -20,21 +20,13 @@ class PurchaseProgram : public ProgramTest {
 protected:
     // A copy of the built bundle: edition "Type" 0 in its lite list (world
     // 700 capped at two missions) and the network up.
-    std::string editionZeroBundle()
+    static BundleCopy editionZeroBundle()
     {
-        const std::string bundle = m_folders.root() + "/bundle";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const std::regex type(R"(<key>Type</key>\s*<integer>-1</integer>)");
-        EXPECT_TRUE(std::regex_search(config, type));
-        config = std::regex_replace(config, type,
-                                    "<key>Type</key><integer>0</integer><key>NetworkStandIn</key><true/>",
-                                    std::regex_constants::format_first_only);
-        const std::regex lite(R"(<key>IsLite</key>\s*<false/>)");
-        EXPECT_TRUE(std::regex_search(config, lite));
-        config = std::regex_replace(config, lite, "<key>IsLite</key><true/>", std::regex_constants::format_first_only);
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({
+            BundleCopy::replace(R"(<key>Type</key>\s*<integer>-1</integer>)",
+                                "<key>Type</key><integer>0</integer><key>NetworkStandIn</key><true/>"),
+            BundleCopy::replace(R"(<key>IsLite</key>\s*<false/>)", "<key>IsLite</key><true/>"),
+        });
     }
     std::string runScript(const std::string& script, const std::string& logName,
                           const std::vector<std::string>& extra)
@@ -107,13 +99,13 @@ protected:
 
 TEST_F(PurchaseProgram, TheCappedWorldIsBoughtOnTheMapShowsTheResultAndIsPlayed)
 {
-    const std::string bundle = editionZeroBundle();
+    const BundleCopy bundle = editionZeroBundle();
     writeProfileAfterFirstRun({{"last_selected_page", 1},
                                {"world_700_missions_count", 2},
                                {"world_700_mission_0_state", 4},
                                {"world_700_mission_1_state", 2}});
     const std::string log =
-        runScript("buy_world.script", "buy.log", {"--bundle", bundle, "--wall-clock", "2014-03-07T09:05:12"});
+        runScript("buy_world.script", "buy.log", {"--bundle", bundle.path(), "--wall-clock", "2014-03-07T09:05:12"});
     EXPECT_TRUE(inOrder(log, {"buy_world_missions.png", "[InAppPurchase] buy feature 'com.brickguard.game.world2'",
                               "(II) purchase of World2 credited", "buy_world_result.png", "buy_world_bought.png", "Precaching resources for mode: 3",
                               "buy_world_level.png"}))

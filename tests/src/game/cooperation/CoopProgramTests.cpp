@@ -77,17 +77,10 @@ private:
 class CoopProgram : public ProgramTest {
 protected:
     // A copy of the bundle whose configuration names the room server.
-    std::string bundleFor(int port)
+    static BundleCopy bundleFor(int port)
     {
-        const std::string bundle = m_folders.root() + "/B";
-        fs::copy(BRICKGUARD_BUNDLE_DIR, bundle, fs::copy_options::recursive);
-        std::string config = readWholeFile(bundle + "/config.plist");
-        const size_t end = config.rfind("</dict>");
-        EXPECT_NE(end, std::string::npos);
-        config.insert(end, "<key>RealtimeMasterServer</key><string>127.0.0.1:" + std::to_string(port) +
-                               "</string>\n");
-        writeWholeFile(bundle + "/config.plist", config);
-        return bundle;
+        return BundleCopy({BundleCopy::addKeys("<key>RealtimeMasterServer</key><string>127.0.0.1:" +
+                                               std::to_string(port) + "</string>\n")});
     }
     // A played profile on Twin Fields' page whose search times out after the
     // given seconds, with more profile values.
@@ -151,13 +144,13 @@ TEST_F(CoopProgram, TwoRunsMeetInOneRoomAndResumeOnEachOthersFight)
     ServerRun server(m_folders.root() + "/server.log");
     const int port = server.masterPort();
     ASSERT_GT(port, 0) << server.log();
-    const std::string bundle = bundleFor(port);
-    const std::string a = documents("DA", bundle);
-    const std::string b = documents("DB", bundle);
+    const BundleCopy bundle = bundleFor(port);
+    const std::string a = documents("DA", bundle.path());
+    const std::string b = documents("DB", bundle.path());
 
-    Program host(run(bundle, a, "coop_host.script", "1"), m_folders.root() + "/host.log");
+    Program host(run(bundle.path(), a, "coop_host.script", "1"), m_folders.root() + "/host.log");
     ASSERT_TRUE(host.waitForLine("has been created", std::chrono::seconds(120))) << host.log();
-    Program joiner(run(bundle, b, "coop_join.script", "2"), m_folders.root() + "/join.log");
+    Program joiner(run(bundle.path(), b, "coop_join.script", "2"), m_folders.root() + "/join.log");
     EXPECT_EQ(joiner.wait(std::chrono::seconds(400)), 0) << joiner.log();
     EXPECT_EQ(host.wait(std::chrono::seconds(120)), 0) << host.log();
     for (const std::string& log : {host.log(), joiner.log()}) {
@@ -208,13 +201,13 @@ TEST_F(CoopProgram, ASearchNobodyAnswersEndsInAWonGameWithTheBot)
     ServerRun server(m_folders.root() + "/server.log");
     const int port = server.masterPort();
     ASSERT_GT(port, 0) << server.log();
-    const std::string bundle = bundleFor(port);
+    const BundleCopy bundle = bundleFor(port);
     // The machine gun's level 1 bought in the shop: a machine gun of level
     // 0 with its experience is ready to upgrade (with nothing bought no
     // tower can be upgraded).
-    const std::string folder = documents("D", bundle, "1", {{"tower_0_level_0_max_sublevel", 2}});
+    const std::string folder = documents("D", bundle.path(), "1", {{"tower_0_level_0_max_sublevel", 2}});
 
-    Program program(run(bundle, folder, "coop_bot_win.script", "1"), m_folders.root() + "/run.log");
+    Program program(run(bundle.path(), folder, "coop_bot_win.script", "1"), m_folders.root() + "/run.log");
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(), 0) << program.log();
     const std::string log = program.log();
@@ -276,13 +269,13 @@ TEST_F(CoopProgram, APartnerWhoLeavesMidLevelIsTakenOverByTheBot)
     ServerRun server(m_folders.root() + "/server.log");
     const int port = server.masterPort();
     ASSERT_GT(port, 0) << server.log();
-    const std::string bundle = bundleFor(port);
-    const std::string a = documents("DA", bundle);
-    const std::string b = documents("DB", bundle);
+    const BundleCopy bundle = bundleFor(port);
+    const std::string a = documents("DA", bundle.path());
+    const std::string b = documents("DB", bundle.path());
 
-    Program host(run(bundle, a, "coop_host_alone.script", "1"), m_folders.root() + "/host.log");
+    Program host(run(bundle.path(), a, "coop_host_alone.script", "1"), m_folders.root() + "/host.log");
     ASSERT_TRUE(host.waitForLine("has been created", std::chrono::seconds(120))) << host.log();
-    Program joiner(run(bundle, b, "coop_join_quit.script", "2"), m_folders.root() + "/join.log");
+    Program joiner(run(bundle.path(), b, "coop_join_quit.script", "2"), m_folders.root() + "/join.log");
     EXPECT_EQ(joiner.wait(std::chrono::seconds(400)), 0) << joiner.log();
     EXPECT_EQ(host.wait(std::chrono::seconds(400)), 0) << host.log();
     EXPECT_NE(joiner.log().find("(II) [coop] fight: resumed"), std::string::npos) << joiner.log();
@@ -353,15 +346,15 @@ TEST_P(CoopPresets, TheWaitingDialogAndThePartnersSuppliesShowWhole)
     ServerRun server(m_folders.root() + "/server.log");
     const int port = server.masterPort();
     ASSERT_GT(port, 0) << server.log();
-    const std::string bundle = bundleFor(port);
-    const std::string a = documents("DA", bundle);
-    const std::string b = documents("DB", bundle, "3600", {{"autorepairs", 3}});
+    const BundleCopy bundle = bundleFor(port);
+    const std::string a = documents("DA", bundle.path());
+    const std::string b = documents("DB", bundle.path(), "3600", {{"autorepairs", 3}});
 
-    Program host({"--headless", "--device", preset.name, "--bundle", bundle, "--documents", a, "--script",
+    Program host({"--headless", "--device", preset.name, "--bundle", bundle.path(), "--documents", a, "--script",
                   hostScript(preset), "--fixed-dt", "0.0166667", "--seed", "1", "--wait-limit", "300"},
                  m_folders.root() + "/host.log");
     ASSERT_TRUE(host.waitForLine("has been created", std::chrono::seconds(120))) << host.log();
-    Program joiner(run(bundle, b, "coop_presets_join.script", "2"), m_folders.root() + "/join.log");
+    Program joiner(run(bundle.path(), b, "coop_presets_join.script", "2"), m_folders.root() + "/join.log");
     EXPECT_EQ(host.wait(std::chrono::seconds(400)), 0) << host.log();
     EXPECT_EQ(joiner.wait(std::chrono::seconds(120)), 0) << joiner.log();
     EXPECT_NE(joiner.log().find("(II) [coop] sent supply"), std::string::npos) << joiner.log();
