@@ -318,6 +318,7 @@ void cOSAppController::applicationDidEnterBackground()
     if (auto* settings = dynamic_cast<Engine::cSettings*>(Engine::iSettings::m_this))
         settings->save();
     m_background = true;
+    Platform::notifyAppEvent(Platform::eAppEvent::DidEnterBackground);
 }
 
 void cOSAppController::applicationWillEnterForeground()

@@ -208,10 +208,11 @@ std::vector<sLocalNotification> takeDueLocalNotifications();
 
 // ---- application events -------------------------------------------------------
 
-// The application became active again, is about to resign active or is
-// about to terminate; the shell tells the observers (the social client's
-// and the offer wall's lifecycle observers among them).
-enum class eAppEvent { DidBecomeActive, WillTerminate, WillResignActive };
+// The application became active again, is about to resign active, entered
+// the background or is about to terminate; the shell tells the observers
+// (the social client's, the offer wall's and the report registry's
+// lifecycle observers among them).
+enum class eAppEvent { DidBecomeActive, WillTerminate, WillResignActive, DidEnterBackground };
 using AppEventObserver = std::function<void(eAppEvent event)>;
 // Answers an id for removeAppEventObserver.
 int addAppEventObserver(AppEventObserver observer);

@@ -45,10 +45,17 @@ cReportSystem_linux::cReportSystem_linux()
         const bool registered = delegate && registerReportDelegate(std::move(delegate));
         Platform::log("Report delegate %s registration %s", className.c_str(), registered ? "successful" : "failed");
     }
+    m_appObserver = Platform::addAppEventObserver([this](Platform::eAppEvent event) {
+        if (event == Platform::eAppEvent::DidBecomeActive)
+            applicationDidBecomeActive();
+        else if (event == Platform::eAppEvent::DidEnterBackground)
+            applicationDidEnterBackground();
+    });
 }
 
 cReportSystem_linux::~cReportSystem_linux()
 {
+    Platform::removeAppEventObserver(m_appObserver);
     m_predefinedParameters.clear();
     unregisterAllReportDelegates();
 }

@@ -16,9 +16,10 @@ public:
     using DelegateFactory = std::function<DelegatePtr()>;
 
     // Creates and registers the delegate classes the bundle configuration
-    // lists under "ReportDelegates", in order, logging each result.
+    // lists under "ReportDelegates", in order, logging each result; then
+    // passes the application's activation and background entry on to them.
     cReportSystem_linux();
-    // Unregisters every delegate.
+    // Stops observing the application and unregisters every delegate.
     ~cReportSystem_linux();
     cReportSystem_linux(const cReportSystem_linux&) = delete;
     cReportSystem_linux& operator=(const cReportSystem_linux&) = delete;
@@ -60,6 +61,7 @@ private:
 
     Platform::cDictionary m_predefinedParameters;
     std::map<cString, DelegatePtr> m_registeredDelegates;
+    int m_appObserver = 0;
 };
 
 } // namespace Engine

@@ -289,6 +289,32 @@ TEST_F(ReportSystemTest, EveryCallReachesEveryRegisteredDelegateWithTheMergedPar
     }
 }
 
+TEST_F(ReportSystemTest, TheApplicationsActivationAndBackgroundEntryReachEveryDelegate)
+{
+    start({"RecordingDelegate", "InMobiReportDelegate"}, kKeys);
+    using Platform::eAppEvent;
+    for (const eAppEvent event : {eAppEvent::WillResignActive, eAppEvent::DidEnterBackground,
+                                  eAppEvent::DidBecomeActive, eAppEvent::WillTerminate})
+        Platform::notifyAppEvent(event);
+
+    std::vector<std::string> calls;
+    for (const auto& r : s_forwarded)
+        calls.push_back(r.call);
+    EXPECT_EQ(calls, (std::vector<std::string>{"applicationDidEnterBackground", "applicationDidBecomeActive"}));
+    std::vector<std::string> sent;
+    for (const auto& line : records())
+        if (line.delegate == "inmobird")
+            sent.push_back(line.call);
+    EXPECT_EQ(sent, (std::vector<std::string>{"applicationDidEnterBackground", "applicationDidBecomeActive"}))
+        << reportLog();
+
+    // A released system hears no more.
+    system.reset();
+    s_forwarded.clear();
+    Platform::notifyAppEvent(eAppEvent::DidBecomeActive);
+    EXPECT_TRUE(s_forwarded.empty());
+}
+
 TEST_F(ReportSystemTest, DuplicateUnknownAndUnreadyDelegatesAreRefusedAndTheOthersStillRegister)
 {
     start({"CountingDelegate", "CountingDelegate", "NoSuchDelegate", "FlurryReportDelegate", "InMobiReportDelegate",

@@ -150,3 +150,30 @@ TEST_F(ParseMirrorProgram, EachServiceGetsItsEventsAndTheProfileIsMirroredPrivat
             EXPECT_FALSE(fields.HasMember(entry.first.c_str())) << entry.first << " " << entry.second;
         }
 }
+
+TEST_F(ParseMirrorProgram, TheServicesHearEachActivationAndEachEntryIntoTheBackground)
+{
+    auto args = scriptedRunArgs("report_lifecycle.script");
+    args.insert(args.end(), {"--bundle", bundleWithAdapters()});
+    Program run(args, m_folders.root() + "/run.log");
+    ASSERT_TRUE(run.started());
+    ASSERT_EQ(run.wait(), 0) << run.log();
+
+    // Launch, the scripted minimise and restore, then the quit's background entry.
+    const std::string report = readWholeFile(m_folders.documents() + "/report.log");
+    std::vector<std::string> notices;
+    std::istringstream lines(report);
+    const std::regex notice("\\{\"delegate\":\"(facebookrd|inmobird)\",\"call\":\"(application[A-Za-z]+)\"");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, notice))
+            notices.push_back(match[1].str() + " " + match[2].str());
+    }
+    EXPECT_EQ(notices, (std::vector<std::string>{
+                           "facebookrd applicationDidBecomeActive", "inmobird applicationDidBecomeActive",
+                           "inmobird applicationDidEnterBackground", "facebookrd applicationDidBecomeActive",
+                           "inmobird applicationDidBecomeActive", "inmobird applicationDidEnterBackground"}))
+        << report;
+    EXPECT_NE(report.find("\"call\":\"applicationDidEnterBackground\",\"send\":\"endSession\""), std::string::npos)
+        << report;
+}

@@ -58,7 +58,7 @@ FacebookBridge::FacebookBridge()
     m_observer = Platform::addAppEventObserver([this](Platform::eAppEvent event) {
         if (event == Platform::eAppEvent::DidBecomeActive)
             applicationDidBecomeActive();
-        else
+        else if (event == Platform::eAppEvent::WillTerminate)
             applicationWillTerminate();
     });
 }

@@ -64,6 +64,18 @@ TEST_F(SocialLinux, ACachedStartRefreshesInOrderAndBecomingActiveRefreshesWithTh
     EXPECT_EQ(requests().size(), closed) << "the session was closed";
 }
 
+TEST_F(SocialLinux, ResigningAndEnteringTheBackgroundKeepTheSessionOpen)
+{
+    start("<key>Session</key><string>cached</string>");
+    drain();
+    Platform::notifyAppEvent(Platform::eAppEvent::WillResignActive);
+    Platform::notifyAppEvent(Platform::eAppEvent::DidEnterBackground);
+    EXPECT_FALSE(log.contains("[FacebookDelegate] applicationWillTerminate"));
+    const size_t before = requests().size();
+    Platform::notifyAppEvent(Platform::eAppEvent::DidBecomeActive);
+    EXPECT_GT(requests().size(), before) << "the session was closed";
+}
+
 TEST_F(SocialLinux, LoginEndsAsTheStandInSays)
 {
     const struct {
