@@ -153,8 +153,9 @@ TEST_F(ParseMirrorProgram, EachServiceGetsItsEventsAndTheProfileIsMirroredPrivat
 
 TEST_F(ParseMirrorProgram, TheServicesHearEachActivationAndEachEntryIntoTheBackground)
 {
+    const BundleCopy bundle = bundleWithAdapters();
     auto args = scriptedRunArgs("report_lifecycle.script");
-    args.insert(args.end(), {"--bundle", bundleWithAdapters()});
+    args.insert(args.end(), {"--bundle", bundle.path()});
     Program run(args, m_folders.root() + "/run.log");
     ASSERT_TRUE(run.started());
     ASSERT_EQ(run.wait(), 0) << run.log();
