@@ -7,6 +7,7 @@
 #include "src/system/TouchScript.h"
 
 #include "state/cProfileProperties.h"
+#include "game/supplies/cSuppliesButton.h"
 #include "game/supplies/cSuppliesControl.h"
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
@@ -20,6 +21,8 @@
 #include "game/world/cPath.h"
 #include "game/world/cWorld.h"
 #include "system/cXmlHolder.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/widgets/guiManager.h"
 
 #include "Platform.h"
 #include "iXML.h"
@@ -405,6 +408,33 @@ TEST_F(Abilities, TheDrawnAutoRepairButtonFiresByATapAndAnEmptyOneOpensTheShop)
     EXPECT_EQ(cGameState::getInt("autorepairs", 0), 2);
     EXPECT_TRUE(m_game->getTowersManager()->isAutoRepair());
     EXPECT_EQ(cGameState::getInt("shop_opened_bonus", -1), 3);
+}
+
+TEST_F(Abilities, TheSupplyButtonsTakeNoTapWhileTheHeroCollectionHidesThem)
+{
+    TouchScript touch(m_width, m_height);
+    cGameState::setInt("autorepairs", 3);
+    m_game->updateSupplyButtons();
+    // The middle of the auto repair button where it is drawn.
+    auto* repair = dynamic_cast<cSuppliesButton*>(m_game->m_supplyWidgets->getObject(cGame::CONTROL_REPAIR));
+    ASSERT_NE(repair, nullptr);
+    const gfxSprite* sprite = repair->getOutSprite();
+    ASSERT_NE(sprite, nullptr);
+    cVector2 middle = sprite->getPosition();
+    sprite->applyAnchor(middle);
+    middle.x += static_cast<float>(sprite->getDrawWidth()) * 0.5f;
+    middle.y += static_cast<float>(sprite->getDrawHeight()) * 0.5f;
+    for (const bool collecting : {true, false}) {
+        cApp::m_gameState->m_collectingHeroes = collecting;
+        touch.press(middle);
+        touch.frame();
+        m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        m_game->update(1.0f / 30);
+        EXPECT_EQ(cGameState::getInt("autorepairs", 0), collecting ? 3 : 2) << collecting;
+        EXPECT_EQ(m_game->getTowersManager()->isAutoRepair(), !collecting) << collecting;
+    }
 }
 
 } // namespace
