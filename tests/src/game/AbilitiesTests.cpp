@@ -391,19 +391,20 @@ TEST_F(Abilities, TheDrawnAutoRepairButtonFiresByATapAndAnEmptyOneOpensTheShop)
     cGameState::setInt("godhands", 0);
     m_game->updateSupplyButtons();
     m_game->draw();
+    // The first and the last button of the row at the bottom.
     const struct {
-        float y;
+        float x;
         int result;
-    } taps[] = {{220, 0}, {448, 1}};
+    } taps[] = {{756, 0}, {984, 1}};
     for (const auto& t : taps) {
         int result = 0;
-        touch.press({988, t.y});
+        touch.press({t.x, 730});
         touch.frame();
         result |= m_game->update(1.0f / 30);
         touch.release();
         touch.frame();
         result |= m_game->update(1.0f / 30);
-        EXPECT_EQ(result, t.result) << t.y;
+        EXPECT_EQ(result, t.result) << t.x;
     }
     EXPECT_EQ(cGameState::getInt("autorepairs", 0), 2);
     EXPECT_TRUE(m_game->getTowersManager()->isAutoRepair());
