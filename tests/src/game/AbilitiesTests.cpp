@@ -44,6 +44,17 @@ protected:
         for (float t = 0; t < seconds; t += dt)
             m_game->update(dt);
     }
+    // A tap: a level frame with the finger down, one after it is lifted;
+    // answers the two frames' results or'ed.
+    int tap(TouchScript& touch, const cVector2& point)
+    {
+        touch.press(point);
+        touch.frame();
+        int result = m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        return result | m_game->update(1.0f / 30);
+    }
 };
 
 TEST_F(Abilities, SupplyButtonsShowLockedGreyAndCountByProfileAndCoop)
@@ -396,16 +407,8 @@ TEST_F(Abilities, TheDrawnAutoRepairButtonFiresByATapAndAnEmptyOneOpensTheShop)
         float x;
         int result;
     } taps[] = {{756, 0}, {984, 1}};
-    for (const auto& t : taps) {
-        int result = 0;
-        touch.press({t.x, 730});
-        touch.frame();
-        result |= m_game->update(1.0f / 30);
-        touch.release();
-        touch.frame();
-        result |= m_game->update(1.0f / 30);
-        EXPECT_EQ(result, t.result) << t.x;
-    }
+    for (const auto& t : taps)
+        EXPECT_EQ(tap(touch, {t.x, 730}), t.result) << t.x;
     EXPECT_EQ(cGameState::getInt("autorepairs", 0), 2);
     EXPECT_TRUE(m_game->getTowersManager()->isAutoRepair());
     EXPECT_EQ(cGameState::getInt("shop_opened_bonus", -1), 3);
@@ -427,12 +430,7 @@ TEST_F(Abilities, TheSupplyButtonsTakeNoTapWhileTheHeroCollectionHidesThem)
     middle.y += static_cast<float>(sprite->getDrawHeight()) * 0.5f;
     for (const bool collecting : {true, false}) {
         cApp::m_gameState->m_collectingHeroes = collecting;
-        touch.press(middle);
-        touch.frame();
-        m_game->update(1.0f / 30);
-        touch.release();
-        touch.frame();
-        m_game->update(1.0f / 30);
+        tap(touch, middle);
         EXPECT_EQ(cGameState::getInt("autorepairs", 0), collecting ? 3 : 2) << collecting;
         EXPECT_EQ(m_game->getTowersManager()->isAutoRepair(), !collecting) << collecting;
     }
@@ -527,13 +525,8 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
     TouchScript touch(m_width, m_height);
     // Taps at one point, not a double-tap zoom.
     m_game->m_camera->m_doubleTapZoom = false;
-    const auto tap = [&](const cVector2& screen) {
-        touch.press(screen);
-        touch.frame();
-        m_game->update(1.0f / 30);
-        touch.release();
-        touch.frame();
-        m_game->update(1.0f / 30);
+    const auto tapBox = [&](const cVector2& screen) {
+        tap(touch, screen);
         // Its flight to the top of the screen.
         for (int i = 0; i < 36; ++i)
             m_game->update(1.0f / 30);
@@ -550,7 +543,7 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
         m_game->draw();
         cVector2 screen = at;
         m_game->m_camera->mapToScreen(screen);
-        tap(screen);
+        tapBox(screen);
         EXPECT_EQ(m_game->visiblePrizeBoxes(), 1) << "the tapped box stays";
         EXPECT_EQ(m_game->m_lastNotification, 27);
         EXPECT_TRUE(m_game->m_lastNotificationFlag) << "one box still lies on the map";
@@ -564,7 +557,7 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
         EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
         m_game->addPrizeBox(at);
         m_game->draw();
-        tap(screen);
+        tapBox(screen);
         EXPECT_EQ(m_game->visiblePrizeBoxes(), 0);
         EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
         EXPECT_EQ(m_game->m_santaRequests, c.santa);

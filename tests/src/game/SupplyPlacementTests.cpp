@@ -12,14 +12,11 @@
 #include "game/cGame.h"
 #include "game/cooperation/cSuppliesControl.h"
 #include "game/supplies/cSuppliesButton.h"
-#include "game/supplies/cSuppliesControl.h"
-#include "game/towers/cTowersHierarchy.h"
 #include "game/world/cBox.h"
 #include "game/world/cMissionManager.h"
 #include "game/world/cPanZoom.h"
 #include "game/world/cPath.h"
 #include "game/world/cWorld.h"
-#include "state/cProfileProperties.h"
 #include "system/buttons/cPackButton.h"
 #include "system/drawing/gfxAnimation2.h"
 #include "system/drawing/gfxRenderer.h"
@@ -30,7 +27,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,48 +59,23 @@ sBox drawnBox(const gfxSprite& sprite)
     return {x, y, x + static_cast<float>(sprite.getDrawWidth()), y + static_cast<float>(sprite.getDrawHeight())};
 }
 
-class SupplyPlacement : public GLTestFixture, public ::testing::WithParamInterface<size_t> {
+class SupplyPlacement : public level_test::PlayedLevel, public ::testing::WithParamInterface<size_t> {
 protected:
     void SetUp() override
     {
-        m_savePng = false;
-        GLTestFixture::SetUp();
         const Platform::sDeviceInfo& preset = Platform::getDevicePresets()[GetParam()];
         m_device = std::make_unique<PresetDevice>(preset.name.c_str());
         ASSERT_TRUE(m_device->found());
         // Landscape: the long side wide.
-        const int width = std::max(preset.modeWidth, preset.modeHeight);
-        const int height = std::min(preset.modeWidth, preset.modeHeight);
-        level_test::startLevelServices(folders, width, height, files, resources, constants, graphics);
-        ASSERT_FALSE(HasFailure());
-        // The renderer's virtual screen, as the program's start sets it.
-        ASSERT_TRUE(gfxRenderer::getInstance()->init(1024, graphics->getWidth(), graphics->getHeight()));
-        ASSERT_EQ(screenHeight, 768);
-        cApp::m_particles = new cExplodingManager();
-        m_sounds = std::make_unique<cGameSoundManager>();
-        m_tree = std::make_unique<cTowersHierarchy>(false);
-        cApp::m_towersHierarchy = m_tree.get();
-        cApp::m_suppliesControl = new cSuppliesControl();
-        cGameState::setInt(profilePropertyName(PP_NEW_PACKS_ALREADY_SHOWN), 1);
-        cGameState::setInt(profilePropertyName(PP_TUTORIAL_ALREADY_SHOWN), 0x1ff);
-        cApp::m_gameState->tutorials()->loadState();
-        m_game = std::make_unique<cGame>();
-        ASSERT_TRUE(m_game->loadLevel());
-        m_game->m_sounds = m_sounds.get();
+        m_frameWidth = std::max(preset.modeWidth, preset.modeHeight);
+        m_frameHeight = std::min(preset.modeWidth, preset.modeHeight);
+        m_savePng = false;
+        PlayedLevel::SetUp();
     }
 
     void TearDown() override
     {
-        m_game.reset();
-        delete cApp::m_suppliesControl;
-        cApp::m_suppliesControl = nullptr;
-        cApp::m_towersHierarchy = nullptr;
-        m_tree.reset();
-        delete cApp::m_particles;
-        cApp::m_particles = nullptr;
-        m_sounds.reset();
-        GLTestFixture::TearDown();
-        level_test::releaseLevelServices(files, resources, constants, graphics);
+        PlayedLevel::TearDown();
         m_device.reset();
     }
 
@@ -137,19 +109,13 @@ protected:
         return boxes;
     }
 
-    TempFolders folders;
     std::unique_ptr<PresetDevice> m_device;
-    std::unique_ptr<Engine::cFileManager> files;
-    std::unique_ptr<Engine::cResourceManager> resources;
-    std::unique_ptr<Engine::cConstants> constants;
-    std::unique_ptr<Engine::cGraphics> graphics;
-    std::unique_ptr<cGameSoundManager> m_sounds;
-    std::unique_ptr<cTowersHierarchy> m_tree;
-    std::unique_ptr<cGame> m_game;
 };
 
 TEST_P(SupplyPlacement, NoButtonHidesABaseOrARoadsEnd)
 {
+    // The preset's virtual screen: 768 units high, as wide as its aspect.
+    ASSERT_EQ(screenHeight, 768);
     const sBox screen{0, 0, static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
     const std::vector<sBox> own = supplyButtons();
     ASSERT_EQ(own.size(), 12u);
