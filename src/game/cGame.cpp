@@ -1564,6 +1564,14 @@ bool cGame::stepState(float dt)
     return false;
 }
 
+bool cGame::isHudInputHeld() const
+{
+    const cGameState* state = gameState();
+    return (state && state->m_collectingHeroes) || m_missionWonShown || m_missionLostShown || m_inGameMenuShown ||
+           m_survivalOverShown || (m_statisticPanel && m_statisticPanel->isDialogOpen()) || m_newPacks ||
+           isOlympicViewActive() || isNewYear2014ViewActive() || (m_rescueView && m_rescueView->isShown());
+}
+
 int cGame::update(float dt)
 {
     cGameState* state = gameState();
@@ -1624,11 +1632,7 @@ int cGame::update(float dt)
     if (updateAbilities(dt) != 0)
         return 1;
 
-    const bool dialogShown = m_missionWonShown || m_missionLostShown || m_inGameMenuShown || m_survivalOverShown ||
-                             (m_statisticPanel && m_statisticPanel->isDialogOpen()) || m_newPacks ||
-                             isOlympicViewActive() || isNewYear2014ViewActive() ||
-                             (m_rescueView && m_rescueView->isShown());
-    if (!state->m_collectingHeroes && !dialogShown && m_hud) {
+    if (!isHudInputHeld() && m_hud) {
         reactToHud(m_hud->processInput(dt));
         if (m_shopRequested) {
             m_shopRequested = false;

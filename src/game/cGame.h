@@ -492,6 +492,9 @@ public:
     // The dialogs and views that stop the ability countdowns: the statistic
     // dialog, the pause menu, the lost dialog and the seasonal views.
     bool areCountdownsHeld() const;
+    // The hero collection and the dialogs and views that keep the display's
+    // controls, the supply buttons among them, from taking input.
+    bool isHudInputHeld() const;
     int m_bonusDialogRequests = 0;
     int m_santaRequests = 0;
     int m_lastNotification = -1;

@@ -840,7 +840,7 @@ int cGame::updateAbilities(float dt)
 {
     const bool hazardBefore = isHazardActive();
     syncSupplyWidgets();
-    if (m_supplyWidgets && !isModalActive()) {
+    if (m_supplyWidgets && !isModalActive() && !isHudInputHeld()) {
         const int id = m_supplyWidgets->processInput(dt);
         if (id >= CONTROL_REPAIR && id <= CONTROL_GODHAND && pressSupply(id) != 0)
             return 1;

@@ -7,6 +7,7 @@
 #include "src/system/TouchScript.h"
 
 #include "state/cProfileProperties.h"
+#include "game/supplies/cSuppliesButton.h"
 #include "game/supplies/cSuppliesControl.h"
 #include "game/cGame.h"
 #include "game/cTutorialManager.h"
@@ -20,6 +21,8 @@
 #include "game/world/cPath.h"
 #include "game/world/cWorld.h"
 #include "system/cXmlHolder.h"
+#include "system/drawing/gfxSprite.h"
+#include "system/widgets/guiManager.h"
 
 #include "Platform.h"
 #include "iXML.h"
@@ -40,6 +43,17 @@ protected:
     {
         for (float t = 0; t < seconds; t += dt)
             m_game->update(dt);
+    }
+    // A tap: a level frame with the finger down, one after it is lifted;
+    // answers the two frames' results or'ed.
+    int tap(TouchScript& touch, const cVector2& point)
+    {
+        touch.press(point);
+        touch.frame();
+        int result = m_game->update(1.0f / 30);
+        touch.release();
+        touch.frame();
+        return result | m_game->update(1.0f / 30);
     }
 };
 
@@ -388,23 +402,38 @@ TEST_F(Abilities, TheDrawnAutoRepairButtonFiresByATapAndAnEmptyOneOpensTheShop)
     cGameState::setInt("godhands", 0);
     m_game->updateSupplyButtons();
     m_game->draw();
+    // The first and the last button of the row at the bottom.
     const struct {
-        float y;
+        float x;
         int result;
-    } taps[] = {{220, 0}, {448, 1}};
-    for (const auto& t : taps) {
-        int result = 0;
-        touch.press({988, t.y});
-        touch.frame();
-        result |= m_game->update(1.0f / 30);
-        touch.release();
-        touch.frame();
-        result |= m_game->update(1.0f / 30);
-        EXPECT_EQ(result, t.result) << t.y;
-    }
+    } taps[] = {{756, 0}, {984, 1}};
+    for (const auto& t : taps)
+        EXPECT_EQ(tap(touch, {t.x, 730}), t.result) << t.x;
     EXPECT_EQ(cGameState::getInt("autorepairs", 0), 2);
     EXPECT_TRUE(m_game->getTowersManager()->isAutoRepair());
     EXPECT_EQ(cGameState::getInt("shop_opened_bonus", -1), 3);
+}
+
+TEST_F(Abilities, TheSupplyButtonsTakeNoTapWhileTheHeroCollectionHidesThem)
+{
+    TouchScript touch(m_width, m_height);
+    cGameState::setInt("autorepairs", 3);
+    m_game->updateSupplyButtons();
+    // The middle of the auto repair button where it is drawn.
+    auto* repair = dynamic_cast<cSuppliesButton*>(m_game->m_supplyWidgets->getObject(cGame::CONTROL_REPAIR));
+    ASSERT_NE(repair, nullptr);
+    const gfxSprite* sprite = repair->getOutSprite();
+    ASSERT_NE(sprite, nullptr);
+    cVector2 middle = sprite->getPosition();
+    sprite->applyAnchor(middle);
+    middle.x += static_cast<float>(sprite->getDrawWidth()) * 0.5f;
+    middle.y += static_cast<float>(sprite->getDrawHeight()) * 0.5f;
+    for (const bool collecting : {true, false}) {
+        cApp::m_gameState->m_collectingHeroes = collecting;
+        tap(touch, middle);
+        EXPECT_EQ(cGameState::getInt("autorepairs", 0), collecting ? 3 : 2) << collecting;
+        EXPECT_EQ(m_game->getTowersManager()->isAutoRepair(), !collecting) << collecting;
+    }
 }
 
 } // namespace
@@ -496,13 +525,8 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
     TouchScript touch(m_width, m_height);
     // Taps at one point, not a double-tap zoom.
     m_game->m_camera->m_doubleTapZoom = false;
-    const auto tap = [&](const cVector2& screen) {
-        touch.press(screen);
-        touch.frame();
-        m_game->update(1.0f / 30);
-        touch.release();
-        touch.frame();
-        m_game->update(1.0f / 30);
+    const auto tapBox = [&](const cVector2& screen) {
+        tap(touch, screen);
         // Its flight to the top of the screen.
         for (int i = 0; i < 36; ++i)
             m_game->update(1.0f / 30);
@@ -519,7 +543,7 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
         m_game->draw();
         cVector2 screen = at;
         m_game->m_camera->mapToScreen(screen);
-        tap(screen);
+        tapBox(screen);
         EXPECT_EQ(m_game->visiblePrizeBoxes(), 1) << "the tapped box stays";
         EXPECT_EQ(m_game->m_lastNotification, 27);
         EXPECT_TRUE(m_game->m_lastNotificationFlag) << "one box still lies on the map";
@@ -533,7 +557,7 @@ TEST_F(Abilities, ATappedPrizeBoxIsCollectedAndTellsTheLevel)
         EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
         m_game->addPrizeBox(at);
         m_game->draw();
-        tap(screen);
+        tapBox(screen);
         EXPECT_EQ(m_game->visiblePrizeBoxes(), 0);
         EXPECT_EQ(m_game->m_lastNotificationFlag, c.bannerFlag);
         EXPECT_EQ(m_game->m_santaRequests, c.santa);

@@ -44,8 +44,8 @@
 namespace level_test {
 
 // Over a bundle of the build's own data.pack: the file manager, resources,
-// constants, graphics of the given size and the renderer; answers the game
-// state, set to world index 0, mission 0.
+// constants, graphics of the given framebuffer size and the renderer over
+// its virtual screen; answers the game state, set to world index 0, mission 0.
 inline cGameState& startLevelServices(TempFolders& folders, int width, int height,
                                       std::unique_ptr<Engine::cFileManager>& files,
                                       std::unique_ptr<Engine::cResourceManager>& resources,
@@ -63,7 +63,7 @@ inline cGameState& startLevelServices(TempFolders& folders, int width, int heigh
     Engine::cSoundResource::registerKind(*resources);
     constants = std::make_unique<Engine::cConstants>("sys/constants.xml");
     graphics = std::make_unique<Engine::cGraphics>(nullptr, width, height);
-    EXPECT_TRUE(gfxRenderer::getInstance()->init(1024, width, height));
+    EXPECT_TRUE(gfxRenderer::getInstance()->init(1024, graphics->getWidth(), graphics->getHeight()));
     cGameState& state = *cApp::replaceGameState();
     cGameState::getProfile();
     state.m_lastWorld = 0;
@@ -96,8 +96,6 @@ inline void releaseLevelServices(std::unique_ptr<Engine::cFileManager>& files,
     Platform::reloadBundlePropertyLists();
 }
 
-// A 1024 x 768 frame over the level's services with the particle manager
-// and the game sounds; the test makes the level.
 // The map's distinct tower places (snapped points) found on a 16-unit grid
 // over width x height, row by row.
 inline std::vector<Engine::cVector2> towerPlaces(const cWorld& world, float width, float height)
@@ -136,12 +134,14 @@ inline cTowerBase* addTowerOnFreePlace(cGame& game, const cNode* root, int n)
     return nullptr;
 }
 
+// A 1024 x 768 frame (or a device preset's) over the level's services with
+// the particle manager and the game sounds; the test makes the level.
 class LevelScreen : public GLTestFixture {
 protected:
     void SetUp() override
     {
-        m_width = 1024;
-        m_height = 768;
+        m_width = m_frameWidth;
+        m_height = m_frameHeight;
         GLTestFixture::SetUp();
         startLevelServices(folders, m_width, m_height, files, resources, constants, graphics);
         ASSERT_FALSE(HasFailure());
@@ -176,6 +176,9 @@ protected:
         return pixel(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
     }
 
+    // The framebuffer: a device preset's when a fixture sets it before SetUp.
+    int m_frameWidth = 1024;
+    int m_frameHeight = 768;
     TempFolders folders;
     std::unique_ptr<Engine::cFileManager> files;
     std::unique_ptr<Engine::cResourceManager> resources;

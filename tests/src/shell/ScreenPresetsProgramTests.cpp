@@ -396,16 +396,34 @@ const std::vector<sScreen>& screens()
          nullptr,
          {{"presets_level",
            [](const sShot& shot) {
-               // The four supply buttons stand in a column 8 units inside the
-               // right edge: their dark blue tiles from 72 to 8 units before it.
+               // The base (tools/mapart's depot): its four steel rivets, 1
+               // unit inside its corners at the map's zoom, span a square (the
+               // supply buttons' high-resolution tiles have a rim of a near
+               // colour); no supply button's dark blue tile lies over it.
+               const Match rivet = near(0x3c465a, 2);
+               const auto across = extent(shot, rivet, 0, 0, shot.units, 768);
+               const auto down = rows(shot, rivet, 0, shot.units);
+               ASSERT_GE(across.first, 0.0f) << "no base";
+               EXPECT_GT(across.second - across.first, 80.0f) << "the base is cut";
+               EXPECT_NEAR(across.second - across.first, down.second - down.first, 3.0f) << "the base is cut";
                const Match tile = [](int p) {
                    const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
                    return r < 64 && std::abs(r - g) < 4 && b - r >= 10 && b - r <= 24;
                };
-               const auto column = span(shot, tile, 200, 492);
-               ASSERT_GE(column.first, 0.0f);
-               EXPECT_NEAR(column.first, static_cast<float>(shot.units) - 72.0f, 4.0f);
-               EXPECT_NEAR(column.second, static_cast<float>(shot.units) - 8.0f, 4.0f);
+               EXPECT_EQ(countIn(shot, tile, static_cast<int>(across.first) - 1, static_cast<int>(down.first) - 1,
+                                 static_cast<int>(across.second) + 1, static_cast<int>(down.second) + 1),
+                         0)
+                   << "a supply button covers the base";
+               // The four buttons stand in a row at the bottom, their tiles
+               // from 212 to 504 units right of the centre, from y 698 to 762
+               // (right of the centre: the back and play buttons have dark rims).
+               const auto row = extent(shot, tile, shot.units / 2, 698, shot.units, 762);
+               ASSERT_GE(row.first, 0.0f) << "no supply buttons";
+               EXPECT_NEAR(row.first, static_cast<float>(shot.units / 2 + 212), 4.0f);
+               EXPECT_NEAR(row.second, static_cast<float>(shot.units / 2 + 504), 4.0f);
+               const auto height = rows(shot, tile, static_cast<int>(row.first), static_cast<int>(row.second));
+               EXPECT_NEAR(height.first, 698.0f, 4.0f);
+               EXPECT_NEAR(height.second, 762.0f, 4.0f);
            }},
           {"presets_pause",
            [](const sShot& shot) {

@@ -409,20 +409,23 @@ TEST_P(CoopPresets, TheWaitingDialogAndThePartnersSuppliesShowWhole)
     EXPECT_GT(count(waiting, left + 44, 368, left + 76, 400, notFill), static_cast<int>(100 * area)) << "no searching mark";
     EXPECT_GT(count(waiting, left + 130, 428, left + 290, 468, notFill), static_cast<int>(3000 * area)) << "no cancel button";
 
-    // The partner's auto repair: its 56-unit indicator 88 to 144 units
-    // inside the right edge from y 204, beside the own supplies' column.
+    // The partner's auto repair: its 56-unit indicator 216 to 272 units
+    // right of the bottom centre from y 634, above the own auto repair
+    // (212 to 276, from y 698).
     std::vector<uint8_t> before, panel;
     shot("coop_partner_before", before);
     shot("coop_partner_panel", panel);
     const auto changed = [&](int p, int at) {
         return !nearRgb(p, pixelAt(before, preset.width, at % preset.width, at / preset.width), 24);
     };
-    EXPECT_GT(count(panel, units - 136, 208, units - 96, 248, changed), static_cast<int>(40 * 40 * area / 2))
+    const int centre = units / 2;
+    EXPECT_GT(count(panel, centre + 224, 642, centre + 264, 682, changed), static_cast<int>(40 * 40 * area / 2))
         << "no partner's indicator";
-    EXPECT_LT(count(panel, units - 72, 200, units - 8, 264, changed), static_cast<int>(64 * 64 * area / 10))
+    EXPECT_LT(count(panel, centre + 212, 698, centre + 276, 762, changed), static_cast<int>(64 * 64 * area / 10))
         << "the indicator covers the own auto repair";
-    // Its radial progress lies over it, not beside it.
-    EXPECT_LT(count(panel, units - 172, 168, units - 148, 196, changed), static_cast<int>(24 * 28 * area / 10))
+    // Its radial progress lies over it, not beside it: nothing changes in
+    // the gap right of it, where a progress drawn from its centre would reach.
+    EXPECT_LT(count(panel, centre + 274, 664, centre + 290, 690, changed), static_cast<int>(16 * 26 * area / 10))
         << "the progress stands off the indicator";
 }
 

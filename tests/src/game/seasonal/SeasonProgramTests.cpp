@@ -153,16 +153,17 @@ TEST_F(SeasonProgram, TheSuppliesFireFromTheirButtonsAndTheStrikeClearsTheUnitsA
     readShot("supplies_god_hand.png", after);
     if (HasFatalFailure())
         return;
-    // The repair button's blue wrench and the god hand's pink hand.
-    EXPECT_GT(countNear(buttons, 1024, 940, 170, 1024, 260, 0x3caaff, 30), 30);
-    EXPECT_GT(countNear(buttons, 1024, 940, 400, 1024, 490, 0xf050c8, 30), 30);
+    // The repair button's blue wrench and the god hand's pink hand, first
+    // and last of the row at the bottom (724 and 952 to 64 units on).
+    EXPECT_GT(countNear(buttons, 1024, 724, 698, 788, 762, 0x3caaff, 30), 30);
+    EXPECT_GT(countNear(buttons, 1024, 952, 698, 1016, 762, 0xf050c8, 30), 30);
     // The mint ring of the time left round a running supply's button
     // (tools/suppliesart): auto repair once fired, the god hand once armed.
     const int kRing = 0x5affc8;
-    EXPECT_EQ(countNear(buttons, 1024, 940, 170, 1024, 270, kRing, 40), 0);
-    EXPECT_GT(countNear(ring, 1024, 940, 170, 1024, 270, kRing, 40), 300) << "no ring round auto repair";
-    EXPECT_EQ(countNear(before, 1024, 940, 400, 1024, 500, kRing, 40), 0);
-    EXPECT_GT(countNear(after, 1024, 940, 400, 1024, 500, kRing, 40), 300) << "no ring round the god hand";
+    EXPECT_EQ(countNear(buttons, 1024, 712, 686, 800, 768, kRing, 40), 0);
+    EXPECT_GT(countNear(ring, 1024, 712, 686, 800, 768, kRing, 40), 300) << "no ring round auto repair";
+    EXPECT_EQ(countNear(before, 1024, 940, 686, 1024, 768, kRing, 40), 0);
+    EXPECT_GT(countNear(after, 1024, 940, 686, 1024, 768, kRing, 40), 300) << "no ring round the god hand";
     // The road by the base against the frame before any unit came: units
     // there before the strike, only their fading wrecks once its ring has
     // passed (the level paused for the look).
