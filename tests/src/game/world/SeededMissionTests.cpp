@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -35,9 +34,10 @@ protected:
         level_test::PlayedLevel::TearDown();
     }
 
-    // Loads the mission afresh over a new particle manager, builds four
-    // machine guns nearest the road and plays 40 seconds; per frame the
-    // lives, the money and each unit's health and place on its path.
+    // Loads the mission afresh over a new particle manager (one that played
+    // effects before plays them another way), builds four machine guns
+    // nearest the road and plays 40 seconds; per frame the lives, the money
+    // and each unit's health and place on its path.
     std::vector<std::vector<float>> fight()
     {
         m_game.reset();
@@ -49,15 +49,7 @@ protected:
         EXPECT_NE(path, nullptr);
         if (!path)
             return {};
-        std::vector<cVector2> places = level_test::towerPlaces(world, 1024, 768);
-        const auto roadDistance = [path](const cVector2& p) {
-            float best = 1e9f;
-            for (const cVector2& s : path->getSamples())
-                best = std::min(best, std::hypot(s.x - p.x, s.y - p.y));
-            return best;
-        };
-        std::sort(places.begin(), places.end(),
-                  [&](const cVector2& a, const cVector2& b) { return roadDistance(a) < roadDistance(b); });
+        const std::vector<cVector2> places = level_test::placesByTheRoad(world, *path, 1024, 768);
         EXPECT_GE(places.size(), 4u);
         cTowersManager& towers = *game.getTowersManager();
         for (size_t i = 0; i < 4 && i < places.size(); ++i)
