@@ -17,6 +17,7 @@
 #include "Conversions.h"
 #include "EngineAssert.h"
 #include "Platform.h"
+#include "external/Spark/Particles/CRandom.h"
 #include "shell/cApp.h"
 #include "state/cGameConfig.h"
 #include "state/cGameState.h"
@@ -482,9 +483,14 @@ bool cWorld::loadMission(int index)
 
     Engine::iXML* waves = nullptr;
     if (mission->getChild(Engine::cString("waves"), waves) && waves) {
-        // A seeded run plays the same waves every time.
+        // A seeded run plays the same waves every time, and the same fights:
+        // a dead unit stays in the list while its explosion, drawn by the
+        // particle kit's generator, plays out.
         uint32_t seed = 0;
-        std::srand(Platform::getRunSeed(seed) ? seed : static_cast<unsigned>(std::time(nullptr)));
+        const bool seeded = Platform::getRunSeed(seed);
+        std::srand(seeded ? seed : static_cast<unsigned>(std::time(nullptr)));
+        if (seeded)
+            Engine::GetRandom().Seed(seed);
         for (size_t i = 0;; ++i) {
             Engine::iXML* element = nullptr;
             if (!waves->getChild(i, element))

@@ -11,6 +11,7 @@
 #include "cProfile.h"
 #include "file/cFileManager.h"
 #include "game/world/cWorld.h"
+#include "game/world/cPath.h"
 #include "graphics/cGraphics.h"
 #include "logic/cConstants.h"
 #include "resource/cResourceManager.h"
@@ -111,6 +112,22 @@ inline std::vector<Engine::cVector2> towerPlaces(const cWorld& world, float widt
             if (!known && world.isTowerPlace(p))
                 places.push_back(p);
         }
+    return places;
+}
+
+// The map's tower places over width x height, those nearest the path first.
+inline std::vector<Engine::cVector2> placesByTheRoad(const cWorld& world, const cPath& path, float width, float height)
+{
+    std::vector<Engine::cVector2> places = towerPlaces(world, width, height);
+    const auto roadDistance = [&path](const Engine::cVector2& p) {
+        float best = 1e9f;
+        for (const Engine::cVector2& s : path.getSamples())
+            best = std::min(best, std::hypot(s.x - p.x, s.y - p.y));
+        return best;
+    };
+    std::sort(places.begin(), places.end(), [&](const Engine::cVector2& a, const Engine::cVector2& b) {
+        return roadDistance(a) < roadDistance(b);
+    });
     return places;
 }
 

@@ -841,15 +841,7 @@ TEST_F(LevelPlayed, FourMachineGunsWinTheFirstMissionWithEveryLife)
     const cPath* path = world.getPath(0);
     ASSERT_NE(path, nullptr);
     // The free places nearest the road.
-    std::vector<cVector2> places = level_test::towerPlaces(world, 1024, 768);
-    const auto roadDistance = [path](const cVector2& p) {
-        float best = 1e9f;
-        for (const cVector2& s : path->getSamples())
-            best = std::min(best, std::hypot(s.x - p.x, s.y - p.y));
-        return best;
-    };
-    std::sort(places.begin(), places.end(),
-              [&](const cVector2& a, const cVector2& b) { return roadDistance(a) < roadDistance(b); });
+    const std::vector<cVector2> places = level_test::placesByTheRoad(world, *path, 1024, 768);
     ASSERT_GE(places.size(), 4u);
     const int32_t price = m_tree->getNode(0)->getPrice(0);
     for (int i = 0; i < 4; ++i) {
