@@ -221,6 +221,25 @@ std::pair<float, float> extent(const sShot& shot, const Match& match, int x0, in
     return {static_cast<float>(first) / shot.scale, static_cast<float>(last + 1) / shot.scale};
 }
 
+// The rows in layout units (first, one past the last) of the matching
+// pixels of a units rectangle; (-1, -1) when none match.
+std::pair<float, float> rowsIn(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
+{
+    int first = -1, last = -1;
+    for (int y = static_cast<int>(static_cast<float>(y0) * shot.scale);
+         y < std::min(shot.height, static_cast<int>(static_cast<float>(y1) * shot.scale)); ++y)
+        for (int x = static_cast<int>(static_cast<float>(x0) * shot.scale);
+             x < std::min(shot.width, static_cast<int>(static_cast<float>(x1) * shot.scale)); ++x)
+            if (match(pixelAt(shot.rgba, shot.width, x, y))) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    if (first < 0)
+        return {-1.0f, -1.0f};
+    return {static_cast<float>(first) / shot.scale, static_cast<float>(last + 1) / shot.scale};
+}
+
 // The matching pixels of a units rectangle.
 int countIn(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
 {
@@ -341,6 +360,12 @@ const std::vector<sScreen>& screens()
                const Match icon = near(0xffc83c, 10);
                EXPECT_GT(countIn(shot, icon, left + 528, top + 64, left + 584, top + 120), 4 * area) << "no supplies icon";
                EXPECT_EQ(countIn(shot, icon, left, top, left + 528, top + 120), 0) << "an icon under the tabs";
+               // The white title stands in the middle of its bar (256 x 48
+               // from (352, 12)): its rows centred on the bar's, none above.
+               const auto title = rowsIn(shot, near(0xffffff, 40), left + 400, top, left + 560, top + 70);
+               ASSERT_GE(title.first, 0.0f) << "no shop title";
+               EXPECT_GE(title.first, static_cast<float>(top + 14)) << "the title runs over its bar's top";
+               EXPECT_NEAR((title.first + title.second) / 2.0f, static_cast<float>(top + 36), 3.0f) << "the shop's title";
            }}}},
         {"buystars",
          "presets_buystars.script",
@@ -406,6 +431,32 @@ const std::vector<sScreen>& screens()
                ASSERT_GE(column.first, 0.0f);
                EXPECT_NEAR(column.first, static_cast<float>(shot.units) - 72.0f, 4.0f);
                EXPECT_NEAR(column.second, static_cast<float>(shot.units) - 8.0f, 4.0f);
+               // The money and the lives stand in the middle of their plates
+               // (128 x 32 from y 20, 324 and 164 units from the right edge):
+               // their digits' rows centred on row 36, none above the plate.
+               const int money = shot.units - 324, lives = shot.units - 164;
+               for (const auto& [x0, colour, what] : {std::tuple<int, int, const char*>{money, 0xffe060, "the money"},
+                                                      {lives + 40, 0xff8080, "the lives"}}) {
+                   const auto digits = rowsIn(shot, near(colour, 16), x0, 0, x0 + 88, 100);
+                   ASSERT_GE(digits.first, 0.0f) << what;
+                   EXPECT_GE(digits.first, 20.0f) << what << " above its plate";
+                   EXPECT_LE(digits.second, 52.0f) << what << " below its plate";
+                   EXPECT_NEAR((digits.first + digits.second) / 2.0f, 36.0f, 3.0f) << what;
+               }
+               // Each tower slot's price (pale yellow, the plate dark) stands
+               // in the middle of its plate (48 wide below the slot: slots 56
+               // apart from x 8).
+               const Match priceText = [](int p) {
+                   const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                   return r > 170 && g > 140 && b < 170 && r - b > 50;
+               };
+               for (int slot = 0; slot < 4; ++slot) {
+                   const int left = 8 + 56 * slot;
+                   const auto price = extent(shot, priceText, left, 56, left + 48, 72);
+                   ASSERT_GE(price.first, 0.0f) << "no price on slot " << slot;
+                   EXPECT_NEAR((price.first + price.second) / 2.0f, static_cast<float>(left + 24), 3.0f)
+                       << "the price of slot " << slot;
+               }
            }},
           {"presets_pause",
            [](const sShot& shot) {
