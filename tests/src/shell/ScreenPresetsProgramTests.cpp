@@ -592,6 +592,27 @@ const std::vector<sScreen>& screens()
                const auto description = rows(below, white, left + 596, left + 960);
                ASSERT_GE(description.first, 0.0f);
                EXPECT_LE(description.second, notice.first) << "the description runs into the notice";
+               // The four supply tiles (64 x 64 from (140, 130) of the shop,
+               // 90 apart) carry their counts inside, none on the gap left
+               // of a tile.
+               const int top = (768 - 640) / 2;
+               for (int tile = 0; tile < 4; ++tile) {
+                   const int x0 = left + 140 + 90 * tile;
+                   EXPECT_EQ(countIn(shot, white, x0 - 20, top + 130, x0, top + 194), 0) << "the count of tile " << tile;
+                   EXPECT_GT(countIn(shot, white, x0, top + 130, x0 + 32, top + 162), 0) << "no count on tile " << tile;
+               }
+               // The selection ring (tools/suppliesart's yellow) of the tapped
+               // third tile stands around it: its visible rim centred on the tile.
+               const Match ring = [](int p) {
+                   const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                   return r > 200 && g > 170 && b < 100;
+               };
+               const int x0 = left + 320, y0 = top + 130;
+               const auto across = extent(shot, ring, x0 - 20, y0 - 20, x0 + 84, y0 + 84);
+               const auto down = rowsIn(shot, ring, x0 - 20, y0 - 20, x0 + 84, y0 + 84);
+               ASSERT_GE(across.first, 0.0f) << "no selection ring";
+               EXPECT_NEAR((across.first + across.second) / 2.0f, static_cast<float>(x0 + 32), 2.0f) << "the ring across";
+               EXPECT_NEAR((down.first + down.second) / 2.0f, static_cast<float>(y0 + 32), 2.0f) << "the ring down";
            }}}},
         {"hero_slide",
          "presets_hero_slide.script",
