@@ -414,6 +414,25 @@ const std::vector<sScreen>& screens()
                // Three games 400 apart, their 160-unit emblems whole and
                // centred; nothing of the second page.
                expectCentred(shot, span(shot, near(kEmblemRim, 10), 250, 450), 960.0f, "the games");
+               // Each game shows its own shield (tools/uiart): the sequel
+               // the game's blue, Castle Run green, Tank Yard sand.
+               const Match fields[] = {[](int p) {
+                                           const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                                           return b > r + 60 && b > g + 30;
+                                       },
+                                       [](int p) {
+                                           const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                                           return g > r + 40 && g > b + 30;
+                                       },
+                                       [](int p) {
+                                           const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                                           return r > 140 && r > b + 60 && g > b + 40;
+                                       }};
+               for (int game = 0; game < 3; ++game) {
+                   const int x = shot.units / 2 - 400 + 400 * game;
+                   EXPECT_GT(countIn(shot, fields[game], x - 40, 320, x + 40, 380), static_cast<int>(1000 * shot.scale * shot.scale))
+                       << "the shield of game " << game;
+               }
            }}}},
         {"level",
          "presets_level.script",
