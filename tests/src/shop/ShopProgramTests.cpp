@@ -107,6 +107,10 @@ TEST_F(ShopProgram, TheMoneyCounterOpensTheExchangeAndOneStarBuysAHundredMoney)
     // middle of the screen while it is shown, gone once closed.
     const int face = pixelAt(dialog, 1024, 612, 300);
     EXPECT_FALSE(nearRgb(pixelAt(closed, 1024, 612, 300), face, 6));
+    // The star balance (at (280, 376) of the dialog) comes with its star
+    // (level_dialogs/star, 32 x 32 at (222, 342)) on its left.
+    EXPECT_GT(countNear(dialog, 1024, 232 + 222, 174 + 342, 232 + 254, 174 + 374, 0xffd63c, 12), 150)
+        << "no star beside the star balance";
     // Each exchange button's two numbers (the stars in yellow, the amount in
     // white) stand in the middle of its 160 x 44 face: the dialog at
     // (232, 174), the lives buttons at x 40, the money buttons at x 300,
