@@ -5,7 +5,7 @@
 
 Writes DATA_DIR/pack/atlases/notify.png with its _map.xml: the banner's left,
 middle and right pieces, one badge per notification item in its own colour,
-the achievements list row, four supply icons and the Olympic bubble; and
+the achievements list row, four supply icons (each with its supply's picture) and the Olympic bubble; and
 atlases/daily.png with the daily reward's pack cards, tick and bonus mark;
 DATA_DIR/pack/atlases/level_dialogs.png with its _map.xml: the level
 dialogs' three medals, a star and the post, tweet and video buttons; and
@@ -111,6 +111,35 @@ def draw_disc(c, x0, y0, size, fill, rim):
                 c.put(x0 + x, y0 + y, rim if d2 > (r - 2.5) ** 2 else fill)
 
 
+def draw_supply_mark(c, x0, y0, kind, rgb):
+    """The supply's picture on its 32-pixel disc, as on its tile
+    (tools/suppliesart) at half size: a wrench, a cross, the strike's rings,
+    a hand."""
+    cx, cy = x0 + 16, y0 + 16
+    if kind == 0:
+        for t in range(-7, 6):
+            c.rect(cx + t, cy - t - 1, 2, 2, rgb)
+        for y in range(-4, 5):
+            for x in range(-4, 5):
+                d = math.hypot(x, y)
+                if 1.5 < d <= 3.5:
+                    c.put(cx + 6 + x, cy - 8 + y, rgb)
+    elif kind == 1:
+        c.rect(cx - 2, cy - 8, 5, 17, rgb)
+        c.rect(cx - 8, cy - 2, 17, 5, rgb)
+    elif kind == 2:
+        for y in range(-10, 11):
+            for x in range(-10, 11):
+                d = math.hypot(x, y)
+                if 7.5 < d <= 9 or 3.5 < d <= 5 or d <= 1.5:
+                    c.put(cx + x, cy + y, rgb)
+    else:
+        c.rect(cx - 5, cy - 1, 10, 8, rgb)
+        for f in range(4):
+            c.rect(cx - 5 + f * 3 - (f == 3), cy - 8 + (f % 2), 2, 7, rgb)
+        c.rect(cx + 5, cy + 1, 3, 2, rgb)
+
+
 def draw_row(c):
     x0, y0, w, h = REGIONS["notify/list_row"]
     for y in range(h):
@@ -132,6 +161,7 @@ def draw_all():
     for i, colour in enumerate(SUPPLY_COLOURS):
         x, y, w, _ = REGIONS["notify/supply_%d" % i]
         draw_disc(c, x, y, w, colour, (250, 250, 250))
+        draw_supply_mark(c, x, y, i, (250, 250, 250))
     x, y, w, _ = REGIONS["notify/olympic_bubble"]
     draw_disc(c, x, y, w, (250, 246, 230), (200, 150, 30))
     return c

@@ -138,6 +138,10 @@ MENU_REGIONS = {
     "menu/check_off": (368, 192, 36, 36),
     "menu/check_on": (408, 192, 36, 36),
     "menu/emblem": (0, 240, 160, 176),
+    # The maker's other games on the more-games page, drawn at half size.
+    "menu/game_castle": (352, 240, 80, 88),
+    "menu/game_tanks": (432, 240, 80, 88),
+    "menu/game_sky": (352, 328, 80, 88),
     "menu/moregames_out": (176, 240, 176, 48),
     "menu/moregames_pressed": (176, 288, 176, 48),
     "menu/moregames_disabled": (176, 336, 176, 48),
@@ -252,23 +256,29 @@ def draw_check(c, x0, y0, size, checked):
                 c.put(x0 + int(px) + dx, y0 + int(py) + dy, (30, 130, 40))
 
 
-def draw_emblem(c, x0, y0, w, h):
-    """A shield with a tower on it."""
+def draw_shield(c, x0, y0, w, h, top, bottom, rim=4):
+    """A shield with a gold rim ("rim" pixels wide) over a field shaded from
+    "top" to "bottom": straight sides, then a curve down to the point."""
     cx = (w - 1) / 2.0
     for y in range(h):
         for x in range(w):
-            # The shield: straight sides, then a curve down to the point.
-            half = w / 2.0 - 2 if y < h * 0.45 else (w / 2.0 - 2) * math.sqrt(max(0.0, 1 - ((y - h * 0.45) / (h * 0.55)) ** 2))
+            side = w / 2.0 - rim / 2.0
+            half = side if y < h * 0.45 else side * math.sqrt(max(0.0, 1 - ((y - h * 0.45) / (h * 0.55)) ** 2))
             dx = abs(x - cx)
-            if dx > half or y < 2:
+            if dx > half or y < rim / 2.0:
                 continue
             edge = half - dx
-            if edge < 4 or y < 6:
+            if edge < rim or y < rim * 1.5:
                 c.put(x0 + x, y0 + y, (230, 190, 70))
-            elif edge < 6 or y < 8:
+            elif edge < rim * 1.5 or y < rim * 2:
                 c.put(x0 + x, y0 + y, (110, 70, 20))
             else:
-                c.put(x0 + x, y0 + y, mix((40, 80, 160), (20, 40, 100), y, h))
+                c.put(x0 + x, y0 + y, mix(top, bottom, y, h))
+
+
+def draw_emblem(c, x0, y0, w, h):
+    """A shield with a tower on it."""
+    draw_shield(c, x0, y0, w, h, (40, 80, 160), (20, 40, 100))
     # The tower, in bricks.
     tx, ty, tw, th = x0 + 52, y0 + 50, 56, 84
     for y in range(th):
@@ -282,6 +292,48 @@ def draw_emblem(c, x0, y0, w, h):
     c.rect(tx - 6, ty - 2, tw + 12, 4, (120, 40, 26))
     c.rect(tx + 20, ty + 52, 16, 32, (50, 30, 20))
     c.rect(tx + 22, ty + 18, 12, 16, (250, 220, 120))
+
+
+def draw_game_castle(c, x0, y0, w, h):
+    """Castle Run: a grey keep with two towers on a green shield."""
+    draw_shield(c, x0, y0, w, h, (70, 160, 80), (30, 90, 44), rim=2)
+    stone, dark = (180, 180, 176), (96, 96, 100)
+    c.rect(x0 + 22, y0 + 34, 36, 26, stone)
+    for tx in (16, 52):
+        c.rect(x0 + tx, y0 + 24, 12, 36, stone)
+        for i in range(3):
+            c.rect(x0 + tx + i * 5, y0 + 20, 3, 4, stone)
+    for i in range(5):
+        c.rect(x0 + 24 + i * 7, y0 + 30, 4, 4, stone)
+    c.rect(x0 + 34, y0 + 46, 12, 14, dark)
+    c.rect(x0 + 19, y0 + 30, 5, 6, dark)
+    c.rect(x0 + 56, y0 + 30, 5, 6, dark)
+
+
+def draw_game_tanks(c, x0, y0, w, h):
+    """Tank Yard: a tank on a sand shield."""
+    draw_shield(c, x0, y0, w, h, (214, 180, 110), (150, 112, 60), rim=2)
+    hull, shade, track = (96, 112, 60), (66, 80, 40), (44, 44, 40)
+    c.rect(x0 + 28, y0 + 30, 22, 10, hull)
+    c.rect(x0 + 50, y0 + 33, 18, 3, shade)
+    c.rect(x0 + 16, y0 + 40, 48, 12, hull)
+    c.rect(x0 + 14, y0 + 52, 52, 10, track)
+    for i in range(5):
+        disc(c, x0 + 20 + i * 10, y0 + 57, 3, (120, 120, 110))
+
+
+def draw_game_sky(c, x0, y0, w, h):
+    """Sky Forts: a small brick fort on a cloud on a sky-blue shield."""
+    draw_shield(c, x0, y0, w, h, (140, 200, 246), (60, 120, 200), rim=2)
+    for cx, cy, r in ((28, 52, 10), (40, 48, 13), (54, 52, 10), (40, 56, 9)):
+        disc(c, x0 + cx, y0 + cy, r, (248, 250, 252))
+    brick, mortar = (178, 62, 40), (200, 190, 170)
+    for y in range(20):
+        for x in range(22):
+            c.put(x0 + 29 + x, y0 + 20 + y, mortar if y % 5 == 4 or (x + (3 if (y // 5) % 2 else 0)) % 7 == 6 else brick)
+    for i in range(4):
+        c.rect(x0 + 27 + i * 7, y0 + 16, 5, 4, brick)
+    c.rect(x0 + 37, y0 + 30, 6, 10, (50, 30, 20))
 
 
 def menu_background():
@@ -366,6 +418,9 @@ def draw_menu_atlas():
     x, y, w, _ = MENU_REGIONS["menu/check_on"]
     draw_check(c, x, y, w, True)
     draw_emblem(c, *MENU_REGIONS["menu/emblem"])
+    draw_game_castle(c, *MENU_REGIONS["menu/game_castle"])
+    draw_game_tanks(c, *MENU_REGIONS["menu/game_tanks"])
+    draw_game_sky(c, *MENU_REGIONS["menu/game_sky"])
     # The more-games button: a green plate with a row of three game tiles on the left.
     looks = {"out": ((96, 184, 96), (40, 120, 56), (14, 50, 20), (190, 240, 190)),
              "pressed": ((34, 100, 44), (56, 140, 70), (10, 36, 14), (60, 120, 70)),

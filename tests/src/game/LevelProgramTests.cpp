@@ -141,6 +141,35 @@ TEST_F(LevelProgram, AWonMissionWithThePauseMenuOnTheWayAndTheCountedWonDialog)
     // face while an advertisement is loaded, faded once watched.
     EXPECT_TRUE(saturated(done, 496, 496)) << std::hex << pixelAt(done, 1024, 496, 496);
     EXPECT_FALSE(saturated(video, 496, 496)) << std::hex << pixelAt(video, 1024, 496, 496);
+    // The star beside the stars line stands level with its text and clear
+    // of it: the star's gold (its 32 x 32 at (528, 140) of the dialog) and
+    // the text's dark glyphs (centred at x 480, below the world score)
+    // share a middle row, with a gap between them.
+    int starLeft = 1024, starTop = 768, starBottom = -1;
+    for (int y = 144 + 120; y < 144 + 200; ++y)
+        for (int x = 212 + 480; x < 212 + 580; ++x) {
+            const int p = pixelAt(done, 1024, x, y);
+            if (((p >> 16) & 0xff) > 220 && ((p >> 8) & 0xff) > 170 && (p & 0xff) < 90) {
+                starLeft = std::min(starLeft, x);
+                starTop = std::min(starTop, y);
+                starBottom = std::max(starBottom, y + 1);
+            }
+        }
+    ASSERT_GE(starBottom, 0) << "no star beside the stars line";
+    int textRight = -1, textTop = 768, textBottom = -1;
+    for (int y = 144 + 140; y < 144 + 175; ++y)
+        for (int x = 212 + 430; x < starLeft - 3; ++x) {
+            const int p = pixelAt(done, 1024, x, y);
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 400) {
+                textRight = std::max(textRight, x + 1);
+                textTop = std::min(textTop, y);
+                textBottom = std::max(textBottom, y + 1);
+            }
+        }
+    ASSERT_GE(textRight, 0) << "no stars line";
+    EXPECT_NEAR((starTop + starBottom) / 2.0, (textTop + textBottom) / 2.0, 4.0)
+        << "star rows " << starTop << " to " << starBottom << ", text rows " << textTop << " to " << textBottom;
+    EXPECT_GE(starLeft - textRight, 5) << "the star touches the stars line";
     // The stars line (right of the dialog, at y 298) shows the video's stars.
     int changed = 0;
     for (int y = 286; y < 310; ++y)

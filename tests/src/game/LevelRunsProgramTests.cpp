@@ -235,6 +235,22 @@ TEST_F(LevelRunsProgram, AMissionWonFromTheMapPaysTheGoldMedalsStarsAndOpensTheN
     EXPECT_GT(leftText, 30);
     EXPECT_GT(rightText, 30);
     EXPECT_LT(std::abs(leftText - rightText), (leftText + rightText) / 2) << leftText << " / " << rightText;
+    // ...and upright in the bar's middle: the caption's rows between the
+    // bar's pale rims (rows 300 and 331) are centred on row 316.
+    int top = -1, bottom = -1;
+    for (int y = 302; y < 330; ++y) {
+        int n = 0;
+        for (int x = 384; x < 640; ++x) {
+            const int p = pixelAt(collection, 1024, x, y);
+            n += std::min({(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff}) > 150 ? 1 : 0;
+        }
+        if (n > 0) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    ASSERT_GE(top, 0) << "no caption inside the bar";
+    EXPECT_NEAR((top + bottom) / 2.0, 316.0, 3.0) << "the caption's rows " << top << " to " << bottom;
 
     EXPECT_GT(countNear(collection, 1024, 950, 715, 990, 750, 0xffffff, 30), 20);
     // The gold medal at (40, 80) + 64 x 64 of the dialog at (212, 144).

@@ -71,8 +71,8 @@ TEST_F(LevelDialogs, ATapOnTheNoticeCallsBackAndAnswersTrue)
     dialog.show(0);
     drawFrame([&] { dialog.draw(); });
     // Icon 0 (64 x 64 at (108, 72) of the page centred at (332, 264)) in the
-    // colour tools/menuart gives supply 0.
-    EXPECT_TRUE(nearColor(pixel(472, 368), sRGBA{220, 60, 50, 255}, 3)) << pixel(472, 368);
+    // colour tools/menuart gives supply 0: its disc above the wrench.
+    EXPECT_TRUE(nearColor(pixel(457, 357), sRGBA{220, 60, 50, 255}, 3)) << pixel(457, 357);
     EXPECT_FALSE(dialog.processInput(kDt));
     EXPECT_EQ(calls, 0);
     // "Great" at (92, 170) + 88 x 24 of the 360 x 240 page centred at (332, 264).

@@ -118,8 +118,10 @@ TEST_F(NotificationsProgram, AFirstWinShowsItsBannerAndTheSuppliesNoticeBeforeTh
     EXPECT_TRUE(nearRgb(pixelAt(banner, 1024, 336, 172), kBadge0, 4)) << std::hex << pixelAt(banner, 1024, 336, 172);
     EXPECT_FALSE(nearRgb(pixelAt(notice, 1024, 700, 172), kBannerMiddle, 20));
     // The notice, 360 x 240 centred at (332, 264): icon 0 at (108, 72) +
-    // 64 x 64 and the "+" count at (240, 124), in the page's dark text.
-    EXPECT_TRUE(nearRgb(pixelAt(notice, 1024, 472, 368), kSupply0, 4)) << std::hex << pixelAt(notice, 1024, 472, 368);
+    // 64 x 64 (its red disc with the supply's white wrench inside the white
+    // rim) and the "+" count at (240, 124), in the page's dark text.
+    EXPECT_GT(countNear(notice, 1024, 440, 336, 504, 400, kSupply0, 4), 1500);
+    EXPECT_GT(countNear(notice, 1024, 456, 352, 488, 384, 0xfafafa, 8), 60) << "no wrench on the supply's icon";
     EXPECT_GT(countNear(notice, 1024, 540, 345, 630, 390, kDarkText, 40), 30);
     EXPECT_LT(countNear(won, 1024, 540, 345, 630, 390, kSupply0, 10), 5) << "the notice went";
     // The won dialog's gold medal at (40, 80) + 64 x 64 of the dialog at (212, 144).

@@ -221,6 +221,25 @@ std::pair<float, float> extent(const sShot& shot, const Match& match, int x0, in
     return {static_cast<float>(first) / shot.scale, static_cast<float>(last + 1) / shot.scale};
 }
 
+// The rows in layout units (first, one past the last) of the matching
+// pixels of a units rectangle; (-1, -1) when none match.
+std::pair<float, float> rowsIn(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
+{
+    int first = -1, last = -1;
+    for (int y = static_cast<int>(static_cast<float>(y0) * shot.scale);
+         y < std::min(shot.height, static_cast<int>(static_cast<float>(y1) * shot.scale)); ++y)
+        for (int x = static_cast<int>(static_cast<float>(x0) * shot.scale);
+             x < std::min(shot.width, static_cast<int>(static_cast<float>(x1) * shot.scale)); ++x)
+            if (match(pixelAt(shot.rgba, shot.width, x, y))) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    if (first < 0)
+        return {-1.0f, -1.0f};
+    return {static_cast<float>(first) / shot.scale, static_cast<float>(last + 1) / shot.scale};
+}
+
 // The matching pixels of a units rectangle.
 int countIn(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
 {
@@ -341,6 +360,12 @@ const std::vector<sScreen>& screens()
                const Match icon = near(0xffc83c, 10);
                EXPECT_GT(countIn(shot, icon, left + 528, top + 64, left + 584, top + 120), 4 * area) << "no supplies icon";
                EXPECT_EQ(countIn(shot, icon, left, top, left + 528, top + 120), 0) << "an icon under the tabs";
+               // The white title stands in the middle of its bar (256 x 48
+               // from (352, 12)): its rows centred on the bar's, none above.
+               const auto title = rowsIn(shot, near(0xffffff, 40), left + 400, top, left + 560, top + 70);
+               ASSERT_GE(title.first, 0.0f) << "no shop title";
+               EXPECT_GE(title.first, static_cast<float>(top + 14)) << "the title runs over its bar's top";
+               EXPECT_NEAR((title.first + title.second) / 2.0f, static_cast<float>(top + 36), 3.0f) << "the shop's title";
            }}}},
         {"buystars",
          "presets_buystars.script",
@@ -389,6 +414,25 @@ const std::vector<sScreen>& screens()
                // Three games 400 apart, their 160-unit emblems whole and
                // centred; nothing of the second page.
                expectCentred(shot, span(shot, near(kEmblemRim, 10), 250, 450), 960.0f, "the games");
+               // Each game shows its own shield (tools/uiart): the sequel
+               // the game's blue, Castle Run green, Tank Yard sand.
+               const Match fields[] = {[](int p) {
+                                           const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                                           return b > r + 60 && b > g + 30;
+                                       },
+                                       [](int p) {
+                                           const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                                           return g > r + 40 && g > b + 30;
+                                       },
+                                       [](int p) {
+                                           const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                                           return r > 140 && r > b + 60 && g > b + 40;
+                                       }};
+               for (int game = 0; game < 3; ++game) {
+                   const int x = shot.units / 2 - 400 + 400 * game;
+                   EXPECT_GT(countIn(shot, fields[game], x - 40, 320, x + 40, 380), static_cast<int>(1000 * shot.scale * shot.scale))
+                       << "the shield of game " << game;
+               }
            }}}},
         {"level",
          "presets_level.script",
@@ -424,6 +468,32 @@ const std::vector<sScreen>& screens()
                const auto height = rows(shot, tile, static_cast<int>(row.first), static_cast<int>(row.second));
                EXPECT_NEAR(height.first, 698.0f, 4.0f);
                EXPECT_NEAR(height.second, 762.0f, 4.0f);
+               // The money and the lives stand in the middle of their plates
+               // (128 x 32 from y 20, 324 and 164 units from the right edge):
+               // their digits' rows centred on row 36, none above the plate.
+               const int money = shot.units - 324, lives = shot.units - 164;
+               for (const auto& [x0, colour, what] : {std::tuple<int, int, const char*>{money, 0xffe060, "the money"},
+                                                      {lives + 40, 0xff8080, "the lives"}}) {
+                   const auto digits = rowsIn(shot, near(colour, 16), x0, 0, x0 + 88, 100);
+                   ASSERT_GE(digits.first, 0.0f) << what;
+                   EXPECT_GE(digits.first, 20.0f) << what << " above its plate";
+                   EXPECT_LE(digits.second, 52.0f) << what << " below its plate";
+                   EXPECT_NEAR((digits.first + digits.second) / 2.0f, 36.0f, 3.0f) << what;
+               }
+               // Each tower slot's price (pale yellow, the plate dark) stands
+               // in the middle of its plate (48 wide below the slot: slots 56
+               // apart from x 8).
+               const Match priceText = [](int p) {
+                   const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                   return r > 170 && g > 140 && b < 170 && r - b > 50;
+               };
+               for (int slot = 0; slot < 4; ++slot) {
+                   const int left = 8 + 56 * slot;
+                   const auto price = extent(shot, priceText, left, 56, left + 48, 72);
+                   ASSERT_GE(price.first, 0.0f) << "no price on slot " << slot;
+                   EXPECT_NEAR((price.first + price.second) / 2.0f, static_cast<float>(left + 24), 3.0f)
+                       << "the price of slot " << slot;
+               }
            }},
           {"presets_pause",
            [](const sShot& shot) {
@@ -559,6 +629,27 @@ const std::vector<sScreen>& screens()
                const auto description = rows(below, white, left + 596, left + 960);
                ASSERT_GE(description.first, 0.0f);
                EXPECT_LE(description.second, notice.first) << "the description runs into the notice";
+               // The four supply tiles (64 x 64 from (140, 130) of the shop,
+               // 90 apart) carry their counts inside, none on the gap left
+               // of a tile.
+               const int top = (768 - 640) / 2;
+               for (int tile = 0; tile < 4; ++tile) {
+                   const int x0 = left + 140 + 90 * tile;
+                   EXPECT_EQ(countIn(shot, white, x0 - 20, top + 130, x0, top + 194), 0) << "the count of tile " << tile;
+                   EXPECT_GT(countIn(shot, white, x0, top + 130, x0 + 32, top + 162), 0) << "no count on tile " << tile;
+               }
+               // The selection ring (tools/suppliesart's yellow) of the tapped
+               // third tile stands around it: its visible rim centred on the tile.
+               const Match ring = [](int p) {
+                   const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                   return r > 200 && g > 170 && b < 100;
+               };
+               const int x0 = left + 320, y0 = top + 130;
+               const auto across = extent(shot, ring, x0 - 20, y0 - 20, x0 + 84, y0 + 84);
+               const auto down = rowsIn(shot, ring, x0 - 20, y0 - 20, x0 + 84, y0 + 84);
+               ASSERT_GE(across.first, 0.0f) << "no selection ring";
+               EXPECT_NEAR((across.first + across.second) / 2.0f, static_cast<float>(x0 + 32), 2.0f) << "the ring across";
+               EXPECT_NEAR((down.first + down.second) / 2.0f, static_cast<float>(y0 + 32), 2.0f) << "the ring down";
            }}}},
         {"hero_slide",
          "presets_hero_slide.script",

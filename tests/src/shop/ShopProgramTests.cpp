@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -106,6 +107,32 @@ TEST_F(ShopProgram, TheMoneyCounterOpensTheExchangeAndOneStarBuysAHundredMoney)
     // middle of the screen while it is shown, gone once closed.
     const int face = pixelAt(dialog, 1024, 612, 300);
     EXPECT_FALSE(nearRgb(pixelAt(closed, 1024, 612, 300), face, 6));
+    // The star balance (at (280, 376) of the dialog) comes with its star
+    // (level_dialogs/star, 32 x 32 at (222, 342)) on its left.
+    EXPECT_GT(countNear(dialog, 1024, 232 + 222, 174 + 342, 232 + 254, 174 + 374, 0xffd63c, 12), 150)
+        << "no star beside the star balance";
+    // Each exchange button's two numbers (the stars in yellow, the amount in
+    // white) stand in the middle of its 160 x 44 face: the dialog at
+    // (232, 174), the lives buttons at x 40, the money buttons at x 300,
+    // rows from y 120, 54 apart.
+    for (const int column : {40, 300})
+        for (int row = 0; row < 4; ++row) {
+            const int x0 = 232 + column, y0 = 174 + 120 + 54 * row;
+            int top = -1, bottom = -1;
+            for (int y = y0; y < y0 + 44; ++y)
+                for (int x = x0; x < x0 + 160; ++x) {
+                    const int p = pixelAt(dialog, 1024, x, y);
+                    const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+                    if (std::min({r, g, b}) > 200 || (r > 200 && g > 170 && b < 120)) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                        break;
+                    }
+                }
+            ASSERT_GE(top, 0) << "no caption on the button at " << column << ", row " << row;
+            EXPECT_NEAR((top + bottom + 1) / 2.0, y0 + 22.0, 4.0)
+                << "the caption of the button at " << column << ", row " << row << ": rows " << top << " to " << bottom;
+        }
 
     const auto stored = storedProfile(m_folders.documents());
     ASSERT_TRUE(stored.count("shop_money"));
