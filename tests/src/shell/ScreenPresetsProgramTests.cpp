@@ -202,42 +202,43 @@ int differing(const sShot& a, const sShot& b, int x0, int y0, int x1, int y1)
     return n;
 }
 
-// The horizontal extent in layout units (first, one past the last) of the
-// matching pixels of a units rectangle; (-1, -1) when none match.
-std::pair<float, float> extent(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
+// The box in layout units (first, one past the last, across and down) of
+// the matching pixels of a units rectangle; -1 throughout when none match.
+struct sBounds {
+    float left = -1.0f, right = -1.0f, top = -1.0f, bottom = -1.0f;
+};
+
+sBounds bounds(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
 {
-    int first = -1, last = -1;
+    int left = -1, right = -1, top = -1, bottom = -1;
     for (int y = static_cast<int>(static_cast<float>(y0) * shot.scale);
          y < std::min(shot.height, static_cast<int>(static_cast<float>(y1) * shot.scale)); ++y)
         for (int x = static_cast<int>(static_cast<float>(x0) * shot.scale);
              x < std::min(shot.width, static_cast<int>(static_cast<float>(x1) * shot.scale)); ++x)
             if (match(pixelAt(shot.rgba, shot.width, x, y))) {
-                if (first < 0 || x < first)
-                    first = x;
-                last = std::max(last, x);
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+                top = top < 0 ? y : top;
+                bottom = y;
             }
-    if (first < 0)
-        return {-1.0f, -1.0f};
-    return {static_cast<float>(first) / shot.scale, static_cast<float>(last + 1) / shot.scale};
+    if (left < 0)
+        return {};
+    return {static_cast<float>(left) / shot.scale, static_cast<float>(right + 1) / shot.scale,
+            static_cast<float>(top) / shot.scale, static_cast<float>(bottom + 1) / shot.scale};
 }
 
-// The rows in layout units (first, one past the last) of the matching
-// pixels of a units rectangle; (-1, -1) when none match.
+// The horizontal extent of the matching pixels of a units rectangle.
+std::pair<float, float> extent(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
+{
+    const sBounds box = bounds(shot, match, x0, y0, x1, y1);
+    return {box.left, box.right};
+}
+
+// The rows of the matching pixels of a units rectangle.
 std::pair<float, float> rowsIn(const sShot& shot, const Match& match, int x0, int y0, int x1, int y1)
 {
-    int first = -1, last = -1;
-    for (int y = static_cast<int>(static_cast<float>(y0) * shot.scale);
-         y < std::min(shot.height, static_cast<int>(static_cast<float>(y1) * shot.scale)); ++y)
-        for (int x = static_cast<int>(static_cast<float>(x0) * shot.scale);
-             x < std::min(shot.width, static_cast<int>(static_cast<float>(x1) * shot.scale)); ++x)
-            if (match(pixelAt(shot.rgba, shot.width, x, y))) {
-                first = first < 0 ? y : first;
-                last = y;
-                break;
-            }
-    if (first < 0)
-        return {-1.0f, -1.0f};
-    return {static_cast<float>(first) / shot.scale, static_cast<float>(last + 1) / shot.scale};
+    const sBounds box = bounds(shot, match, x0, y0, x1, y1);
+    return {box.top, box.bottom};
 }
 
 // The matching pixels of a units rectangle.
