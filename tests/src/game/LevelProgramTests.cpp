@@ -25,22 +25,6 @@ protected:
 
     // The pack's missions of world 100 with mission 0 cut to its first wave,
     // in the documents, where the file layer looks first.
-    void writeOneWaveMission()
-    {
-        std::string missions = readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/missions/world_100.xml");
-        const size_t waves = missions.find("<waves>");
-        const size_t firstEnd = missions.find("</wave>", waves);
-        const size_t wavesEnd = missions.find("</waves>", waves);
-        ASSERT_NE(waves, std::string::npos);
-        ASSERT_NE(firstEnd, std::string::npos);
-        ASSERT_NE(wavesEnd, std::string::npos);
-        ASSERT_LT(firstEnd, wavesEnd);
-        const size_t cut = firstEnd + std::strlen("</wave>");
-        missions.erase(cut, wavesEnd - cut);
-        const std::string folder = m_folders.documents() + "/brickguard/game/missions";
-        fs::create_directories(folder);
-        writeWholeFile(folder + "/world_100.xml", missions);
-    }
     // A bright colour: its channels far apart (a disabled button is faded).
     static bool saturated(const std::vector<uint8_t>& rgba, int x, int y)
     {

@@ -98,21 +98,6 @@ protected:
         return {"--headless", "--device", "ipad", "--bundle", bundle, "--documents", m_folders.documents(),
                 "--script", ownScript(script), "--fixed-dt", "0.0166667", "--seed", "1"};
     }
-    // The pack's world 100 with mission 0 cut to its first wave, in the documents.
-    void writeOneWaveMission()
-    {
-        std::string missions =
-            readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/missions/world_100.xml");
-        const size_t waves = missions.find("<waves>");
-        const size_t firstEnd = missions.find("</wave>", waves);
-        const size_t wavesEnd = missions.find("</waves>", waves);
-        ASSERT_TRUE(waves != std::string::npos && firstEnd != std::string::npos && firstEnd < wavesEnd);
-        const size_t cut = firstEnd + std::strlen("</wave>");
-        missions.erase(cut, wavesEnd - cut);
-        const std::string folder = m_folders.documents() + "/brickguard/game/missions";
-        fs::create_directories(folder);
-        writeWholeFile(folder + "/world_100.xml", missions);
-    }
     int settingsUserId()
     {
         const ProfileFolders folders(m_folders.documents());

@@ -20,21 +20,6 @@ class RateMeProgram : public ProgramTest {
 protected:
     static constexpr int32_t kStarsBefore = 100;
 
-    void writeOneWaveMission()
-    {
-        std::string missions =
-            readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/missions/world_100.xml");
-        const size_t waves = missions.find("<waves>");
-        const size_t firstEnd = missions.find("</wave>", waves);
-        const size_t wavesEnd = missions.find("</waves>", waves);
-        ASSERT_NE(waves, std::string::npos);
-        ASSERT_LT(firstEnd, wavesEnd);
-        const size_t cut = firstEnd + std::strlen("</wave>");
-        missions.erase(cut, wavesEnd - cut);
-        const std::string folder = m_folders.documents() + "/brickguard/game/missions";
-        fs::create_directories(folder);
-        writeWholeFile(folder + "/world_100.xml", missions);
-    }
 };
 
 TEST_F(RateMeProgram, TheSecondGoldAsksYesPaysOnceAndTheThirdAsksNothing)

@@ -27,20 +27,6 @@ protected:
             BundleCopy::addKeys("\t<key>NetworkStandIn</key>\n\t<true/>\n"),
         });
     }
-    void writeOneWaveMission()
-    {
-        std::string missions =
-            readWholeFile(std::string(BRICKGUARD_SOURCE_DIR) + "/data/pack/game/missions/world_100.xml");
-        const size_t waves = missions.find("<waves>");
-        const size_t firstEnd = missions.find("</wave>", waves);
-        const size_t wavesEnd = missions.find("</waves>", waves);
-        ASSERT_LT(firstEnd, wavesEnd);
-        const size_t cut = firstEnd + std::strlen("</wave>");
-        missions.erase(cut, wavesEnd - cut);
-        const std::string folder = m_folders.documents() + "/brickguard/game/missions";
-        fs::create_directories(folder);
-        writeWholeFile(folder + "/world_100.xml", missions);
-    }
     std::string run(const std::string& bundle, const char* name)
     {
         auto args = scriptedRunArgs("social_won.script");
