@@ -77,6 +77,18 @@ def disc(c, cx, cy, r, rgb, outline=None, alpha=255):
                 c.put(x, y, rgb, alpha)
 
 
+def nine_slice(c, x0, y0, size, fill, rim, alpha=255):
+    """A rounded panel whose 16-pixel corners and edges tile."""
+    for y in range(size):
+        for x in range(size):
+            cx = min(x, size - 1 - x)
+            cy = min(y, size - 1 - y)
+            if cx < 4 and cy < 4 and (4 - cx) ** 2 + (4 - cy) ** 2 > 17:
+                continue
+            edge = cx < 2 or cy < 2
+            c.put(x0 + x, y0 + y, rim if edge else fill, alpha)
+
+
 def sheet_tool(tool, relative_path, draw):
     """The command line of a tool drawing one picture: [--check] [DATA_DIR].
     Writes draw()'s canvas to DATA_DIR/pack/relative_path, or with --check

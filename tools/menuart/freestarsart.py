@@ -2,7 +2,7 @@
 tint) and one button face per offer, each offer in its own colour, and the
 pressed and disabled faces the offers share."""
 
-from pixelart import Canvas, mix
+from pixelart import Canvas, mix, nine_slice
 
 WIDTH, HEIGHT = 256, 256
 BACK = 48
@@ -36,17 +36,6 @@ REGIONS["freestars/face_disabled"] = (FACE_W, 2 * BACK + 3 * FACE_H, FACE_W, FAC
 def back_fill(colour):
     """The row back's fill: three quarters of the way to white."""
     return mix(colour, WHITE, 3, 4)
-
-
-def nine_slice(c, x0, y0, size, fill, rim):
-    """A rounded panel whose 16-pixel corners and edges tile."""
-    for y in range(size):
-        for x in range(size):
-            cx = min(x, size - 1 - x)
-            cy = min(y, size - 1 - y)
-            if cx < 4 and cy < 4 and (4 - cx) ** 2 + (4 - cy) ** 2 > 17:
-                continue
-            c.put(x0 + x, y0 + y, rim if cx < 2 or cy < 2 else fill)
 
 
 def draw_face(c, region, colour):

@@ -4,7 +4,7 @@ with and without ads, pressed), the promotion badges in distinct colours,
 the pack offer's stars and pack images, the offer message panel and the
 ribbons that mark a package ("Most popular", "Best value")."""
 
-from pixelart import Canvas, disc, mix
+from pixelart import Canvas, disc, mix, nine_slice
 
 WIDTH, HEIGHT = 256, 256
 BADGE = 64
@@ -89,18 +89,6 @@ def draw_badge(c, x0, y0):
             edge = y in (20, 21, 58, 59) or x in (10 + inset, 11 + inset, 52 - inset, 53 - inset)
             c.put(x0 + x, y0 + y, BAG_DARK if edge else mix(mix(BAG, (255, 255, 255), 1, 3), BAG, y - 20, 39))
     draw_star(c, x0 + 32, y0 + 40, 14, 6, STAR_GOLD, (150, 96, 10))
-
-
-def nine_slice(c, x0, y0, size, fill, rim, alpha=255):
-    """A rounded panel whose 16-pixel corners and edges tile."""
-    for y in range(size):
-        for x in range(size):
-            cx = min(x, size - 1 - x)
-            cy = min(y, size - 1 - y)
-            if cx < 4 and cy < 4 and (4 - cx) ** 2 + (4 - cy) ** 2 > 17:
-                continue
-            edge = cx < 2 or cy < 2
-            c.put(x0 + x, y0 + y, rim if edge else fill, alpha)
 
 
 def draw_face(c, region, colour):
