@@ -1268,10 +1268,7 @@ public:
         std::string line = name;
         va_list args;
         va_start(args, name);
-        while (const char* key = va_arg(args, const char*)) {
-            const char* value = va_arg(args, const char*);
-            line += std::string(" ") + key + "=" + (value ? value : "");
-        }
+        line += reportPairsText(args);
         va_end(args);
         lines.push_back(line);
     }

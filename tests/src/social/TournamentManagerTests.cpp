@@ -99,12 +99,7 @@ public:
         std::string line = name;
         va_list args;
         va_start(args, name);
-        while (const char* key = va_arg(args, const char*)) {
-            const char* value = va_arg(args, const char*);
-            line += std::string(" ") + key + "=" + (value ? value : "");
-            if (!value)
-                break;
-        }
+        line += reportPairsText(args);
         va_end(args);
         events.push_back(line);
     }

@@ -91,12 +91,7 @@ public:
 private:
     void keep(const char* name, int type, va_list args)
     {
-        sEvent event{name, type, {}};
-        while (const char* key = va_arg(args, const char*)) {
-            const char* value = va_arg(args, const char*);
-            event.pairs.emplace_back(key, value ? value : "");
-        }
-        all.push_back(event);
+        all.push_back(sEvent{name, type, reportPairs(args)});
     }
 };
 

@@ -35,10 +35,7 @@ public:
         sEvent event{name, type, {}};
         va_list args;
         va_start(args, type);
-        while (const char* key = va_arg(args, const char*)) {
-            const char* value = va_arg(args, const char*);
-            event.pairs.emplace_back(key, value ? value : "");
-        }
+        event.pairs = reportPairs(args);
         va_end(args);
         all.push_back(event);
     }

@@ -62,12 +62,7 @@ public:
         std::string line = name;
         va_list args;
         va_start(args, name);
-        while (const char* key = va_arg(args, const char*)) {
-            const char* value = va_arg(args, const char*);
-            if (!value)
-                break;
-            line += std::string(" ") + key + "=" + value;
-        }
+        line += reportPairsText(args);
         va_end(args);
         m_events.push_back(line);
     }

@@ -60,11 +60,9 @@ public:
             return;
         va_list args;
         va_start(args, name);
-        while (const char* key = va_arg(args, const char*)) {
-            const char* value = va_arg(args, const char*);
-            if (std::string(key) == "result")
-                results.push_back(value ? value : "");
-        }
+        for (const auto& pair : reportPairs(args))
+            if (pair.first == "result")
+                results.push_back(pair.second);
         va_end(args);
     }
     std::vector<std::string> results;
